@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QRecursiveMutex>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QSerialPort;
+class TCodePackage;
+class TPower;
+
+// Units of the board and the commands and replies of the frame protocol.
+constexpr quint8 ScanUnitAddress = 65;
+constexpr quint8 PowerUnitAddress = 6;
+
+constexpr quint8 CmdInitBoard = 49;
+constexpr quint8 CmdLoadPoints = 50;
+constexpr quint8 CmdStartScan = 51;
+constexpr quint8 CmdReadSpectrum = 52;
+constexpr quint8 CmdStopScan = 53;
+constexpr quint8 CmdRepeat = 57;
+
+constexpr quint8 ReplyCycleMark = 0;
+constexpr quint8 ReplySpectrumData = 1;
+constexpr quint8 ReplyFilamentReading = 140;
+constexpr quint8 ReplyStatusWord = 204;
+
+// Power commands: time-out 100 ms, one attempt. Scan commands: 1000 ms, five attempts.
+constexpr int kPowerTimeoutMs = 100;
+constexpr int kPowerAttempts = 1;
+constexpr int kScanTimeoutMs = 1000;
+constexpr int kScanAttempts = 5;
+
+constexpr int kFrameBufferSize = 512;
+constexpr int kMaxCommandPayload = 255;
+
+// Sum of the bytes as unsigned 8-bit values, modulo 65536.
+quint16 FrameChecksum(const unsigned char* bytes, int count);
+// The time of n bytes of 10 bits at 115200 baud, in whole milliseconds: floor(n * 0.0868).
+int ByteTimeMs(int n);
+// The reply size the time-out allows for: 6 bytes for 49, 50, 51, 53, 55, 56; 300 for 52.
+int ExpectedReplySize(quint8 command);
+
+// The framed request/reply link to the board. Every exchange goes through SendCommand, which
+// holds LinkLock for the whole exchange; replies are stored as they arrive: spectrum values into
+// the code package, supply readings into the power model. The serial port (115200 baud, 8N1,
+// CTS flow control, DTR off) is opened on the first exchange and stays open.
+class TDeviceLink {
+public:
+    TDeviceLink(TCodePackage& package, TPower& power);
+    ~TDeviceLink();
+    TDeviceLink(const TDeviceLink&) = delete;
+    TDeviceLink& operator=(const TDeviceLink&) = delete;
+
+    QRecursiveMutex LinkLock;
+
+    // Sends one command and waits for a reply, retrying as CmdRepeat. True when a reply frame
+    // was received and handled within one of the attempts; false when none came, the port could
+    // not be used, or the payload is longer than 255 bytes.
+    bool SendCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
+                     int timeoutMs, int attempts, bool withChecksum);
+
+    // The port by system name ("COM1", "ttyUSB0") or full path (a pseudo-terminal, a symlink).
+    // A port open under another name is closed and opened under the new one.
+    void SetPortName(const QString& name);
+    QString PortName() const;
+    bool PortOpen() const;
+
+    // Takes the next complete reply frame from the port input; true when one was handled.
+    bool ParseReply();
+    // Removes n bytes from the front of the receive buffer.
+    void ShiftRxBuffer(int n);
+
+    const std::array<unsigned char, kFrameBufferSize>& TxFrame() const { return txFrame_; }
+    int RxCount() const { return rxCount_; }
+    quint16 WritePosition() const { return writePosition_; }
+
+private:
+    bool ExchangeFrame(const unsigned char* frame, int length, int timeoutMs);
+    void OpenPort();
+    void ClosePort();
+    bool HandleReply(quint8 type, const unsigned char* payload, int n);
+
+    TCodePackage& package_;
+    TPower& power_;
+    std::unique_ptr<QSerialPort> port_;
+    QString portName_ = QStringLiteral("COM1");
+    std::array<unsigned char, kFrameBufferSize> txFrame_{};
+    std::array<unsigned char, kFrameBufferSize> rxBuffer_{};
+    qint32 rxCount_ = 0;
+    quint16 writePosition_ = 0;
+};

@@ -1,0 +1,172 @@
+#include "link/Class_codepackege.h"
+
+#include <algorithm>
+#include <cstring>
+
+TCodePackage::TCodePackage()
+    : scanTable_(std::make_unique<PointTable>()), nullTable_(std::make_unique<PointTable>()),
+      cycleHistory_(std::make_unique<History>()) {
+    for (auto& slots : *cycleHistory_)
+        slots.fill(0.0f);
+    for (int i = 1; i <= 4095; ++i) {
+        (*nullTable_)[i].SetIntensity(0.0f);
+        (*nullTable_)[i].SetReplyFlags(0);
+    }
+}
+
+bool TCodePackage::SetPoint(int i, quint16 uo, quint16 um, quint16 delay, quint16 ionSum,
+                            quint32 timeTick, float /*k*/, quint8 scanFlag, quint16 massCode,
+                            float massFactor) {
+    QMutexLocker lock(&PackageLock);
+    TSpectrPoint& p = (*scanTable_)[i];
+    if (uo != 0)
+        p.SetUo(uo);
+    if (um != 0)
+        p.SetUm(um);
+    if (delay != 0)
+        p.SetDelay(delay);
+    if (ionSum != 0)
+        p.SetIonSum(ionSum);
+    if (timeTick != 0)
+        p.SetTimeTick(timeTick);
+    p.SetScanFlag(scanFlag);
+    if (massCode != 0)
+        p.SetMassCode(massCode);
+    if (massFactor != 0.0f)
+        p.SetMassFactor(massFactor);
+    p.SetIntensity(0.0f);
+    p.SetReplyFlags(0);
+    return true;
+}
+
+void TCodePackage::ClearScanPoints() {
+    QMutexLocker lock(&PackageLock);
+    for (int i = 0; i <= 4095; ++i)
+        SetPoint(i, 0, 0, 0, 0, 0, 0.0f, 0, quint16(i), 0.0f);
+}
+
+float TCodePackage::PointIntensity(int i) {
+    QMutexLocker lock(&PackageLock);
+    return (*scanTable_)[i].Intensity();
+}
+
+int TCodePackage::PointScanFlag(int i) {
+    QMutexLocker lock(&PackageLock);
+    return (*scanTable_)[i].ScanFlag() ? 1 : 0;
+}
+
+int TCodePackage::PointHasFactor(int i) {
+    QMutexLocker lock(&PackageLock);
+    return (*scanTable_)[i].MassFactor() != 0.0f ? 1 : 0;
+}
+
+bool TCodePackage::CopyBoardRecord(unsigned char* destination, int i) {
+    QMutexLocker lock(&PackageLock);
+    if (!destination || i < 0 || i >= kTableSize)
+        return false;
+    const BoardRecord r = (*scanTable_)[i].ToBoardRecord();
+    std::memcpy(destination, r.data(), r.size());
+    return true;
+}
+
+unsigned TCodePackage::FindFirstActive() {
+    QMutexLocker lock(&PackageLock);
+    firstActive_ = 1;
+    for (unsigned i = 1; i <= 4095; ++i) {
+        if ((*scanTable_)[i].ScanFlag()) {
+            firstActive_ = i;
+            break;
+        }
+    }
+    return firstActive_;
+}
+
+unsigned TCodePackage::FindLastActive() {
+    QMutexLocker lock(&PackageLock);
+    lastActive_ = 4095;
+    for (unsigned i = 4095; i >= 1; --i) {
+        if ((*scanTable_)[i].ScanFlag()) {
+            lastActive_ = i;
+            break;
+        }
+    }
+    return lastActive_;
+}
+
+void TCodePackage::ResetPosition() {
+    QMutexLocker lock(&PackageLock);
+    direction_ = 1;
+    currentPosition_ = FindFirstActive();
+}
+
+unsigned TCodePackage::GetCurrentPosition() {
+    QMutexLocker lock(&PackageLock);
+    return currentPosition_;
+}
+
+// The board passes the scanned points upwards to the last one, then back down; once the first
+// point is reached again, further values of the pass stay on it until the next ResetPosition.
+unsigned TCodePackage::NextPosition() {
+    QMutexLocker lock(&PackageLock);
+    if (direction_ == 1) {
+        for (unsigned i = currentPosition_ + 1; i <= lastActive_ && i <= 4095; ++i) {
+            if ((*scanTable_)[i].ScanFlag()) {
+                currentPosition_ = i;
+                if (i >= lastActive_)
+                    direction_ = 0;
+                return i;
+            }
+        }
+        return currentPosition_;
+    }
+    for (long i = long(currentPosition_) - 1; i >= long(firstActive_) && i >= 1; --i) {
+        if ((*scanTable_)[i].ScanFlag()) {
+            currentPosition_ = quint32(i);
+            return currentPosition_;
+        }
+    }
+    return currentPosition_;
+}
+
+bool TCodePackage::StoreMeasurement(unsigned i, float value, quint16 word) {
+    QMutexLocker lock(&PackageLock);
+    if (i >= unsigned(kTableSize))
+        return false;
+    TSpectrPoint& p = (*scanTable_)[i];
+    p.SetIntensity(value - (*nullTable_)[i].Intensity());
+    p.SetReplyFlags(qint16(word & 0x7FFF));
+    return true;
+}
+
+void TCodePackage::StoreCycle() {
+    for (int i = 1; i <= 4095; ++i) {
+        QMutexLocker lock(&PackageLock);
+        (*cycleHistory_)[i][historyIndex_] = (*scanTable_)[i].Intensity();
+    }
+    historyIndex_ += 1;
+    historyCount_ = std::min(historyCount_ + 1, kHistoryLast);
+    if (historyIndex_ > historyCount_)
+        historyIndex_ = 0;
+}
+
+void TCodePackage::CaptureNullLine() {
+    QMutexLocker lock(&PackageLock);
+    for (int i = 1; i <= 4095; ++i) {
+        float best = (*cycleHistory_)[i][0];
+        for (int j = 1; j <= historyCount_; ++j)
+            best = std::max(best, (*cycleHistory_)[i][j]);
+        (*nullTable_)[i].SetIntensity(best);
+    }
+}
+
+void TCodePackage::DropNullLine() {
+    QMutexLocker lock(&PackageLock);
+    historyCount_ = 0;
+    historyIndex_ = 0;
+    for (auto& slots : *cycleHistory_)
+        slots.fill(0.0f);
+    for (int i = 1; i <= 4095; ++i) {
+        (*nullTable_)[i].SetIntensity(0.0f);
+        (*nullTable_)[i].SetReplyFlags(0);
+    }
+}

@@ -1,0 +1,58 @@
+#include "message/MessageService.h"
+
+#include <QDebug>
+
+namespace {
+
+class LoggingMessageService : public MessageService {
+public:
+    MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override {
+        qWarning().noquote() << caption << ":" << text;
+        return kind == MessageKind::Question ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+};
+
+LoggingMessageService gLoggingService;
+MessageService* gService = &gLoggingService;
+
+} // namespace
+
+MessageService& Messages() { return *gService; }
+
+void InstallMessageService(MessageService* service) {
+    gService = service ? service : &gLoggingService;
+}
+
+void ShowWarning(const QString& caption, const QString& text) {
+    Messages().Show(MessageKind::Warning, caption, text);
+}
+
+void ShowError(const QString& caption, const QString& text) {
+    Messages().Show(MessageKind::Error, caption, text);
+}
+
+void ShowInformation(const QString& caption, const QString& text) {
+    Messages().Show(MessageKind::Information, caption, text);
+}
+
+void ShowPlain(const QString& caption, const QString& text) {
+    Messages().Show(MessageKind::Plain, caption, text);
+}
+
+bool AskYesNo(const QString& caption, const QString& text) {
+    return Messages().Show(MessageKind::Question, caption, text) == MessageAnswer::Yes;
+}
+
+MessageAnswer RecordingMessageService::Show(MessageKind kind, const QString& caption,
+                                            const QString& text) {
+    boxes.append({kind, caption, text});
+    if (kind != MessageKind::Question)
+        return MessageAnswer::Ok;
+    return answers.isEmpty() ? MessageAnswer::Yes : answers.takeFirst();
+}
+
+ScopedMessageRecorder::ScopedMessageRecorder() : previous_(&Messages()) {
+    InstallMessageService(&recorder);
+}
+
+ScopedMessageRecorder::~ScopedMessageRecorder() { InstallMessageService(previous_); }

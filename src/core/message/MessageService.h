@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Every message box of the program goes through one service. The windows install a service that
+// shows real modal boxes; tests install a recorder that notes each box and answers it.
+enum class MessageKind {
+    Plain,       // a box without an icon (a full table)
+    Information, // rejected axis bounds and similar notices
+    Warning,     // file trouble
+    Error,       // failed operations and failed starts
+    Question,    // Yes/No before a change or a delete
+};
+
+enum class MessageAnswer { Ok, Yes, No };
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // Shows one modal box and returns the operator's answer (Ok for boxes without a choice).
+    virtual MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) = 0;
+};
+
+// The process-wide service. Without an installed one, boxes are written to the log and answered
+// with Ok (or No for questions), so headless code never blocks.
+MessageService& Messages();
+void InstallMessageService(MessageService* service);
+
+// Shorthands for the usual boxes.
+void ShowWarning(const QString& caption, const QString& text);
+void ShowError(const QString& caption, const QString& text);
+void ShowInformation(const QString& caption, const QString& text);
+void ShowPlain(const QString& caption, const QString& text);
+bool AskYesNo(const QString& caption, const QString& text);
+
+// A service that records the boxes instead of showing them, answering questions from a queue
+// (Yes when the queue is empty).
+class RecordingMessageService : public MessageService {
+public:
+    struct Box {
+        MessageKind kind;
+        QString caption;
+        QString text;
+    };
+
+    MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override;
+
+    QList<Box> boxes;
+    QList<MessageAnswer> answers;
+};
+
+// Installs a recorder for the lifetime of the guard and restores the previous service after.
+class ScopedMessageRecorder {
+public:
+    ScopedMessageRecorder();
+    ~ScopedMessageRecorder();
+    ScopedMessageRecorder(const ScopedMessageRecorder&) = delete;
+    ScopedMessageRecorder& operator=(const ScopedMessageRecorder&) = delete;
+
+    RecordingMessageService recorder;
+
+private:
+    MessageService* previous_;
+};

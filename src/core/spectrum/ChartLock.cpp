@@ -1,0 +1,6 @@
+#include "spectrum/ChartLock.h"
+
+QRecursiveMutex& ChartLock() {
+    static QRecursiveMutex lock;
+    return lock;
+}
