@@ -1,0 +1,162 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QDoubleSpinBox;
+class QFrame;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+class MainScanCommands;
+class MainStatusPanels;
+class TChartMidiChildForm;
+class TCodePackage;
+class TColorPickerButton;
+struct TInstrument;
+
+// The calibration window "Калибровка ": the operator edits the table of calibrated mass ranges
+// in a row of edit fields and the grid GridKalibr, starts a scan of the selected range or of all
+// ranges, shows ranges on the spectrum chart, and corrects a range's amplitudes from two known
+// peaks on the sync-point panel Panel12.
+//
+// The table itself belongs to Ns_calibrtable: the window loads it when it is created, saves it
+// after every insert, change and delete and when it is closed or destroyed, and otherwise only
+// calls the table's operations with the selected row.
+class TCalibrMidiChildForm : public QWidget {
+    Q_OBJECT
+
+public:
+    // The settings window's page that follows this window's activation ("Калибровка").
+    static constexpr int kSettingsPage = 1;
+    // Chart series: range i is shown on 2 + i, and redrawn live during a scan on 62 + i.
+    static constexpr int kGroupSeries = 2;
+    static constexpr int kLiveSeries = 62;
+    static constexpr int kSeriesPerBlock = 30;
+    static constexpr int kGrafUpdateIntervalMs = 250;
+
+    TCalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
+                         TChartMidiChildForm& chart, MainScanCommands& commands,
+                         QWidget* parent = nullptr);
+    ~TCalibrMidiChildForm() override;
+
+    // The window's actions; the main menu and the settings window carry them too.
+    QAction* ActionNew = nullptr;
+    QAction* ActionConfig = nullptr;
+    QAction* ActionDelete = nullptr;
+    QAction* ActionForward = nullptr;
+    QAction* ActionBackward = nullptr;
+    QAction* ActionStartGroup = nullptr;
+    QAction* ActionStartAll = nullptr;
+    QAction* ActionPrintGroup = nullptr;
+    QAction* ActionClearSeries = nullptr;
+    QAction* ActionBrashAll = nullptr;
+    QAction* ActionClearAll = nullptr;
+    QAction* ActionRoll = nullptr;
+
+    // The live redraw of a calibration scan; ActionTerminateAll and shutdown stop it.
+    QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    QTableWidget* GridKalibr() const { return grid_; }
+    QMenu* PopupMenu1() const { return popupMenu_; }
+
+    int SelectedRow() const { return selectedRow_; }
+    int SelectedColumn() const { return selectedColumn_; }
+
+    // Copies range index into the edit fields, masses before their amplitudes so that the
+    // stored amplitudes replace the ones the mass edits propose.
+    void ShowCalibrInEditors(int index);
+    // Stops whatever ran, generates the points of range index (-1: all ranges), initialises the
+    // board, loads the points and starts the scan. False after the error box of a failed step.
+    bool StartCalibrScan(int index, TCodePackage& package);
+
+public slots:
+    void ActionNewExecute();
+    void ActionConfigExecute();
+    void ActionDeleteExecute();
+    void ActionForwardExecute();
+    void ActionBackwardExecute();
+    void ActionStartGroupExecute();
+    void ActionStartAllExecute();
+    void ActionPrintGroupExecute();
+    void ActionClearSeriesExecute();
+    void ActionBrashAllExecute();
+    void ActionClearAllExecute();
+    void ActionRollExecute();
+    void GrafUpdateTimerTimer();
+    // "Вычислить": shifts both amplitudes by the sync points and stores the range.
+    void BitBtn1Click();
+
+signals:
+    // The window became the active one: the settings window shows its page `page`.
+    void SettingsPageRequested(int page);
+    // A scan start begins: the logging window disables its start actions (ActionRunGroup,
+    // ActionRunAll) and stops its range redraw; with allRanges the logging run is stopped.
+    void ScanStartBegins(bool allRanges);
+    // The scan start has ended, successful or not: the logging window enables its start
+    // actions again.
+    void ScanStartEnds();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildEditFields();
+    QFrame* BuildSyncPanel();
+    void BuildActions();
+    void BuildPopupMenu();
+    void WatchKeys(QWidget* control);
+    void FollowSubWindowActivation();
+
+    void StartMassChanged(double mass);
+    void EndMassChanged(double mass);
+    void GridCellSelected(int row, int column);
+    void StoreFromEditors(bool change);
+    void StartScanOf(int index, QAction* own);
+    void ShowStatus(const QString& text);
+    void MoveSelected(bool up);
+    bool HandleKey(QObject* watched, QKeyEvent* key);
+    bool HandleGridMouse(QEvent* event);
+
+    TInstrument& instrument_;
+    MainStatusPanels& status_;
+    TChartMidiChildForm& chart_;
+    MainScanCommands& commands_;
+
+    QDoubleSpinBox* startMass_ = nullptr;        // RxSpinEdit7
+    QDoubleSpinBox* startAmplitude_ = nullptr;   // RxSpinEdit2
+    QDoubleSpinBox* endMass_ = nullptr;          // RxSpinEdit3
+    QDoubleSpinBox* endAmplitude_ = nullptr;     // RxSpinEdit4
+    QDoubleSpinBox* lambda_ = nullptr;           // RxSpinEdit5
+    QDoubleSpinBox* delayTime_ = nullptr;        // RxSpinEdit11
+    QDoubleSpinBox* registrationTime_ = nullptr; // RxSpinEdit13
+    QSpinBox* visualResolution_ = nullptr;       // RxSpinEdit1
+    QSpinBox* baseIncrement_ = nullptr;          // RxSpinEdit6
+    TColorPickerButton* groupColor_ = nullptr;   // JvOfficeColorButton1
+    QList<QWidget*> enterOrder_;                 // the edit fields by tag
+
+    QTableWidget* grid_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QTimer* grafUpdateTimer_ = nullptr;
+
+    QFrame* syncPanel_ = nullptr;                // Panel12
+    QDoubleSpinBox* syncStartCurrent_ = nullptr; // JvSpinEdit1
+    QDoubleSpinBox* syncStartNew_ = nullptr;     // JvSpinEdit4
+    QDoubleSpinBox* syncEndCurrent_ = nullptr;   // JvSpinEdit2
+    QDoubleSpinBox* syncEndNew_ = nullptr;       // JvSpinEdit3
+    QLineEdit* syncStartShift_ = nullptr;        // JvEdit2
+    QLineEdit* syncEndShift_ = nullptr;          // JvEdit1
+    QPushButton* computeButton_ = nullptr;       // BitBtn1
+
+    int selectedColumn_ = 0;
+    int selectedRow_ = 0;
+
+    // Reordering a row with the mouse.
+    bool dragPressed_ = false;
+    bool dragging_ = false;
+    QPoint dragOrigin_;
+};

@@ -1,0 +1,24 @@
+#include "shell/StatusPanelsLoadProgress.h"
+
+#include "shell/MainStatusPanels.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+void StatusPanelsLoadProgress::SetMaximum(int maximum) {
+    if (QProgressBar* bar = panels_.ProgressBar())
+        bar->setMaximum(maximum);
+}
+
+void StatusPanelsLoadProgress::SetPosition(int position) {
+    if (QProgressBar* bar = panels_.ProgressBar())
+        bar->setValue(position);
+}
+
+void StatusPanelsLoadProgress::SetStatusText(const QString& text) {
+    panels_.SetStatusBar2Text(5, text);
+}
+
+void StatusPanelsLoadProgress::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,472 @@
+#include "calibration/CalibrAmplitude.h"
+#include "calibration/CalibrMidiChildUnit.h"
+#include "calibration/Ns_calibrtable.h"
+#include "files/WorkDir.h"
+#include "message/MessageService.h"
+#include "shell/Instrument.h"
+#include "shell/MainScanCommands.h"
+#include "shell/MainStatusPanels.h"
+#include "spectrum/ChartMidiChildUnit.h"
+#include "widgets/ColorPickerButton.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The main window's status areas as the calibration window sees them; panel 5 keeps its history.
+class RecordingPanels : public MainStatusPanels {
+public:
+    void SetStatusBar2Text(int panel, const QString& text) override {
+        bar2[panel] = text;
+        if (panel == 5)
+            panel5.append(text);
+    }
+    QString StatusBar2Text(int panel) const override { return bar2.value(panel); }
+    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
+    QString StatusText(int panel) const override { return status.value(panel); }
+    QProgressBar* ProgressBar() override { return &progress; }
+
+    QMap<int, QString> bar2;
+    QMap<int, QString> status;
+    QStringList panel5;
+    QProgressBar progress;
+};
+
+// The main window's scan commands: ActionStart starts the scan of the loaded points as the main
+// window does, the others are noted.
+class RecordingCommands : public MainScanCommands {
+public:
+    explicit RecordingCommands(TInstrument& instrument) : instrument_(instrument) {}
+    void ExecuteTerminateAll() override {
+        ++terminateAll;
+        if (window)
+            window->GrafUpdateTimer()->stop();
+        instrument_.Scan.StopPolling();
+    }
+    void SetDataLoaded() override { dataLoaded = true; }
+    void ExecuteStart() override {
+        ++starts;
+        started = dataLoaded && instrument_.Scan.StartScan();
+    }
+
+    TCalibrMidiChildForm* window = nullptr;
+    int terminateAll = 0;
+    int starts = 0;
+    bool dataLoaded = false;
+    bool started = false;
+
+private:
+    TInstrument& instrument_;
+};
+
+constexpr double kVoltsPerMass = 7.194 * 4 * 0.12575 * 0.002;
+
+} // namespace
+
+class TestCalibrWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TInstrument> instrument_;
+    std::unique_ptr<RecordingPanels> panels_;
+    std::unique_ptr<RecordingCommands> commands_;
+    std::unique_ptr<TChartMidiChildForm> chart_;
+    std::unique_ptr<TCalibrMidiChildForm> window_;
+
+    // A fresh working folder, table and window; `ranges` ranges of 10 a.m.u. are stored first
+    // (range k from 10 (k + 1) to 10 (k + 1) + 5, colour k + 1).
+    void OpenWindow(int ranges = 0) {
+        window_.reset();
+        chart_.reset();
+        commands_.reset();
+        instrument_.reset();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        SetWorkDir(dir_->path());
+        ClearCalibrTable();
+        for (int k = 0; k < ranges; ++k) {
+            const float start = 10.0f * (k + 1);
+            QVERIFY(InsertCalibr(k, start, float(AmplitudeForMass(start)), start + 5,
+                                 float(AmplitudeForMass(start + 5)), 0.164f, 2.0f, 65535, 0.3f,
+                                 1.0f, 4096, 0, quint32(k + 1)));
+        }
+        QVERIFY(SaveCalibrTable());
+        ClearCalibrTable();
+        ScopedMessageRecorder loadBoxes; // an empty table file is reported while loading
+        instrument_ = std::make_unique<TInstrument>();
+        panels_ = std::make_unique<RecordingPanels>();
+        commands_ = std::make_unique<RecordingCommands>(*instrument_);
+        chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
+        window_ =
+            std::make_unique<TCalibrMidiChildForm>(*instrument_, *panels_, *chart_, *commands_);
+        commands_->window = window_.get();
+        QCOMPARE(int(CalibrCount()), ranges);
+    }
+
+    template <typename T> T* Control(const char* name) {
+        T* control = window_->findChild<T*>(QLatin1String(name));
+        if (!control)
+            qWarning("no control %s", name);
+        return control;
+    }
+    QDoubleSpinBox* Edit(const char* name) { return Control<QDoubleSpinBox>(name); }
+    QAction* Action(const char* name) { return Control<QAction>(name); }
+    QTableWidget* Grid() { return Control<QTableWidget>("GridKalibr"); }
+
+    QList<float> StartMasses() {
+        QList<float> masses;
+        for (int i = 0; i < int(CalibrCount()); ++i)
+            masses.append(CalibrAt(i).StartMass());
+        return masses;
+    }
+
+    QByteArray TableFile() {
+        QFile file(WorkFilePath(QStringLiteral("CalibrData.dat")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void cleanup() {
+        window_.reset();
+        chart_.reset();
+        commands_.reset();
+        panels_.reset();
+        instrument_.reset();
+        ClearCalibrTable();
+        dir_.reset();
+    }
+
+    // The edit fields keep the limits, steps and decimals of the range fields they fill.
+    void editFieldLimits_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("initial");
+        QTest::newRow("start mass") << "RxSpinEdit7" << 0.05 << 200.0 << 0.05 << 2 << 1.0;
+        QTest::newRow("start amplitude") << "RxSpinEdit2" << 0.0006 << 2.5 << 0.0001 << 4 << 1.0;
+        QTest::newRow("end mass") << "RxSpinEdit3" << 1.05 << 200.0 << 0.05 << 2 << 2.0;
+        QTest::newRow("end amplitude") << "RxSpinEdit4" << 0.0006 << 2.5 << 0.0001 << 4 << 2.0;
+        QTest::newRow("lambda") << "RxSpinEdit5" << 0.1 << 2.0 << 0.001 << 3 << 0.164;
+        QTest::newRow("delay") << "RxSpinEdit11" << 0.015 << 50.0 << 0.001 << 3 << 2.0;
+        QTest::newRow("registration") << "RxSpinEdit13" << 0.3 << 255000.0 << 0.001 << 3 << 0.3;
+        QTest::newRow("resolution") << "RxSpinEdit1" << 1024.0 << 4096.0 << 1024.0 << 0 << 1024.0;
+        QTest::newRow("base increment") << "RxSpinEdit6" << -100.0 << 100.0 << 1.0 << 0 << -100.0;
+    }
+    void editFieldLimits() {
+        QFETCH(QString, name);
+        QFETCH(double, minimum);
+        QFETCH(double, maximum);
+        QFETCH(double, step);
+        QFETCH(int, decimals);
+        QFETCH(double, initial);
+        // Stored ranges must not change the design values: open on an empty table.
+        OpenWindow();
+        const QByteArray latin = name.toLatin1();
+        if (auto* edit = window_->findChild<QDoubleSpinBox*>(name)) {
+            QCOMPARE(edit->minimum(), minimum);
+            QCOMPARE(edit->maximum(), maximum);
+            QCOMPARE(edit->singleStep(), step);
+            QCOMPARE(edit->decimals(), decimals);
+            QCOMPARE(edit->value(), initial);
+        } else {
+            auto* integer = Control<QSpinBox>(latin.constData());
+            QVERIFY(integer);
+            QCOMPARE(integer->minimum(), int(minimum));
+            QCOMPARE(integer->maximum(), int(maximum));
+            QCOMPARE(integer->singleStep(), int(step));
+            QCOMPARE(integer->value(), int(initial));
+        }
+    }
+
+    // Start and end mass 5: the end mass is raised to 5.05 before the insert, the end amplitude
+    // follows it, and both go into the table and the file.
+    void newRaisesEndMassAndItsAmplitude() {
+        OpenWindow();
+        Edit("RxSpinEdit7")->setValue(5);
+        Edit("RxSpinEdit3")->setValue(1.05);
+        Edit("RxSpinEdit3")->setValue(5);
+        Control<TColorPickerButton>("JvOfficeColorButton1")->SetStoredColor(0x00FF00u);
+        ScopedMessageRecorder boxes;
+        Action("ActionNew")->trigger();
+
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+        QCOMPARE(Edit("RxSpinEdit3")->value(), 5.05);
+        QVERIFY(qAbs(Edit("RxSpinEdit4")->value() - 5.05 * kVoltsPerMass) < 0.00005);
+        QVERIFY(qAbs(Edit("RxSpinEdit2")->value() - 5 * kVoltsPerMass) < 0.00005);
+        QCOMPARE(int(CalibrCount()), 1);
+        const TCalibrData& range = CalibrAt(0);
+        QCOMPARE(range.StartMass(), 5.0f);
+        QCOMPARE(range.EndMass(), 5.05f);
+        QCOMPARE(range.EndAmplitude(), float(Edit("RxSpinEdit4")->value()));
+        QCOMPARE(range.StartAmplitude(), float(Edit("RxSpinEdit2")->value()));
+        QCOMPARE(range.ReservedWord(), 65535u);
+        QCOMPARE(range.MassScale(), 1.0f);
+        QCOMPARE(range.VisualResolution(), 1024);
+        QCOMPARE(range.BaseIncrement(), -100);
+        QCOMPARE(range.GroupColor(), 0x00FF00u);
+        QCOMPARE(TableFile().size(), 4 + 56);
+        QVERIFY(Action("ActionNew")->isEnabled());
+
+        const QTableWidget* grid = Grid();
+        QCOMPARE(grid->rowCount(), 1);
+        const QStringList expected = {"5", "0.0362", "5.05", "0.0365", "0.164",
+                                      "2", "0.3",    "1024", "-100",   "65280"};
+        for (int column = 0; column < expected.size(); ++column)
+            QCOMPARE(grid->item(0, column)->text(), expected[column]);
+    }
+
+    // The colour column is painted with each range's colour.
+    void colourColumnIsPainted() {
+        OpenWindow(2);
+        QTableWidget* grid = Grid();
+        window_->resize(703, 300);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const QImage image = grid->viewport()->grab().toImage();
+        for (int row = 0; row < 2; ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 9));
+            const QColor painted = image.pixelColor(cell.center());
+            QCOMPARE(StoredFromColor(painted), CalibrColor(row));
+        }
+    }
+
+    // A change answered No leaves the table as it was but still rewrites the file.
+    void changeAnsweredNoRewritesTheFile() {
+        OpenWindow(2);
+        const QByteArray before = TableFile();
+        QVERIFY(QFile::remove(WorkFilePath(QStringLiteral("CalibrData.dat"))));
+        Edit("RxSpinEdit7")->setValue(42);
+        ScopedMessageRecorder boxes;
+        boxes.recorder.answers = {MessageAnswer::No};
+        Action("ActionConfig")->trigger();
+
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Question);
+        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Калибровка"));
+        QCOMPARE(boxes.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        QCOMPARE(StartMasses(), (QList<float>{10, 20}));
+        QCOMPARE(TableFile(), before);
+
+        boxes.recorder.answers = {MessageAnswer::Yes};
+        Action("ActionConfig")->trigger();
+        QCOMPARE(StartMasses(), (QList<float>{42, 20}));
+        QCOMPARE(Grid()->item(0, 0)->text(), QStringLiteral("42"));
+    }
+
+    // Delete asks first; No keeps the range, Yes removes the selected one.
+    void deleteAsksFirst() {
+        OpenWindow(3);
+        Grid()->setCurrentCell(1, 0);
+        ScopedMessageRecorder boxes;
+        boxes.recorder.answers = {MessageAnswer::No, MessageAnswer::Yes};
+        Action("ActionDelete")->trigger();
+        QCOMPARE(StartMasses(), (QList<float>{10, 20, 30}));
+        Action("ActionDelete")->trigger();
+        QCOMPARE(StartMasses(), (QList<float>{10, 30}));
+        QCOMPARE(boxes.recorder.boxes[1].text, QStringLiteral("Удалить запись ?"));
+        QCOMPARE(TableFile().size(), 4 + 2 * 56);
+        QCOMPARE(Grid()->rowCount(), 2);
+    }
+
+    // Moves go one row at a time and the selection follows; the first range does not go up,
+    // the last does not go down, and the file waits for the next edit.
+    void movesFollowTheSelection() {
+        OpenWindow(3);
+        const QByteArray file = TableFile();
+        Grid()->setCurrentCell(0, 0);
+        Action("ActionForward")->trigger();
+        QCOMPARE(StartMasses(), (QList<float>{10, 20, 30}));
+        QCOMPARE(window_->SelectedRow(), 0);
+
+        QTest::keyClick(Grid(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(StartMasses(), (QList<float>{20, 10, 30}));
+        QCOMPARE(window_->SelectedRow(), 1);
+        QCOMPARE(Grid()->currentRow(), 1);
+        QCOMPARE(Grid()->item(1, 0)->text(), QStringLiteral("10"));
+
+        Grid()->setCurrentCell(2, 0);
+        Action("ActionBackward")->trigger();
+        QCOMPARE(StartMasses(), (QList<float>{20, 10, 30}));
+        QTest::keyClick(Edit("RxSpinEdit5"), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(StartMasses(), (QList<float>{20, 30, 10}));
+        QCOMPARE(window_->SelectedRow(), 1);
+        QCOMPARE(TableFile(), file);
+    }
+
+    // Dragging row 4 onto row 1 moves the range up three rows and leaves it selected there; a
+    // drag that began outside the rows moves nothing.
+    void dragReordersRows() {
+        OpenWindow(5);
+        window_->resize(703, 400);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QTableWidget* grid = Grid();
+        QWidget* viewport = grid->viewport();
+        const QPoint row4 = grid->visualRect(grid->model()->index(4, 2)).center();
+        const QPoint row1 = grid->visualRect(grid->model()->index(1, 2)).center();
+
+        QTest::mousePress(viewport, Qt::LeftButton, {}, row4);
+        QTest::mouseMove(viewport, row4 - QPoint(0, 3));
+        QTest::mouseMove(viewport, row1);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, row1);
+        QCOMPARE(StartMasses(), (QList<float>{10, 50, 20, 30, 40}));
+        QCOMPARE(window_->SelectedRow(), 1);
+        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(Edit("RxSpinEdit7")->value(), 50.0);
+
+        const QPoint below(row1.x(), grid->visualRect(grid->model()->index(4, 2)).bottom() + 20);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(window_->SelectedRow(), -1);
+        QTest::mouseMove(viewport, row1 + QPoint(0, 10));
+        QTest::mouseMove(viewport, row1);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, row1);
+        QCOMPARE(StartMasses(), (QList<float>{10, 50, 20, 30, 40}));
+    }
+
+    // Selecting a row fills the edit fields from its range, the stored amplitudes winning over
+    // the ones the masses propose; a table of one range leaves the fields alone.
+    void selectionFillsTheEditFields() {
+        OpenWindow(2);
+        QVERIFY(ChangeCalibr(1, 20, 0.5f, 25, 0.75f, 0.2f, 3, 65535, 1.5f, 1, 2048, 7, 0xFF));
+        Grid()->setCurrentCell(1, 3);
+        QCOMPARE(window_->SelectedRow(), 1);
+        QCOMPARE(window_->SelectedColumn(), 3);
+        QCOMPARE(Edit("RxSpinEdit7")->value(), 20.0);
+        QCOMPARE(Edit("RxSpinEdit2")->value(), 0.5);
+        QCOMPARE(Edit("RxSpinEdit3")->value(), 25.0);
+        QCOMPARE(Edit("RxSpinEdit4")->value(), 0.75);
+        QCOMPARE(Edit("RxSpinEdit5")->value(), 0.2);
+        QCOMPARE(Edit("RxSpinEdit11")->value(), 3.0);
+        QCOMPARE(Edit("RxSpinEdit13")->value(), 1.5);
+        QCOMPARE(Control<QSpinBox>("RxSpinEdit1")->value(), 2048);
+        QCOMPARE(Control<QSpinBox>("RxSpinEdit6")->value(), 7);
+        QCOMPARE(Control<TColorPickerButton>("JvOfficeColorButton1")->StoredColor(), 0xFFu);
+
+        OpenWindow(1);
+        Edit("RxSpinEdit7")->setValue(77);
+        Grid()->setCurrentCell(0, 1);
+        QCOMPARE(Edit("RxSpinEdit7")->value(), 77.0);
+    }
+
+    // Enter walks the edit fields past the greyed amplitudes and on to the grid; Enter in the
+    // grid returns to the start mass.
+    void enterWalksTheRow() {
+        OpenWindow(2);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        const char* walk[] = {"RxSpinEdit7",  "RxSpinEdit3", "RxSpinEdit5", "RxSpinEdit11",
+                              "RxSpinEdit13", "RxSpinEdit1", "RxSpinEdit6"};
+        QWidget* focus = Edit("RxSpinEdit7");
+        focus->setFocus();
+        for (const char* name : walk) {
+            QCOMPARE(QApplication::focusWidget()->objectName().isEmpty()
+                         ? QApplication::focusWidget()->parentWidget()->objectName()
+                         : QApplication::focusWidget()->objectName(),
+                     QString::fromLatin1(name));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Grid()));
+        QTest::keyClick(Grid(), Qt::Key_Enter);
+        QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(Edit("RxSpinEdit7")));
+
+        Edit("RxSpinEdit2")->setFocus();
+        QTest::keyClick(Edit("RxSpinEdit2"), Qt::Key_Return);
+        QCOMPARE(window_->focusWidget(), static_cast<QWidget*>(Edit("RxSpinEdit3")));
+    }
+
+    // The sync points shift both amplitudes by (current - new) x 0.007237164 V and store the
+    // range after the question.
+    void syncPointsShiftTheAmplitudes() {
+        OpenWindow(1);
+        QWidget* panel = Control<QWidget>("Panel12");
+        QVERIFY(panel->isHidden());
+        Action("ActionRoll")->trigger();
+        QVERIFY(!panel->isHidden());
+        QVERIFY(Action("ActionRoll")->isChecked());
+
+        Edit("RxSpinEdit2")->setValue(0.2);
+        Edit("RxSpinEdit4")->setValue(0.3);
+        Edit("JvSpinEdit1")->setValue(28.1);
+        Edit("JvSpinEdit4")->setValue(28.0);
+        Edit("JvSpinEdit2")->setValue(40);
+        Edit("JvSpinEdit3")->setValue(41);
+        ScopedMessageRecorder boxes;
+        Control<QPushButton>("BitBtn1")->click();
+
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        const double startShift = 0.1 * kVoltsPerMass;
+        QVERIFY(qAbs(Control<QLineEdit>("JvEdit2")->text().toDouble() - startShift) < 1e-9);
+        QVERIFY(qAbs(Control<QLineEdit>("JvEdit1")->text().toDouble() + kVoltsPerMass) < 1e-9);
+        QVERIFY(qAbs(CalibrAt(0).StartAmplitude() - (0.2 + startShift)) < 0.0001);
+        QVERIFY(qAbs(CalibrAt(0).EndAmplitude() - (0.3 - kVoltsPerMass)) < 0.0001);
+
+        Action("ActionRoll")->trigger();
+        QVERIFY(panel->isHidden());
+        QVERIFY(!Action("ActionRoll")->isChecked());
+    }
+
+    // A start with an empty table stops whatever ran, reports the bad data and does not touch
+    // the board; the panel still names the run and the live display runs.
+    void startWithEmptyTable() {
+        OpenWindow();
+        ScopedMessageRecorder boxes;
+        Action("ActionStartGroup")->trigger();
+
+        QCOMPARE(commands_->terminateAll, 1);
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Error);
+        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Калибровка"));
+        QCOMPARE(boxes.recorder.boxes[0].text,
+                 QStringLiteral("Введены неверные начальные данные!\n     Запуск развертки "
+                                "отменен! "));
+        QVERIFY(!commands_->dataLoaded);
+        QCOMPARE(commands_->starts, 0);
+        QVERIFY(!instrument_->Link.PortOpen());
+        QCOMPARE(panels_->StatusBar2Text(5), QStringLiteral("Калибровка группы"));
+        QVERIFY(window_->GrafUpdateTimer()->isActive());
+        QVERIFY(Action("ActionStartGroup")->isEnabled());
+        QVERIFY(Action("ActionStartAll")->isEnabled());
+    }
+
+    // Activating the window in the MDI area asks the settings window for its calibration page.
+    void activationAsksForTheSettingsPage() {
+        OpenWindow();
+        QMdiArea area;
+        QWidget other;
+        area.addSubWindow(&other);
+        QMdiSubWindow* frame = area.addSubWindow(window_.get());
+        QSignalSpy spy(window_.get(), &TCalibrMidiChildForm::SettingsPageRequested);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setActiveSubWindow(frame);
+        QTRY_VERIFY(!spy.isEmpty());
+        QCOMPARE(spy.last().at(0).toInt(), 1);
+        area.removeSubWindow(window_.get());
+        window_->setParent(nullptr);
+        area.removeSubWindow(&other);
+        other.setParent(nullptr);
+    }
+};
+
+QTEST_MAIN(TestCalibrWindow)
+#include "tst_calibr_window.moc"
