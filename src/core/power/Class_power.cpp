@@ -181,7 +181,9 @@ bool SavePowerSettings(const TPower& power) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray bytes = power.SettingsFileBytes();
-    if (file.write(bytes) != bytes.size()) {
+    // commit() does not notice a buffered write that failed on its way to the disk (Qt 6.4),
+    // so the buffer is flushed and checked first.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
