@@ -234,8 +234,10 @@ bool SaveCalibrTable() {
         content.append(reinterpret_cast<const char*>(r.data()), r.size());
     }
 
+    // Unbuffered, so that the result of the write is what reached the disk: a buffered short
+    // write would only surface (or not) when the buffer is flushed.
     QSaveFile file(WorkFilePath(kFileName));
-    bool written = file.open(QIODevice::WriteOnly);
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     if (written)
         written = file.write(content) == content.size();
     if (written)
