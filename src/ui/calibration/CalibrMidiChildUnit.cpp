@@ -171,6 +171,14 @@ TCalibrMidiChildForm::~TCalibrMidiChildForm() {
     SaveCalibrTable();
 }
 
+QStringList TCalibrMidiChildForm::StoredControls() {
+    return {QStringLiteral("RxSpinEdit7"),  QStringLiteral("RxSpinEdit3"),
+            QStringLiteral("RxSpinEdit2"),  QStringLiteral("RxSpinEdit4"),
+            QStringLiteral("RxSpinEdit5"),  QStringLiteral("RxSpinEdit11"),
+            QStringLiteral("RxSpinEdit13"), QStringLiteral("RxSpinEdit1"),
+            QStringLiteral("RxSpinEdit6"),  QStringLiteral("JvOfficeColorButton1")};
+}
+
 void TCalibrMidiChildForm::BuildEditFields() {
     QWidget* fields = findChild<QWidget*>(QStringLiteral("Panel1"));
     auto* layout = new QGridLayout(fields);

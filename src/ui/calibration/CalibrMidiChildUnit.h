@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QAction;
@@ -42,6 +43,11 @@ public:
                          TChartMidiChildForm& chart, MainScanCommands& commands,
                          QWidget* parent = nullptr);
     ~TCalibrMidiChildForm() override;
+
+    // What CalibrForm.cfg keeps besides the placement: the edit fields and the colour. The
+    // masses come before their amplitudes, so that restoring a mass (which proposes an
+    // amplitude) leaves the stored amplitudes in place.
+    static QStringList StoredControls();
 
     // The window's actions; the main menu and the settings window carry them too.
     QAction* ActionNew = nullptr;
