@@ -263,11 +263,11 @@ private slots:
     // The receive buffer is emptied at every attempt, not the port: a late reply answers the
     // next command.
     void lateReplyAnswersNextCommand() {
-        ScriptedPeer peer(*pty, Answers({{{250, MakeFrame(6, 17, Hex("2A00"))}}}));
+        ScriptedPeer peer(*pty, Answers({{{600, MakeFrame(6, 17, Hex("2A00"))}}}));
         QVERIFY(!link->SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs,
                                    kPowerAttempts, true));
         QVERIFY(peer.WaitForFrames(1, 2000));
-        QThread::msleep(400);
+        QThread::msleep(900);
         QVERIFY(link->SendCommand(PowerUnitAddress, 19, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
                                   true));
         QCOMPARE(power->ReadCode(pcAmissi), qint16(42));
