@@ -83,7 +83,11 @@ double Between(double from, double to, double t, bool logarithmic) {
 
 TChartMidiChildForm::TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                                          QWidget* parent)
-    : QWidget(parent), package_(instrument.Package), status_(status) {
+    : TChartMidiChildForm(instrument.Package, status, parent) {}
+
+TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels& status,
+                                         QWidget* parent)
+    : QWidget(parent), package_(package), status_(status) {
     setObjectName(QStringLiteral("ChartMidiChildForm"));
     setWindowTitle(QStringLiteral("График спектра"));
     setMinimumSize(445, 225);

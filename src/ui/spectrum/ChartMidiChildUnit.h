@@ -35,6 +35,9 @@ public:
 
     TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                         QWidget* parent = nullptr);
+    // The window draws only from the code package; this form serves where no whole instrument
+    // is at hand.
+    TChartMidiChildForm(TCodePackage& package, MainStatusPanels& status, QWidget* parent = nullptr);
     ~TChartMidiChildForm() override;
 
     TCodePackage& Package() { return package_; }
