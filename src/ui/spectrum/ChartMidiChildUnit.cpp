@@ -34,7 +34,6 @@ constexpr double kDesignMassMaximum = 200.0;
 constexpr double kDesignIntensityMinimum = 0.0;
 constexpr double kDesignIntensityMaximum = 1000000.0;
 
-const char* const kMarkerLayer = "marker";
 const char* const kFormSection = "ChartMidiChildForm";
 
 // Axis labels in the chart's value format "###0.###".
@@ -134,6 +133,7 @@ void TChartMidiChildForm::BuildChart() {
     chart_->legend->setVisible(false);
     chart_->setCursor(Qt::CrossCursor);
     chart_->setMouseTracking(true);
+    chart_->setNotAntialiasedElements(QCP::aeAll);
 
     QCPAxis* mass = chart_->xAxis;
     QCPAxis* intensity = chart_->yAxis;
@@ -144,11 +144,10 @@ void TChartMidiChildForm::BuildChart() {
     mass->setRange(kDesignMassMinimum, kDesignMassMaximum);
     intensity->setRange(kDesignIntensityMinimum, kDesignIntensityMaximum);
 
-    // The marker moves every 50 ms: it lives on a layer of its own so that only that layer is
-    // drawn again between full redraws.
-    chart_->addLayer(QString::fromLatin1(kMarkerLayer), chart_->layer(QStringLiteral("main")),
-                     QCustomPlot::limAbove);
-    markerLayer_ = chart_->layer(QString::fromLatin1(kMarkerLayer));
+    // The marker moves every 50 ms: it lives on the buffered top layer (shared only with the zoom
+    // rectangle), so that only that layer is drawn again between full redraws. A layer of its
+    // own between the data and the axes would cost a third paint buffer in every full redraw.
+    markerLayer_ = chart_->layer(QStringLiteral("overlay"));
     markerLayer_->setMode(QCPLayer::lmBuffered);
 
     for (int n = 0; n < kSeriesCount; ++n) {
