@@ -159,7 +159,7 @@ void TChartMidiChildForm::BuildChart() {
         graph->setAdaptiveSampling(true);
     }
     chart_->graph(kCurrentPositionSeries)->setLayer(markerLayer_);
-    // The marker stands outside the data: automatic axis bounds ignore it.
+    // The marker is no data: it cannot be selected, and automatic bounds leave it out.
     chart_->graph(kCurrentPositionSeries)->setSelectable(QCP::stNone);
 
     chart_->setSelectionRectMode(QCP::srmCustom);
