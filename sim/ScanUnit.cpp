@@ -20,6 +20,8 @@ constexpr std::size_t kMaxBacklog = 200000;
 // When the board falls further behind real time than this (points far shorter than the time it
 // takes to compute them), it skips ahead instead of catching up.
 constexpr double kMaxLagSeconds = 0.5;
+// At most this many values are measured at once; the board then skips to the present.
+constexpr std::size_t kMaxValuesPerAdvance = 5000;
 
 std::uint16_t Le16(const std::uint8_t* b) {
     return std::uint16_t(b[0] | (b[1] << 8));
@@ -34,13 +36,6 @@ void Put16(Bytes& out, std::uint16_t v) {
 
 ScanUnit::ScanUnit(Measure measure) : measure_(std::move(measure)) {}
 
-std::size_t ScanUnit::Backlog() const {
-    std::size_t n = 0;
-    for (const Pass& p : passes_)
-        n += p.Values.size() - p.Sent;
-    return n;
-}
-
 std::optional<Reply> ScanUnit::Handle(std::uint8_t command, const Bytes& payload, double t) {
     Advance(t);
     switch (command) {
@@ -48,6 +43,7 @@ std::optional<Reply> ScanUnit::Handle(std::uint8_t command, const Bytes& payload
         points_.clear();
         running_ = false;
         passes_.clear();
+        unsent_ = 0;
         return StatusReply(kStatusOk);
     case kLoad: {
         const std::size_t count = payload.size() / kPointRecordSize;
@@ -71,6 +67,7 @@ std::optional<Reply> ScanUnit::Handle(std::uint8_t command, const Bytes& payload
             return StatusReply(kStatusRefused);
         passes_.clear();
         passes_.emplace_back();
+        unsent_ = 0;
         running_ = true;
         step_ = 0;
         stepDone_ = t + PointSeconds(points_[0]);
@@ -90,15 +87,21 @@ void ScanUnit::Advance(double t) {
         return;
     if (t - stepDone_ > kMaxLagSeconds)
         stepDone_ = t;
+    std::size_t measured = 0;
     while (stepDone_ <= t) {
+        if (++measured > kMaxValuesPerAdvance) {
+            stepDone_ = t;
+            break;
+        }
         const std::size_t index = PointOfStep(step_);
         const ScanPoint& point = points_[index];
         passes_.back().Values.push_back({measure_(point, stepDone_), std::uint16_t(index)});
+        ++unsent_;
         if (++step_ == PassLength()) {
             passes_.back().Complete = true;
             passes_.emplace_back();
             step_ = 0;
-            if (Backlog() > kMaxBacklog)
+            if (unsent_ > kMaxBacklog)
                 DropUnreadPasses();
         }
         stepDone_ += PointSeconds(points_[PointOfStep(step_)]);
@@ -109,10 +112,15 @@ void ScanUnit::Advance(double t) {
 }
 
 void ScanUnit::DropUnreadPasses() {
-    // Keeps the pass being sent (if any), the newest complete pass and the pass being measured.
-    while (passes_.size() > 3 && passes_[1].Sent == 0 && passes_[1].Complete &&
-           Backlog() > kMaxBacklog)
-        passes_.erase(passes_.begin() + 1);
+    // The memory is full: the complete passes not begun to be sent are lost, except the newest;
+    // the pass being sent and the pass being measured stay.
+    if (passes_.size() <= 3)
+        return;
+    const auto first = passes_.begin() + 1;
+    const auto last = passes_.end() - 2;
+    for (auto p = first; p != last; ++p)
+        unsent_ -= p->Values.size();
+    passes_.erase(first, last);
 }
 
 Reply ScanUnit::ReadValues() {
@@ -141,6 +149,7 @@ Reply ScanUnit::ReadValues() {
         Put16(reply.Payload, v.Word);
     }
     pass.Sent += n;
+    unsent_ -= n;
     return reply;
 }
 

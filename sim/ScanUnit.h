@@ -62,7 +62,7 @@ public:
     bool Running() const { return running_; }
     const std::vector<ScanPoint>& Points() const { return points_; }
     // Values measured and not yet sent.
-    std::size_t Backlog() const;
+    std::size_t Backlog() const { return unsent_; }
 
 private:
     struct Value {
@@ -88,6 +88,7 @@ private:
     std::size_t step_ = 0;
     double stepDone_ = 0.0; // board time at which the current step's value is ready
     std::deque<Pass> passes_;
+    std::size_t unsent_ = 0;
 };
 
 } // namespace sim
