@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <initializer_list>
+#include <numbers>
 
 namespace sim {
 
@@ -145,7 +146,7 @@ double GasSample::Signal(double mass, double t) const {
 double GasSample::Background(double mass, double t) const {
     // Scattered ions and detector offset: highest at low masses, drifting over about ten minutes.
     const double phase = double(Mix(seed_ + 7) % 1000) * 0.00628;
-    const double drift = 1.0 + 0.3 * std::sin(2.0 * M_PI * t / 600.0 + phase);
+    const double drift = 1.0 + 0.3 * std::sin(2.0 * std::numbers::pi * t / 600.0 + phase);
     return (400.0 + 2500.0 * std::exp(-mass / 25.0)) * drift;
 }
 

@@ -8,7 +8,8 @@
 // Runs diron-sim, the simulated analyser board, as a child process. The simulator keeps a
 // symbolic link to its pseudo-terminal in a temporary folder of ours; that link is the port
 // name to use, and it stays valid when the simulator cuts the line and opens a new terminal.
-// The simulator is stopped when the launcher is destroyed, and ends by itself if we die.
+// The simulator is stopped when the launcher is destroyed, and ends by itself if we die (on
+// Linux when the thread that started it ends: start it from the main thread).
 class TSimulatorLauncher {
 public:
     // `arguments` go to the simulator after the link option (e.g. "--warm", "--seed", "7").
