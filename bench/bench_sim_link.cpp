@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <array>
@@ -55,7 +56,7 @@ void Run(const char* line, const QStringList& options) {
                                 true);
     });
 
-    // 34 points of 0.1 ms: the board always has 50 values waiting.
+    // 34 points of 0.1 ms, and a head start: the board always has 50 values waiting.
     for (int i = 0; i < 34; ++i)
         package.SetPoint(100 + i, 100, quint16(320 + i), 10, 65535, 1678, 0.0f, 1, quint16(100 + i),
                          1.0f);
@@ -73,13 +74,15 @@ void Run(const char* line, const QStringList& options) {
         scan(CmdLoadPoints, records.data(), unsigned(records.size()));
     }
     scan(CmdStartScan, nullptr, 0);
-    const Figures spectrumRead = Measure(100, [&] { return scan(CmdReadSpectrum, nullptr, 0); });
+    QThread::msleep(500);
+    const Figures spectrumRead = Measure(40, [&] { return scan(CmdReadSpectrum, nullptr, 0); });
+    const int passes = package.HistoryCount();
     scan(CmdStopScan, nullptr, 0);
 
     std::printf("%-12s power read: mean %6.2f ms, max %6.2f ms, %d failed\n", line,
                 powerRead.meanMs, powerRead.maxMs, powerRead.failed);
-    std::printf("%-12s spectrum read: mean %6.2f ms, max %6.2f ms, %d failed\n", line,
-                spectrumRead.meanMs, spectrumRead.maxMs, spectrumRead.failed);
+    std::printf("%-12s spectrum read: mean %6.2f ms, max %6.2f ms, %d failed, %d passes\n", line,
+                spectrumRead.meanMs, spectrumRead.maxMs, spectrumRead.failed, passes);
 }
 
 } // namespace

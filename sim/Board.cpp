@@ -10,6 +10,11 @@ Board::Board(std::uint64_t seed, bool warm, double speed)
               sample_.Measure(PointMass(point), t, registration, power_.EmissionMicroAmps(now_)));
       }) {}
 
+void Board::Tick(double now) {
+    now_ = now;
+    scan_.Advance(BoardTime(now));
+}
+
 std::optional<Board::Answer> Board::Handle(const Frame& frame, double now) {
     now_ = now;
     if (frame.Command == kRepeatCommand) {

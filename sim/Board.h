@@ -31,6 +31,10 @@ public:
     // The line was cut: a retry that comes after it cannot refer to an answer the program may
     // have seen, so it is not answered.
     void ForgetLastAnswer() { last_.reset(); }
+    // Lets the sweep measure up to real time `now`, whether or not the program reads.
+    void Tick(double now);
+    // Whether the board has work of its own going on (a sweep).
+    bool Busy() const { return scan_.Running(); }
 
     PowerUnit& Power() { return power_; }
     ScanUnit& Scan() { return scan_; }

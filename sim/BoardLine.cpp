@@ -16,8 +16,10 @@ namespace {
 constexpr double kHangupGraceSeconds = 0.2;
 // The sleep step while no program has the port open.
 constexpr int kIdleSleepMs = 20;
-// Longest single wait, so that a vanished parent is noticed.
+// Longest single wait, so that a vanished parent is noticed; while the board sweeps, the step
+// at which it measures the points that have come due.
 constexpr int kMaxWaitMs = 500;
+constexpr int kSweepStepMs = 50;
 
 void LogFrame(const char* direction, const Bytes& bytes) {
     std::fprintf(stderr, "diron-sim %s", direction);
@@ -45,6 +47,7 @@ void BoardLine::Run(const std::atomic<bool>& stop) {
             Reconnect();
             continue;
         }
+        board_.Tick(now);
         SendDue(now);
         HandleFrames(now);
         SendDue(Now());
@@ -75,7 +78,7 @@ void BoardLine::Run(const std::atomic<bool>& stop) {
 }
 
 int BoardLine::PollTimeoutMs(double now) const {
-    double until = kMaxWaitMs * 0.001;
+    double until = (board_.Busy() ? kSweepStepMs : kMaxWaitMs) * 0.001;
     if (pending_)
         until = std::min(until, pending_->Due - now);
     if (hangupAt_)

@@ -19,7 +19,7 @@ constexpr std::uint8_t kSpectrumData = 1;
 constexpr std::size_t kMaxBacklog = 200000;
 // When the board falls further behind real time than this (points far shorter than the time it
 // takes to compute them), it skips ahead instead of catching up.
-constexpr double kMaxLagSeconds = 0.5;
+constexpr double kMaxLagSeconds = 2.0;
 // At most this many values are measured at once; the board then skips to the present.
 constexpr std::size_t kMaxValuesPerAdvance = 5000;
 
