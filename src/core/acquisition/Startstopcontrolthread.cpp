@@ -42,15 +42,15 @@ QString NumberAndMassPiece(TCodePackage& package, int i) {
 
 QString RecordPieces(const TSpectrPoint& p) {
     QString s;
-    s += QStringLiteral("Uo ") + Int(p.Uo()) + u' ' + Fixed6(p.Uo() * 0.0006L) +
+    s += QStringLiteral("Uo ") + Int(p.Uo()) + u' ' + Fixed6(CodeToVolts(p.Uo())) +
          QStringLiteral("   ");
-    s += QStringLiteral("Um ") + Int(p.Um()) + u' ' + Fixed6(p.Um() * 0.0006L) +
+    s += QStringLiteral("Um ") + Int(p.Um()) + u' ' + Fixed6(CodeToVolts(p.Um())) +
          QStringLiteral("   ");
-    s += QStringLiteral("Delay ") + Int(p.Delay()) + u' ' + Fixed6(p.Delay() * 5.96e-8L * 1000) +
+    s += QStringLiteral("Delay ") + Int(p.Delay()) + u' ' + Fixed6(TicksToMs(p.Delay())) +
          QStringLiteral("   ");
     s += QStringLiteral("IonSum ") + Int(p.IonSum()) + QStringLiteral("   ");
     s += QStringLiteral("TimeTick ") + Int(qint32(p.TimeTick())) + u' ' +
-         Fixed6(p.TimeTick() * 5.96e-8L * 1000) + QStringLiteral("  ");
+         Fixed6(TicksToMs(p.TimeTick())) + QStringLiteral("  ");
     return s;
 }
 
