@@ -2,6 +2,7 @@
 // LoadCodes.txt keeps of it, the loading's progress texts, and how starting, stopping and
 // initialising the board start and stop the spectrum polling.
 #include "PseudoTerminal.h"
+#include "SimulatorRunner.h"
 #include "acquisition/Startstopcontrolthread.h"
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
@@ -16,7 +17,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -80,8 +80,8 @@ QByteArray StatusReply() {
     return MakeFrame(ScanUnitAddress, ReplyStatusWord, QByteArray(2, 0));
 }
 
-// A board that answers every command with a status word, the spectrum request with spectrum
-// data (when given), and stays silent to the commands in `silent` (and to their retries).
+// A board that answers every command with a status word, except silentCommand (and its
+// retries) and the CmdLoadPoints frames after the first answeredLoads.
 class Board {
 public:
     explicit Board(PseudoTerminal& pty)
@@ -89,7 +89,6 @@ public:
 
     std::atomic<int> silentCommand{-1};
     std::atomic<int> answeredLoads{-1}; // CmdLoadPoints frames answered before falling silent
-    QByteArray spectrumReply = StatusReply();
 
     QList<CommandFrame> Frames() const { return peer_.Frames(); }
     QList<quint8> Commands() const {
@@ -114,7 +113,7 @@ private:
                 return;
             ++loadsAnswered_;
         }
-        t.Write(command == CmdReadSpectrum ? spectrumReply : StatusReply());
+        t.Write(StatusReply());
     }
 
     quint8 last_ = 0;
@@ -342,31 +341,35 @@ void TestScanControl::stopPollingFromFinishedRequest() {
     QCOMPARE(board.Commands(), QList<quint8>{CmdReadSpectrum});
 }
 
-// The board's values reach the scanned points through the polling.
+// A whole scan on the simulated board: initialise, load, start, let the polling read two pass
+// marks, stop. Every point then holds the value the board measured at it (the board sends the
+// point's place in the load order with each value).
 void TestScanControl::pollingFillsCodePackage() {
-    Board board(*pty_);
-    QByteArray values;
-    for (float v : {11.5f, 22.5f, 33.5f}) {
-        char bytes[6] = {};
-        std::memcpy(bytes, &v, 4);
-        values.append(bytes, 6);
-    }
-    board.spectrumReply = MakeFrame(ScanUnitAddress, ReplySpectrumData, values);
+    SimulatorRunner simulator({"--warm", "--seed", "5"});
+    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
+    inst_->Link.SetPortName(simulator.PortName());
     TCodePackage& package = inst_->Package;
-    MarkScanned(package, {10, 20, 30});
-    package.FindLastActive();
-    package.ResetPosition();
+    constexpr int kFirst = 100;
+    constexpr int kCount = 34;
+    for (int i = 0; i < kCount; ++i) // masses 26.5 ... 29.3, 1 ms each
+        package.SetPoint(kFirst + i, 100, quint16(320 + i), 10, 65535, 16778, 0.0f, 1,
+                         quint16(kFirst + i), 1.0f);
+    TScanControl& scan = inst_->Scan;
+    TSilentLoadProgress progress;
 
-    QVERIFY(inst_->Scan.StartPolling());
-    // The values follow the scan position up and down the scanned points.
-    QTRY_VERIFY_WITH_TIMEOUT(package.PointIntensity(10) > 0.0f &&
-                                 package.PointIntensity(20) > 0.0f &&
-                                 package.PointIntensity(30) > 0.0f,
-                             5000);
-    QVERIFY(inst_->Scan.StopPolling());
-    for (int i : {10, 20, 30})
-        QVERIFY(QList<float>({11.5f, 22.5f, 33.5f}).contains(package.PointIntensity(i)));
-    QCOMPARE(package.PointIntensity(25), 0.0f);
+    QVERIFY(scan.InitBoard());
+    QVERIFY(scan.LoadPointsIntoBoard(progress));
+    QVERIFY(scan.StartScan());
+    QVERIFY(scan.PollingActive());
+    QTRY_VERIFY_WITH_TIMEOUT(package.HistoryCount() >= 2, 60000);
+    QVERIFY(scan.StopScan());
+    QVERIFY(!scan.PollingActive());
+
+    for (int i = 0; i < kCount; ++i) {
+        QCOMPARE(package.ScanPoint(kFirst + i).ReplyFlags(), qint16(i));
+        QVERIFY(package.PointIntensity(kFirst + i) > 0.0f);
+    }
+    QCOMPARE(package.PointIntensity(kFirst - 1), 0.0f);
 }
 
 void TestScanControl::failedRequestShowsMessageAndKeepsPollingActive() {
