@@ -1,11 +1,30 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "message/MessageService.h"
+#include "shell/DironApplication.h"
+#include "shell/MainMidiUnit.h"
+#include "shell/QtMessageService.h"
+#include "shell/ShutdownSignals.h"
+#include "shell/Translations.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("MainMidiForm"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    TDironApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("diron"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DIRON_VERSION));
+    InstallRussianQtTranslations(app);
+    QtMessageService messages;
+    InstallMessageService(&messages);
+
+    int result = 0;
+    try {
+        TMainMidiForm window;
+        TShutdownSignals shutdownSignals;
+        QObject::connect(&shutdownSignals, &TShutdownSignals::ShutdownRequested, &window,
+                         &TMainMidiForm::RequestShutdown);
+        FormStorage::ShowRestored(&window);
+        result = app.exec();
+    } catch (...) {
+        ShowCurrentException();
+        result = 1;
+    }
+    InstallMessageService(nullptr);
+    return result;
 }
