@@ -23,17 +23,17 @@ long double CodeToMass(unsigned code, float factor) {
 }
 
 long double CodeToVolts(unsigned code) {
-    return static_cast<long double>(code) * static_cast<long double>(kVoltsPerCode);
+    return static_cast<long double>(code) * kVoltsPerCode;
 }
 
-long double TicksToMs(unsigned long ticks) {
-    return static_cast<long double>(ticks) * static_cast<long double>(kSecondsPerTick) * 1000.0L;
+long double TicksToMs(quint32 ticks) {
+    return static_cast<long double>(ticks) * kSecondsPerTick * 1000.0L;
 }
 
-long VoltsToCode(long double volts) {
-    return static_cast<long>(volts * static_cast<long double>(kCodesPerVolt));
+qint64 VoltsToCode(long double volts) {
+    return static_cast<qint64>(volts * kCodesPerVolt);
 }
 
-long MsToTicks(long double milliseconds) {
-    return static_cast<long>(milliseconds * 0.001L * static_cast<long double>(kTicksPerSecond));
+qint64 MsToTicks(long double milliseconds) {
+    return static_cast<qint64>(milliseconds * 0.001L * kTicksPerSecond);
 }
