@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -233,6 +234,27 @@ private slots:
         QVERIFY(sub->isMinimized());
         QVERIFY(window.ChildWindows().contains(child));
         QVERIFY(window.MdiArea->subWindowList().contains(sub));
+    }
+
+    // The hint line shows the hint of the control under the mouse (or of the nearest one around
+    // it) as it is, markup included; a control without one clears it.
+    void hintLineFollowsMouse() {
+        TMainMidiForm window;
+        window.show();
+        auto* child = new QWidget;
+        child->setToolTip(QStringLiteral("Диапазон <br><b>масс</b>"));
+        auto* inner = new QLabel(QStringLiteral("x"), child);
+        window.AttachChildWindow(
+            child, FormStorage(QStringLiteral("ChildForm.cfg"), QStringLiteral("ChildForm")));
+        FormStorage::ShowRestored(child);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(inner, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(), QStringLiteral("Диапазон <br><b>масс</b>"));
+        QCoreApplication::sendEvent(window.JvXPProgressBar, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(),
+                 QStringLiteral("       Состояние, настройка <br>связи и текущий процесс."));
+        QCoreApplication::sendEvent(window.MdiArea, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(), QString());
     }
 
     // Shutdown writes every form file; the next run finds the placements and N45 again.

@@ -58,6 +58,8 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
     CreateMenus();
 
     MainFormStorage().Restore(this);
+    // The hint line follows the mouse over every control of this window and its children.
+    qApp->installEventFilter(this);
 }
 
 TMainMidiForm::~TMainMidiForm() {
@@ -418,7 +420,6 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
     QMdiSubWindow* sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(form->windowIcon());
-    sub->installEventFilter(this);
     FormStorage::TrackNormalPlacement(sub);
     storage.Restore(form);
     children_.append({form, sub, storage});
@@ -476,7 +477,26 @@ bool TMainMidiForm::StopScanOnBoard() {
 
 void TMainMidiForm::StopSpectrumPolling() {}
 
+QString TMainMidiForm::HintUnderMouse(QWidget* widget) const {
+    // The hint of the control, or of the nearest control around it that has one.
+    for (; widget; widget = widget->parentWidget()) {
+        if (!widget->statusTip().isEmpty())
+            return widget->statusTip();
+        if (!widget->toolTip().isEmpty())
+            return widget->toolTip();
+        if (widget == this)
+            break;
+    }
+    return QString();
+}
+
 bool TMainMidiForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && StatusHint)
+            StatusHint->showMessage(HintUnderMouse(widget));
+        return false;
+    }
     if (event->type() == QEvent::Close) {
         auto* sub = qobject_cast<QMdiSubWindow*>(watched);
         for (const ChildWindow& child : children_) {

@@ -121,6 +121,7 @@ private:
     bool StopScanOnBoard();
     void StopSpectrumPolling();
 
+    QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
     void TileChildWindows(Qt::Orientation orientation);
 
