@@ -7,6 +7,7 @@
 #include "shell/StatusPanelBar.h"
 #include "shell/Translations.h"
 #include "shell/WelcomeUnit.h"
+#include "spectrum/ChartMidiChildUnit.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -103,6 +104,10 @@ private slots:
         // The splash closed itself after "Запуск программы".
         QTRY_VERIFY(WelcomeForm.isNull());
         QCOMPARE(MainMidiForm, &window);
+        // The child windows stand in the MDI area.
+        QVERIFY(window.ChartMidiChildForm());
+        QVERIFY(window.ChartMidiChildForm()->isVisible());
+        QVERIFY(window.ChildWindows().contains(window.ChartMidiChildForm()));
     }
 
     void designPlacementAndStatusAreas() {
@@ -273,8 +278,10 @@ private slots:
             QVERIFY(window.ShutdownDone());
             QCOMPARE(Texts(spy), kShutdownTexts);
             QVERIFY(window.ChildWindows().isEmpty());
+            QVERIFY(!window.ChartMidiChildForm());
             QVERIFY(!window.isVisible());
         }
+        QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("ChartForm.cfg"))));
         QSettings child(WorkFilePath(QStringLiteral("ChildForm.cfg")), QSettings::IniFormat);
         QCOMPARE(child.value(QStringLiteral("ChildMidiChildForm/WindowState")).toString(),
                  QStringLiteral("Normal"));

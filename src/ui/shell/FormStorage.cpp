@@ -204,6 +204,8 @@ void FormStorage::TrackNormalPlacement(QWidget* window) {
 }
 
 void FormStorage::Restore(QWidget* form) const {
+    if (fileName_.isEmpty())
+        return;
     QSettings settings(FilePath(), QSettings::IniFormat);
     if (!settings.childGroups().contains(section_))
         return;
@@ -227,6 +229,8 @@ void FormStorage::ShowRestored(QWidget* form) {
 }
 
 bool FormStorage::Save(QWidget* form) const {
+    if (fileName_.isEmpty())
+        return true;
     QSettings settings(FilePath(), QSettings::IniFormat);
     settings.beginGroup(section_);
     SavePlacement(settings, PlacementWindow(form));

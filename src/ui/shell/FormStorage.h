@@ -30,6 +30,8 @@ class QWidget;
 // window does all three for its children (TMainMidiForm::AttachChildWindow).
 class FormStorage {
 public:
+    // Without a file name: Restore and Save do nothing (a window that keeps its form file
+    // itself).
     FormStorage() = default;
     FormStorage(const QString& fileName, const QString& section, const QStringList& controls = {});
 

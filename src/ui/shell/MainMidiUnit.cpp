@@ -7,6 +7,7 @@
 #include "shell/Instrument.h"
 #include "shell/StatusPanelBar.h"
 #include "shell/WelcomeUnit.h"
+#include "spectrum/ChartMidiChildUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,6 +238,8 @@ void TMainMidiForm::ActionStartExecute() {
         ActionStop->setEnabled(true);
         ActionStart->setEnabled(false);
         ScanRunning = true;
+        if (chartForm_)
+            chartForm_->ClearSeries(TChartMidiChildForm::kMainSpectrSeries);
         instrument_->Package.ResetHistoryCounters();
     } else {
         SetStatusBar2Text(5, QStringLiteral("Запуск провален!"));
@@ -348,6 +351,7 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Модуль каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
+        CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
         SplashStatus(QStringLiteral("Модуль блока питания..."));
         SplashStatus(QStringLiteral("Тестирование закончено"));
@@ -388,8 +392,10 @@ void TMainMidiForm::ShutDown() {
 
         // The logging ranges window's GrafUpdateTimer stops here with that window.
         SplashStatus(QStringLiteral("Остановка отображения спектров..."));
-        StopChildTimers();
+        // The calibration window's GrafUpdateTimer stops here with that window.
         SplashStatus(QStringLiteral("Модуль отображения спектров..."));
+        if (chartForm_)
+            chartForm_->SetSpectrUpdateEnabled(false);
         SplashStatus(QStringLiteral("Остановка калибровки..."));
         StopSpectrumPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
@@ -416,6 +422,16 @@ void TMainMidiForm::ShutDown() {
 
 // ---- Child windows ----
 
+TChartMidiChildForm* TMainMidiForm::ChartMidiChildForm() const {
+    return chartForm_;
+}
+
+void TMainMidiForm::CreateChartWindow() {
+    chartForm_ = new TChartMidiChildForm(*instrument_, *this);
+    // The chart keeps ChartForm.cfg itself.
+    AttachChildWindow(chartForm_, FormStorage());
+}
+
 QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage& storage) {
     QMdiSubWindow* sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -436,12 +452,20 @@ QList<QWidget*> TMainMidiForm::ChildWindows() const {
 }
 
 void TMainMidiForm::ShowChildWindows() {
-    // Order: settings, spectrum chart, power supply, logging ranges, calibration, logging
-    // chart, null line; the last one shown ends up in front.
-    for (const ChildWindow& child : children_) {
-        if (child.form)
-            FormStorage::ShowRestored(child.form);
+    // The last one shown ends up in front.
+    const QList<QWidget*> order = {
+        setupWindow_, chartForm_,
+        // power supply, logging ranges, calibration, logging chart, null line
+    };
+    QList<QWidget*> rest = ChildWindows();
+    for (QWidget* form : order) {
+        if (form) {
+            FormStorage::ShowRestored(form);
+            rest.removeAll(form);
+        }
     }
+    for (QWidget* form : rest)
+        FormStorage::ShowRestored(form);
 }
 
 void TMainMidiForm::DestroyChildWindow(QWidget* form) {
@@ -459,13 +483,27 @@ void TMainMidiForm::DestroyChildWindow(QWidget* form) {
 }
 
 void TMainMidiForm::DestroyChildWindows() {
-    // Order: calibration, logging ranges, logging chart, spectrum chart, power supply,
-    // settings, null line.
+    const QList<QWidget*> order = {
+        // calibration, logging ranges, logging chart
+        chartForm_,
+        // power supply
+        setupWindow_,
+        // null line
+    };
+    for (QWidget* form : order) {
+        if (form)
+            DestroyChildWindow(form);
+    }
     while (!children_.isEmpty())
         DestroyChildWindow(children_.first().form);
 }
 
-void TMainMidiForm::StopChildTimers() {}
+void TMainMidiForm::StopChildTimers() {
+    // The range redraw of the logging ranges window stops here with that window, then the one
+    // of the calibration window.
+    if (chartForm_)
+        chartForm_->SetSpectrUpdateEnabled(false);
+}
 
 bool TMainMidiForm::StartScanOnBoard() {
     return false;

@@ -15,6 +15,7 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TChartMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -76,7 +77,9 @@ public:
 
     bool StartupDone() const { return startupDone_; }
     bool ShutdownDone() const { return shutdownDone_; }
-    // The child windows, in the order they were created.
+    // The child windows (null before their start-up step and after shutdown).
+    TChartMidiChildForm* ChartMidiChildForm() const;
+    // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
     // Puts a child window into the MDI area (a start-up step does that right after creating
@@ -121,6 +124,9 @@ private:
     bool StopScanOnBoard();
     void StopSpectrumPolling();
 
+    // Start-up steps that create a child window.
+    void CreateChartWindow();
+
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
     void TileChildWindows(Qt::Orientation orientation);
@@ -136,6 +142,7 @@ private:
 
     // The child windows. Null until their start-up step and after their destruction.
     QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
+    QPointer<TChartMidiChildForm> chartForm_;
 
     QAction* N45 = nullptr;
     QMenu* menuCalibration_ = nullptr;
