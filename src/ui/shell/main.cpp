@@ -3,12 +3,20 @@
 #include "shell/MainMidiUnit.h"
 #include "shell/QtMessageService.h"
 #include "shell/ShutdownSignals.h"
+#include "shell/StartupOptions.h"
 #include "shell/Translations.h"
 
 int main(int argc, char* argv[]) {
     TDironApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("diron"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DIRON_VERSION));
+
+    // Command line: --workdir, --simulate, --port (shell/StartupOptions.h). The port chosen
+    // there is StartupPortName(); it goes to the device link when the instrument is created.
+    int exitCode = 0;
+    if (!ApplyStartupOptions(exitCode))
+        return exitCode;
+
     InstallRussianQtTranslations(app);
     QtMessageService messages;
     InstallMessageService(&messages);
