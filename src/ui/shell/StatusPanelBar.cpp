@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-TStatusPanelBar::TStatusPanelBar(const QList<PanelSpec>& panels, QWidget* parent)
+TStatusPanelBar::TStatusPanelBar(const QList<PanelLayout>& panels, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 1, 0, 1);

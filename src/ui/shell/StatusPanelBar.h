@@ -10,12 +10,12 @@ class QLabel;
 class TStatusPanelBar : public QWidget {
     Q_OBJECT
 public:
-    struct PanelSpec {
+    struct PanelLayout {
         int width = 100;
         bool bevel = true;
     };
 
-    TStatusPanelBar(const QList<PanelSpec>& panels, QWidget* parent = nullptr);
+    TStatusPanelBar(const QList<PanelLayout>& panels, QWidget* parent = nullptr);
 
     int PanelCount() const { return static_cast<int>(panels_.size()); }
     // Texts of panels outside 0 ... PanelCount() - 1 are ignored (an empty text is read).
