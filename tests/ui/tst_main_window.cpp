@@ -1,3 +1,4 @@
+#include "SimulatorRunner.h"
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
 #include "shell/DironApplication.h"
@@ -21,6 +22,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <stdexcept>
@@ -172,6 +174,62 @@ private slots:
         QVERIFY(window.ActionStart->isEnabled());
         QVERIFY(!window.ActionStop->isEnabled());
         QCOMPARE(window.StatusBar2->PanelText(5), QString());
+    }
+
+    // Start and Stop on the simulated board; then a close while the scan runs stops the polling
+    // and the chart's marker timer.
+    void scanStartsAndStopsOnBoard() {
+        SimulatorRunner board;
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        ScopedMessageRecorder messages;
+        TMainMidiForm window;
+        window.show();
+        window.Instrument().Link.SetPortName(board.PortName());
+        TChartMidiChildForm* chart = window.ChartMidiChildForm();
+        window.DataLoaded = true;
+
+        window.ActionStart->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск развертки произведен!"));
+        QVERIFY(window.ScanRunning);
+        QVERIFY(!window.ActionStart->isEnabled());
+        QVERIFY(window.ActionStop->isEnabled());
+        QVERIFY(window.Instrument().Scan.PollingActive());
+        QVERIFY(chart->SpectrUpdateTimer()->isActive());
+
+        window.ActionStop->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Развертка остановлена!"));
+        QVERIFY(!window.ScanRunning);
+        QVERIFY(window.ActionStart->isEnabled());
+        QVERIFY(!window.ActionStop->isEnabled());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
+        QVERIFY(!chart->SpectrUpdateTimer()->isActive());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+
+        window.ActionStart->trigger();
+        QVERIFY(window.Instrument().Scan.PollingActive());
+        window.close();
+        QVERIFY(window.ShutdownDone());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+    }
+
+    // Without a board the start fails with its box and can be tried again.
+    void scanStartWithoutBoard() {
+        ScopedMessageRecorder messages;
+        TMainMidiForm window;
+        window.Instrument().Link.SetPortName(dir_->filePath(QStringLiteral("no-such-port")));
+        window.DataLoaded = true;
+        window.ActionStart->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск провален!"));
+        QCOMPARE(messages.recorder.boxes.size(), 1);
+        QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Ошибка запуска развертки"));
+        QCOMPARE(messages.recorder.boxes[0].text,
+                 QStringLiteral("    Запуск развертки невозможен так как \nконечный прибор не "
+                                "отвечает!"));
+        QVERIFY(!window.ScanRunning);
+        QVERIFY(window.ActionStart->isEnabled());
+        QVERIFY(!window.ActionStop->isEnabled());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
     }
 
     void menusAndShortcuts() {

@@ -226,7 +226,7 @@ void TMainMidiForm::ActionStartExecute() {
 
     bool started = false;
     try {
-        started = StartScanOnBoard();
+        started = instrument_->Scan.StartScan();
     } catch (...) {
         ActionStart->setEnabled(true);
         ActionStop->setEnabled(false);
@@ -262,7 +262,7 @@ void TMainMidiForm::ActionStopExecute() {
 
     bool stopped = false;
     try {
-        stopped = StopScanOnBoard();
+        stopped = instrument_->Scan.StopScan();
     } catch (...) {
         // The scan counts as still running: Stop can be tried again.
         ActionStart->setEnabled(false);
@@ -289,7 +289,7 @@ void TMainMidiForm::ActionTerminateAllExecute() {
     TActionGuard guard(ActionTerminateAll);
     StopChildTimers();
     // The logging cycle (StopKarot) stops here with the logging run.
-    StopSpectrumPolling();
+    instrument_->Scan.StopPolling();
 }
 
 // ---- Start-up and shutdown ----
@@ -397,7 +397,7 @@ void TMainMidiForm::ShutDown() {
         if (chartForm_)
             chartForm_->SetSpectrUpdateEnabled(false);
         SplashStatus(QStringLiteral("Остановка калибровки..."));
-        StopSpectrumPolling();
+        instrument_->Scan.StopPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
         // The logging cycle (StopKarot) stops here with the logging run.
         SplashStatus(QStringLiteral("Остановка блока питания..."));
@@ -428,6 +428,11 @@ TChartMidiChildForm* TMainMidiForm::ChartMidiChildForm() const {
 
 void TMainMidiForm::CreateChartWindow() {
     chartForm_ = new TChartMidiChildForm(*instrument_, *this);
+    // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
+    connect(&instrument_->Scan, &TScanControl::PollingChanged, chartForm_,
+            &TChartMidiChildForm::SetSpectrUpdateEnabled);
+    connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
+            [this] { instrument_->Scan.StopPolling(); });
     // The chart keeps ChartForm.cfg itself.
     AttachChildWindow(chartForm_, FormStorage());
 }
@@ -504,16 +509,6 @@ void TMainMidiForm::StopChildTimers() {
     if (chartForm_)
         chartForm_->SetSpectrUpdateEnabled(false);
 }
-
-bool TMainMidiForm::StartScanOnBoard() {
-    return false;
-}
-
-bool TMainMidiForm::StopScanOnBoard() {
-    return false;
-}
-
-void TMainMidiForm::StopSpectrumPolling() {}
 
 QString TMainMidiForm::HintUnderMouse(QWidget* widget) const {
     // The hint of the control, or of the nearest control around it that has one.

@@ -120,9 +120,6 @@ private:
     void DestroyChildWindows();
     // Shutdown steps 2 ... 4: the timers of the child windows.
     void StopChildTimers();
-    bool StartScanOnBoard();
-    bool StopScanOnBoard();
-    void StopSpectrumPolling();
 
     // Start-up steps that create a child window.
     void CreateChartWindow();
