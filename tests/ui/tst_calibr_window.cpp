@@ -9,6 +9,9 @@
 #include "spectrum/ChartMidiChildUnit.h"
 #include "widgets/ColorPickerButton.h"
 
+#include "SimulatorRunner.h"
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -465,6 +468,66 @@ private slots:
         window_->setParent(nullptr);
         area.removeSubWindow(&other);
         other.setParent(nullptr);
+    }
+
+    // A full start of one range against the simulated board: the board is initialised and
+    // loaded with the range's points (progress and loading texts in the main window), the scan
+    // starts, and the live display draws the range's received points on series 62.
+    void fullStartDrawsTheRangeLive() {
+        SimulatorRunner board({QStringLiteral("--warm")});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        OpenWindow(2);
+        QVERIFY(ChangeCalibr(1, 26, float(AmplitudeForMass(26)), 34, float(AmplitudeForMass(34)),
+                             0.164f, 0.1f, 65535, 0.3f, 1, 4096, 0, 0x0000FF));
+        instrument_->Link.SetPortName(board.PortName());
+        Grid()->setCurrentCell(1, 0);
+
+        ScopedMessageRecorder boxes;
+        Action("ActionStartGroup")->trigger();
+
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+        QCOMPARE(commands_->terminateAll, 1);
+        QVERIFY(commands_->dataLoaded);
+        QCOMPARE(commands_->starts, 1);
+        QVERIFY(commands_->started);
+        QVERIFY(instrument_->Scan.PollingActive());
+        const QStringList& texts = panels_->panel5;
+        const auto at = [&texts](const QString& text) { return texts.indexOf(text); };
+        QVERIFY(at(QStringLiteral("Подготовка кодов завершена")) >= 0);
+        QVERIFY(at(QStringLiteral("Инициализация ДИРОН произведена")) >
+                at(QStringLiteral("Подготовка кодов завершена")));
+        QVERIFY(at(QStringLiteral("Загрузка данных (прямой ход) 50%")) >
+                at(QStringLiteral("Инициализация ДИРОН произведена")));
+        QVERIFY(at(QStringLiteral("Загрузка данных завершена")) >
+                at(QStringLiteral("Загрузка данных (прямой ход) 50%")));
+        QCOMPARE(texts.last(), QStringLiteral("Калибровка группы"));
+        // Codes 532 ... 696, all scanned.
+        QCOMPARE(panels_->progress.maximum(), 696 - 532);
+        QCOMPARE(panels_->progress.value(), 696 - 532);
+        QFile codes(WorkFilePath(QStringLiteral("LoadCodes.txt")));
+        QVERIFY(codes.open(QIODevice::ReadOnly));
+        QCOMPARE(codes.readAll().count('\n'), 1 + 165);
+
+        QVERIFY(window_->GrafUpdateTimer()->isActive());
+        QCPGraph* live = chart_->Chart()->graph(TCalibrMidiChildForm::kLiveSeries + 1);
+        const auto received = [live] {
+            if (live->data()->size() != 165)
+                return false;
+            for (auto point = live->data()->constBegin(); point != live->data()->constEnd();
+                 ++point)
+                if (point->value > 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(received(), 30000);
+        QCOMPARE(live->data()->constBegin()->key, 532 * 200.0 / 4096);
+        QCOMPARE(live->pen().color(), QColor(Qt::red));
+        // Range 0 was not scanned: its series stays empty.
+        QCOMPARE(chart_->Chart()->graph(TCalibrMidiChildForm::kLiveSeries)->data()->size(), 0);
+
+        commands_->ExecuteTerminateAll();
+        QVERIFY(!window_->GrafUpdateTimer()->isActive());
+        QVERIFY(!instrument_->Scan.PollingActive());
     }
 };
 

@@ -1,0 +1,102 @@
+// Figures of the calibration window's live redraw: one tick of GrafUpdateTimer refills the
+// series of every calibration range from the received spectrum. Measured with the full table
+// (30 ranges over the whole mass scale, every point scanned) and set against the timer's 250 ms.
+#include "calibration/CalibrAmplitude.h"
+#include "calibration/CalibrMidiChildUnit.h"
+#include "calibration/CalibrPoints.h"
+#include "calibration/Ns_calibrtable.h"
+#include "files/WorkDir.h"
+#include "message/MessageService.h"
+#include "shell/Instrument.h"
+#include "shell/MainScanCommands.h"
+#include "shell/MainStatusPanels.h"
+#include "spectrum/ChartMidiChildUnit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include <qcustomplot.h>
+
+#include <cstdio>
+
+namespace {
+
+class QuietPanels : public MainStatusPanels {
+public:
+    void SetStatusBar2Text(int, const QString&) override {}
+    QString StatusBar2Text(int) const override { return {}; }
+    void SetStatusText(int, const QString&) override {}
+    QString StatusText(int) const override { return {}; }
+    QProgressBar* ProgressBar() override { return &bar_; }
+
+private:
+    QProgressBar bar_;
+};
+
+class IdleCommands : public MainScanCommands {
+public:
+    void ExecuteTerminateAll() override {}
+    void SetDataLoaded() override {}
+    void ExecuteStart() override {}
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    SetWorkDir(dir.path());
+    ScopedMessageRecorder boxes;
+
+    ClearCalibrTable();
+    constexpr int kRanges = 30;
+    const double width = 199.0 / kRanges;
+    for (int i = 0; i < kRanges; ++i) {
+        const double start = 1.0 + i * width;
+        const double end = start + width - 0.05;
+        InsertCalibr(i, float(start), float(AmplitudeForMass(start)), float(end),
+                     float(AmplitudeForMass(end)), 0.164f, 0.1f, 65535, 0.3f, 1.0f, 4096, 0,
+                     quint32(0x102030 * (i + 1)) & 0xFFFFFFu);
+    }
+    SaveCalibrTable();
+    ClearCalibrTable();
+
+    TInstrument instrument;
+    QuietPanels panels;
+    IdleCommands commands;
+    TChartMidiChildForm chart(instrument, panels);
+    TCalibrMidiChildForm window(instrument, panels, chart, commands);
+    PrepareCalibrPoints(instrument.Package, -1);
+    int scanned = 0;
+    for (int c = 1; c <= 4095; ++c) {
+        if (instrument.Package.PointScanFlag(c)) {
+            ++scanned;
+            instrument.Package.ScanPoint(c).SetIntensity(float((c * 7919) % 100000));
+        }
+    }
+    chart.resize(800, 500);
+    chart.show();
+
+    const auto measure = [&](const char* what, bool replot) {
+        constexpr int kTicks = 50;
+        QElapsedTimer timer;
+        timer.start();
+        for (int k = 0; k < kTicks; ++k) {
+            window.GrafUpdateTimerTimer();
+            if (replot)
+                chart.Chart()->replot();
+        }
+        const double ms = timer.nsecsElapsed() / 1e6 / kTicks;
+        std::printf("%-40s %9.2f ms/tick %7.1f %% of the 250 ms interval\n", what, ms,
+                    100.0 * ms / TCalibrMidiChildForm::kGrafUpdateIntervalMs);
+    };
+    std::printf("%d ranges, %d scanned points\n", kRanges, scanned);
+    measure("refill of the range series", false);
+    measure("refill and replot of the chart", true);
+    window.GrafUpdateTimer()->stop();
+    return 0;
+}
