@@ -69,7 +69,8 @@ int main(int argc, char* argv[]) {
     QuietPanels panels;
     IdleCommands commands;
     TChartMidiChildForm chart(instrument, panels);
-    TCalibrMidiChildForm window(instrument, panels, chart, commands);
+    TCalibrMidiChildForm window(instrument, panels, commands);
+    window.SetChartWindow(&chart);
     PrepareCalibrPoints(instrument.Package, -1);
     int scanned = 0;
     for (int c = 1; c <= 4095; ++c) {

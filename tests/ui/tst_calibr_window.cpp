@@ -115,8 +115,8 @@ class TestCalibrWindow : public QObject {
         panels_ = std::make_unique<RecordingPanels>();
         commands_ = std::make_unique<RecordingCommands>(*instrument_);
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
-        window_ =
-            std::make_unique<TCalibrMidiChildForm>(*instrument_, *panels_, *chart_, *commands_);
+        window_ = std::make_unique<TCalibrMidiChildForm>(*instrument_, *panels_, *commands_);
+        window_->SetChartWindow(chart_.get());
         commands_->window = window_.get();
         QCOMPARE(int(CalibrCount()), ranges);
     }

@@ -112,10 +112,8 @@ void ShowGreyed(QWidget* edit) {
 } // namespace
 
 TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
-                                           TChartMidiChildForm& chart, MainScanCommands& commands,
-                                           QWidget* parent)
-    : QWidget(parent), instrument_(instrument), status_(status), chart_(chart),
-      commands_(commands) {
+                                           MainScanCommands& commands, QWidget* parent)
+    : QWidget(parent), instrument_(instrument), status_(status), commands_(commands) {
     setObjectName(QStringLiteral("CalibrMidiChildForm"));
     setWindowTitle(QStringLiteral("Калибровка "));
     setFixedWidth(703);
@@ -169,6 +167,10 @@ TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPa
 TCalibrMidiChildForm::~TCalibrMidiChildForm() {
     grafUpdateTimer_->stop();
     SaveCalibrTable();
+}
+
+void TCalibrMidiChildForm::SetChartWindow(TChartMidiChildForm* chart) {
+    chart_ = chart;
 }
 
 QStringList TCalibrMidiChildForm::StoredControls() {
@@ -554,15 +556,18 @@ bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package) {
 }
 
 void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
-    ChartLocked locked(chart_);
+    if (!chart_)
+        return;
+    TChartMidiChildForm& chart = *chart_;
+    ChartLocked locked(chart);
     grafUpdateTimer_->stop();
     for (int s = kLiveSeries; s < kLiveSeries + kSeriesPerBlock; ++s)
-        chart_.ClearSeries(s);
+        chart.ClearSeries(s);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i) {
-        chart_.ClearSeries(kLiveSeries + i);
-        chart_.ShowPointsInSeries(kLiveSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
-                                  CalibrColor(i));
+        chart.ClearSeries(kLiveSeries + i);
+        chart.ShowPointsInSeries(kLiveSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
+                                 CalibrColor(i));
     }
     grafUpdateTimer_->start();
 }
@@ -572,34 +577,38 @@ void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
 void TCalibrMidiChildForm::ActionPrintGroupExecute() {
     ActionRunning running(ActionPrintGroup);
     const int row = selectedRow_;
-    if (row < 0 || row >= int(CalibrCount()))
+    if (!chart_ || row < 0 || row >= int(CalibrCount()))
         return;
-    chart_.ShowPointsInSeries(kGroupSeries + row, int(CalibrStartCode(row)),
-                              int(CalibrEndCode(row)), CalibrColor(row));
+    chart_->ShowPointsInSeries(kGroupSeries + row, int(CalibrStartCode(row)),
+                               int(CalibrEndCode(row)), CalibrColor(row));
 }
 
 void TCalibrMidiChildForm::ActionClearSeriesExecute() {
     ActionRunning running(ActionClearSeries);
     const int row = selectedRow_;
-    if (row < 0 || row >= kSeriesPerBlock)
+    if (!chart_ || row < 0 || row >= kSeriesPerBlock)
         return;
-    chart_.ClearSeries(kGroupSeries + row);
+    chart_->ClearSeries(kGroupSeries + row);
 }
 
 void TCalibrMidiChildForm::ActionBrashAllExecute() {
     ActionRunning running(ActionBrashAll);
-    ChartLocked locked(chart_);
+    if (!chart_)
+        return;
+    ChartLocked locked(*chart_);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i)
-        chart_.ShowPointsInSeries(kGroupSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
-                                  CalibrColor(i));
+        chart_->ShowPointsInSeries(kGroupSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
+                                   CalibrColor(i));
 }
 
 void TCalibrMidiChildForm::ActionClearAllExecute() {
     ActionRunning running(ActionClearAll);
-    ChartLocked locked(chart_);
+    if (!chart_)
+        return;
+    ChartLocked locked(*chart_);
     for (int s = kGroupSeries; s < kGroupSeries + kSeriesPerBlock; ++s)
-        chart_.ClearSeries(s);
+        chart_->ClearSeries(s);
 }
 
 // --- Sync points ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -39,15 +40,19 @@ public:
     static constexpr int kSeriesPerBlock = 30;
     static constexpr int kGrafUpdateIntervalMs = 250;
 
+    // The window is created before the spectrum chart (start-up creates it right after the
+    // settings window); the chart is handed over with SetChartWindow once it exists, and the
+    // chart actions and the live redraw do nothing until then.
     TCalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
-                         TChartMidiChildForm& chart, MainScanCommands& commands,
-                         QWidget* parent = nullptr);
+                         MainScanCommands& commands, QWidget* parent = nullptr);
     ~TCalibrMidiChildForm() override;
 
     // What CalibrForm.cfg keeps besides the placement: the edit fields and the colour. The
     // masses come before their amplitudes, so that restoring a mass (which proposes an
     // amplitude) leaves the stored amplitudes in place.
     static QStringList StoredControls();
+
+    void SetChartWindow(TChartMidiChildForm* chart);
 
     // The window's actions; the main menu and the settings window carry them too.
     QAction* ActionNew = nullptr;
@@ -130,8 +135,8 @@ private:
 
     TInstrument& instrument_;
     MainStatusPanels& status_;
-    TChartMidiChildForm& chart_;
     MainScanCommands& commands_;
+    QPointer<TChartMidiChildForm> chart_;
 
     QDoubleSpinBox* startMass_ = nullptr;        // RxSpinEdit7
     QDoubleSpinBox* startAmplitude_ = nullptr;   // RxSpinEdit2
