@@ -4,8 +4,10 @@
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
 #include "shell/Instrument.h"
+#include "shell/MainMidiUnit.h"
 #include "shell/MainScanCommands.h"
 #include "shell/MainStatusPanels.h"
+#include "shell/StatusPanelBar.h"
 #include "spectrum/ChartMidiChildUnit.h"
 #include "widgets/ColorPickerButton.h"
 
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -528,6 +532,74 @@ private slots:
         commands_->ExecuteTerminateAll();
         QVERIFY(!window_->GrafUpdateTimer()->isActive());
         QVERIFY(!instrument_->Scan.PollingActive());
+    }
+
+    // The program as a whole: the main window creates the calibration window at start-up, and a
+    // start of the range typed into the edit fields loads the board, starts the scan and draws
+    // the range live; the main window's status, progress bar and commands follow it.
+    void mainWindowFollowsARealScan() {
+        window_.reset();
+        chart_.reset();
+        dir_ = std::make_unique<QTemporaryDir>();
+        SetWorkDir(dir_->path());
+        SimulatorRunner board({QStringLiteral("--warm")});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        ScopedMessageRecorder boxes;
+        TMainMidiForm main;
+        main.show();
+        QVERIFY(main.StartupDone());
+        boxes.recorder.boxes.clear(); // the missing calibration file of a fresh folder
+        TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
+        QVERIFY(calibr);
+        QVERIFY(calibr->isVisible());
+        QVERIFY(calibr->ActionStartGroup->associatedObjects().size() > 2); // window, popup, menu
+        main.Instrument().Link.SetPortName(board.PortName());
+
+        auto* startMass = calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"));
+        auto* endMass = calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"));
+        startMass->setValue(26);
+        endMass->setValue(34);
+        calibr->findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(4096);
+        calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit11"))->setValue(0.1);
+        calibr->findChild<TColorPickerButton*>(QStringLiteral("JvOfficeColorButton1"))
+            ->SetStoredColor(0xFF0000u);
+        calibr->ActionNew->trigger();
+        QCOMPARE(int(CalibrCount()), 1);
+        calibr->ActionStartGroup->trigger();
+
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+        QVERIFY(main.DataLoaded);
+        QVERIFY(main.ScanRunning);
+        QVERIFY(!main.ActionStart->isEnabled());
+        QVERIFY(main.ActionStop->isEnabled());
+        QCOMPARE(main.StatusBar2->PanelText(5), QStringLiteral("Калибровка группы"));
+        QVERIFY(main.Instrument().Scan.PollingActive());
+        QVERIFY(calibr->GrafUpdateTimer()->isActive());
+
+        TChartMidiChildForm* chart = main.ChartMidiChildForm();
+        QCPGraph* live = chart->Chart()->graph(TCalibrMidiChildForm::kLiveSeries);
+        const auto drawn = [live] {
+            if (live->data()->size() != 165)
+                return false;
+            for (auto point = live->data()->constBegin(); point != live->data()->constEnd();
+                 ++point)
+                if (point->value > 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
+        QCOMPARE(live->pen().color(), QColor(Qt::blue));
+        // The chart's marker timer moves the progress bar over the loaded codes 532 ... 696.
+        QTRY_COMPARE_WITH_TIMEOUT(main.JvXPProgressBar->maximum(), 696 - 532, 10000);
+
+        // Stopping everything before a new run stops the live display too.
+        main.ActionTerminateAll->trigger();
+        QVERIFY(!calibr->GrafUpdateTimer()->isActive());
+        QVERIFY(!main.Instrument().Scan.PollingActive());
+        main.close();
+        QVERIFY(main.ShutdownDone());
+        QFile table(WorkFilePath(QStringLiteral("CalibrData.dat")));
+        QCOMPARE(table.size(), 4 + 56);
     }
 };
 

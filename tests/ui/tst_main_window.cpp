@@ -184,6 +184,8 @@ private slots:
         ScopedMessageRecorder messages;
         TMainMidiForm window;
         window.show();
+        // Start-up reported the missing calibration file (a fresh working folder).
+        messages.recorder.boxes.clear();
         window.Instrument().Link.SetPortName(board.PortName());
         TChartMidiChildForm* chart = window.ChartMidiChildForm();
         window.DataLoaded = true;

@@ -156,6 +156,7 @@ TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     syncPanel_->hide();
     selectedColumn_ = 0;
     selectedRow_ = 0;
+    ClearCalibrTable(); // the table holds what the file holds, also for a window made anew
     LoadCalibrTable();
     FillCalibrGrid(*grid_);
     {

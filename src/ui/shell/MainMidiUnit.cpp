@@ -1,5 +1,6 @@
 #include "shell/MainMidiUnit.h"
 
+#include "calibration/CalibrMidiChildUnit.h"
 #include "message/MessageService.h"
 #include "shell/ActionGuard.h"
 #include "shell/DironApplication.h"
@@ -212,6 +213,20 @@ QProgressBar* TMainMidiForm::ProgressBar() {
 
 // ---- Scan commands ----
 
+void TMainMidiForm::ExecuteTerminateAll() {
+    ActionTerminateAllExecute();
+}
+
+void TMainMidiForm::SetDataLoaded() {
+    DataLoaded = true;
+}
+
+void TMainMidiForm::ExecuteStart() {
+    // The handler itself: a start of newly loaded points runs even while the previous scan
+    // keeps Start disabled.
+    ActionStartExecute();
+}
+
 void TMainMidiForm::ActionStartExecute() {
     if (!DataLoaded) {
         ShowError(kStartErrorCaption,
@@ -348,6 +363,7 @@ void TMainMidiForm::StartUp() {
         // it, and none talks to the board while it is created.
         SplashStatus(QStringLiteral("Модуль настройки..."));
         SplashStatus(QStringLiteral("Модуль калибровки..."));
+        CreateCalibrWindow();
         SplashStatus(QStringLiteral("Модуль каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
@@ -392,7 +408,8 @@ void TMainMidiForm::ShutDown() {
 
         // The logging ranges window's GrafUpdateTimer stops here with that window.
         SplashStatus(QStringLiteral("Остановка отображения спектров..."));
-        // The calibration window's GrafUpdateTimer stops here with that window.
+        if (calibrForm_)
+            calibrForm_->GrafUpdateTimer()->stop();
         SplashStatus(QStringLiteral("Модуль отображения спектров..."));
         if (chartForm_)
             chartForm_->SetSpectrUpdateEnabled(false);
@@ -426,11 +443,36 @@ TChartMidiChildForm* TMainMidiForm::ChartMidiChildForm() const {
     return chartForm_;
 }
 
+TCalibrMidiChildForm* TMainMidiForm::CalibrMidiChildForm() const {
+    return calibrForm_;
+}
+
+void TMainMidiForm::CreateCalibrWindow() {
+    // Loads CalibrData.dat; the spectrum chart is handed over when it has been created.
+    calibrForm_ = new TCalibrMidiChildForm(*instrument_, *this, *this);
+    AttachChildWindow(calibrForm_, FormStorage(QStringLiteral("CalibrForm.cfg"),
+                                               QStringLiteral("CalibrMidiChildForm"),
+                                               TCalibrMidiChildForm::StoredControls()));
+    const QList<QList<QAction*>> items = {
+        {calibrForm_->ActionNew, calibrForm_->ActionConfig, calibrForm_->ActionDelete},
+        {calibrForm_->ActionForward, calibrForm_->ActionBackward},
+        {calibrForm_->ActionPrintGroup, calibrForm_->ActionClearSeries, calibrForm_->ActionBrashAll,
+         calibrForm_->ActionClearAll},
+        {calibrForm_->ActionStartGroup, calibrForm_->ActionStartAll},
+    };
+    for (qsizetype i = 0; i < items.size() && i < calibrationSubmenus_.size(); ++i) {
+        calibrationSubmenus_[i]->addActions(items[i]);
+        calibrationSubmenus_[i]->setEnabled(true);
+    }
+}
+
 void TMainMidiForm::CreateChartWindow() {
     chartForm_ = new TChartMidiChildForm(*instrument_, *this);
     // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
     connect(&instrument_->Scan, &TScanControl::PollingChanged, chartForm_,
             &TChartMidiChildForm::SetSpectrUpdateEnabled);
+    if (calibrForm_)
+        calibrForm_->SetChartWindow(chartForm_);
     connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
             [this] { instrument_->Scan.StopPolling(); });
     // The chart keeps ChartForm.cfg itself.
@@ -460,7 +502,9 @@ void TMainMidiForm::ShowChildWindows() {
     // The last one shown ends up in front.
     const QList<QWidget*> order = {
         setupWindow_, chartForm_,
-        // power supply, logging ranges, calibration, logging chart, null line
+        // power supply, logging ranges
+        calibrForm_,
+        // logging chart, null line
     };
     QList<QWidget*> rest = ChildWindows();
     for (QWidget* form : order) {
@@ -489,7 +533,8 @@ void TMainMidiForm::DestroyChildWindow(QWidget* form) {
 
 void TMainMidiForm::DestroyChildWindows() {
     const QList<QWidget*> order = {
-        // calibration, logging ranges, logging chart
+        calibrForm_,
+        // logging ranges, logging chart
         chartForm_,
         // power supply
         setupWindow_,
@@ -504,8 +549,9 @@ void TMainMidiForm::DestroyChildWindows() {
 }
 
 void TMainMidiForm::StopChildTimers() {
-    // The range redraw of the logging ranges window stops here with that window, then the one
-    // of the calibration window.
+    // The range redraw of the logging ranges window stops here with that window.
+    if (calibrForm_)
+        calibrForm_->GrafUpdateTimer()->stop();
     if (chartForm_)
         chartForm_->SetSpectrUpdateEnabled(false);
 }

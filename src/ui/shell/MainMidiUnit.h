@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/FormStorage.h"
+#include "shell/MainScanCommands.h"
 #include "shell/MainStatusPanels.h"
 
 #include <QList>
@@ -16,6 +17,7 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class TChartMidiChildForm;
+class TCalibrMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -39,7 +41,7 @@ struct TInstrument;
 //      of the fixed order; stop its timers in StopPeriodicActivities() when it has any.
 // Closing a child window only minimises it; the window receives the close event first (its
 // closeEvent is where it stops what it must), and stays alive until shutdown.
-class TMainMidiForm : public QMainWindow, public MainStatusPanels {
+class TMainMidiForm : public QMainWindow, public MainStatusPanels, public MainScanCommands {
     Q_OBJECT
 public:
     explicit TMainMidiForm(QWidget* parent = nullptr);
@@ -72,6 +74,11 @@ public:
     QString StatusText(int panel) const override;
     QProgressBar* ProgressBar() override;
 
+    // MainScanCommands: what the calibration and logging starts run.
+    void ExecuteTerminateAll() override;
+    void SetDataLoaded() override;
+    void ExecuteStart() override;
+
     // The form file of this window (placement and the checked state of N45).
     static FormStorage MainFormStorage();
 
@@ -79,6 +86,7 @@ public:
     bool ShutdownDone() const { return shutdownDone_; }
     // The child windows (null before their start-up step and after shutdown).
     TChartMidiChildForm* ChartMidiChildForm() const;
+    TCalibrMidiChildForm* CalibrMidiChildForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -122,6 +130,7 @@ private:
     void StopChildTimers();
 
     // Start-up steps that create a child window.
+    void CreateCalibrWindow();
     void CreateChartWindow();
 
     QString HintUnderMouse(QWidget* widget) const;
@@ -139,6 +148,7 @@ private:
 
     // The child windows. Null until their start-up step and after their destruction.
     QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
+    QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
 
     QAction* N45 = nullptr;
