@@ -62,7 +62,8 @@ public:
                      int timeoutMs, int attempts, bool withChecksum);
 
     // The port by system name ("COM1", "ttyUSB0") or full path (a pseudo-terminal, a symlink).
-    // A port open under another name is closed and opened under the new one.
+    // A port open under another name is closed and opened at once under the new one; if that
+    // fails the port stays closed and the next exchange tries again.
     void SetPortName(const QString& name);
     QString PortName() const;
     bool PortOpen() const;
@@ -73,13 +74,19 @@ public:
     void ShiftRxBuffer(int n);
 
     const std::array<unsigned char, kFrameBufferSize>& TxFrame() const { return txFrame_; }
+    const std::array<unsigned char, kFrameBufferSize>& RxBuffer() const { return rxBuffer_; }
     int RxCount() const { return rxCount_; }
     quint16 WritePosition() const { return writePosition_; }
 
 private:
+    // Tests and benchmarks fill the receive buffer directly to drive the parser without a port.
+    friend class TDeviceLinkProbe;
+
     bool ExchangeFrame(const unsigned char* frame, int length, int timeoutMs);
     void OpenPort();
     void ClosePort();
+    void CheckPortError();
+    void CloseAfterPortError();
     bool HandleReply(quint8 type, const unsigned char* payload, int n);
 
     TCodePackage& package_;
@@ -90,4 +97,5 @@ private:
     std::array<unsigned char, kFrameBufferSize> rxBuffer_{};
     qint32 rxCount_ = 0;
     quint16 writePosition_ = 0;
+    bool closePending_ = false;
 };
