@@ -16,8 +16,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -129,6 +132,7 @@ private slots:
     void switchesWithoutBoard();
     void readingsInGridAndStatusBars();
     void readingsFollowTheSimulatedBoard();
+    void activationInsideAnMdiArea();
 };
 
 void TestPowerWindow::startUpWithDefaults() {
@@ -368,6 +372,30 @@ void TestPowerWindow::readingsFollowTheSimulatedBoard() {
     QVERIFY(ok);
     QVERIFY2(qAbs(anode - 25.0) < 0.5, qPrintable(Cell(2, 3)));
     form_.reset();
+}
+
+// The settings window turns to its power page when this window becomes the active one.
+void TestPowerWindow::activationInsideAnMdiArea() {
+    Open(nullptr);
+    QMdiArea area;
+    QWidget other;
+    QMdiSubWindow* otherSub = area.addSubWindow(&other);
+    TPowerMidiChildForm* form = form_.get();
+    QMdiSubWindow* sub = area.addSubWindow(form);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    sub->show();
+    otherSub->show();
+    area.setActiveSubWindow(otherSub);
+    QSignalSpy activated(form, &TPowerMidiChildForm::Activated);
+    area.setActiveSubWindow(sub);
+    QTRY_VERIFY(activated.size() >= 1);
+    const qsizetype count = activated.size();
+    area.setActiveSubWindow(otherSub);
+    QCOMPARE(activated.size(), count);
+    // The sub-windows go with the area; the form is its own.
+    sub->setWidget(nullptr);
+    otherSub->setWidget(nullptr);
 }
 
 QTEST_MAIN(TestPowerWindow)

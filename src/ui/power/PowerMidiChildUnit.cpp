@@ -6,13 +6,13 @@
 #include "shell/MainStatusPanels.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -272,8 +272,10 @@ void TPowerMidiChildForm::ActionOnExecute() {
     actionOn_->setEnabled(false);
     SwitchAllPowerOn(link_, power_, [this](const QString& text) {
         ShowResult(text);
-        // Twelve exchanges take a while without a board: let each text show at once.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Twelve exchanges take over a second without a board: each text shows at once. Only
+        // painting, no event processing, so nothing else can run between the exchanges.
+        if (QWidget* top = window(); top->isVisible())
+            top->repaint();
     });
     actionOn_->setEnabled(true);
 }
@@ -323,7 +325,20 @@ bool TPowerMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TPowerMidiChildForm::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // On its own (outside an MDI area) the window is activated like any top-level window.
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
         emit Activated();
     QWidget::changeEvent(event);
+}
+
+bool TPowerMidiChildForm::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange) {
+        // Inside an MDI area the sub-window it lies in is what gets activated.
+        if (subWindowConnection_)
+            disconnect(subWindowConnection_);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            subWindowConnection_ = connect(sub, &QMdiSubWindow::aboutToActivate, this,
+                                           &TPowerMidiChildForm::Activated);
+    }
+    return QWidget::event(event);
 }

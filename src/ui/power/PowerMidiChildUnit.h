@@ -82,6 +82,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -119,6 +120,7 @@ private:
     QAction* actionNakalOff_ = nullptr;
     std::array<QAction*, kPowerChannelCount> writeActions_{};
 
+    QMetaObject::Connection subWindowConnection_;
     int selectedRow_ = 1;
     bool sliderReady_ = true;
 };
