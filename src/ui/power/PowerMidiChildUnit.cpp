@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+TPowerMidiChildForm* PowerMidiChildForm = nullptr;
+
 namespace {
 
 constexpr int kFormWidth = 312;
@@ -63,9 +65,12 @@ TPowerMidiChildForm::TPowerMidiChildForm(TInstrument& instrument, MainStatusPane
     polling_ = std::make_unique<TPowerPolling>(link_, this);
     polling_->Start();
     updateTimer_->start();
+    PowerMidiChildForm = this;
 }
 
 TPowerMidiChildForm::~TPowerMidiChildForm() {
+    if (PowerMidiChildForm == this)
+        PowerMidiChildForm = nullptr;
     updateTimer_->stop();
     polling_->Stop();
 }

@@ -124,3 +124,7 @@ private:
     int selectedRow_ = 1;
     bool sliderReady_ = true;
 };
+
+// The power window of the running program (null before its start-up step and after its
+// destruction); the report reads its grid through it.
+extern TPowerMidiChildForm* PowerMidiChildForm;
