@@ -1,0 +1,551 @@
+#include "spectrum/ChartMidiChildUnit.h"
+
+#include "files/WorkDir.h"
+#include "link/Class_codepackege.h"
+#include "shell/Instrument.h"
+#include "shell/MainStatusPanels.h"
+#include "spectrum/ChartColour.h"
+#include "spectrum/ChartLock.h"
+#include "spectrum/SpectrumSeries.h"
+
+#include <qcustomplot.h>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMutexLocker>
+#include <QProgressBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSpectrUpdateIntervalMs = 50;
+constexpr int kZoomSteps = 20;
+constexpr int kZoomStepMs = 10;
+constexpr int kMinimumZoomPixels = 5;
+
+constexpr double kDesignMassMinimum = 1.0;
+constexpr double kDesignMassMaximum = 200.0;
+constexpr double kDesignIntensityMinimum = 0.0;
+constexpr double kDesignIntensityMaximum = 1000000.0;
+
+const char* const kFormSection = "ChartMidiChildForm";
+
+// Axis labels in the chart's value format "###0.###".
+class ChartValueTicker : public QCPAxisTicker {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return ChartValueLabel(tick);
+    }
+};
+
+class ChartLogValueTicker : public QCPAxisTickerLog {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return ChartValueLabel(tick);
+    }
+};
+
+QString SeriesName(int n) {
+    if (n == TChartMidiChildForm::kMainSpectrSeries)
+        return QStringLiteral("MainSpectrSeries");
+    if (n == TChartMidiChildForm::kCurrentPositionSeries)
+        return QStringLiteral("CurrentPositionSeries");
+    if (n < TChartMidiChildForm::kKarotGroupSeries)
+        return QStringLiteral("CalibrGroupSeries");
+    if (n < TChartMidiChildForm::kTempGroupSeries)
+        return QStringLiteral("KarotGroupSeries");
+    return QStringLiteral("TempGroup");
+}
+
+quint32 DesignColour(int n) {
+    if (n == TChartMidiChildForm::kMainSpectrSeries)
+        return kTColorRed;
+    if (n == TChartMidiChildForm::kCurrentPositionSeries)
+        return kTColorGreen;
+    return kTColorYellow;
+}
+
+// A zoom step between two bounds; a logarithmic axis moves evenly in decades.
+double Between(double from, double to, double t, bool logarithmic) {
+    if (logarithmic && from > 0 && to > 0)
+        return std::exp(std::log(from) + (std::log(to) - std::log(from)) * t);
+    return from + (to - from) * t;
+}
+
+} // namespace
+
+TChartMidiChildForm::TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
+                                         QWidget* parent)
+    : TChartMidiChildForm(instrument.Package, status, parent) {}
+
+TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels& status,
+                                         QWidget* parent)
+    : QWidget(parent), package_(package), status_(status) {
+    setObjectName(QStringLiteral("ChartMidiChildForm"));
+    setWindowTitle(QStringLiteral("График спектра"));
+    setMinimumSize(445, 225);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    chart_ = new QCustomPlot(this);
+    chart_->setObjectName(QStringLiteral("Chart"));
+    layout->addWidget(chart_, 1);
+    BuildChart();
+
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("Status"));
+    statusBar_->setSizeGripEnabled(false);
+    panels_[0] = new QLabel(InitialIntensityReadoutText(), statusBar_);
+    panels_[0]->setFixedWidth(250);
+    panels_[1] = new QLabel(InitialMassReadoutText(), statusBar_);
+    statusBar_->addWidget(panels_[0]);
+    statusBar_->addWidget(panels_[1], 1);
+    layout->addWidget(statusBar_);
+
+    spectrUpdateTimer_ = new QTimer(this);
+    spectrUpdateTimer_->setObjectName(QStringLiteral("SpectrUpdateTimer"));
+    spectrUpdateTimer_->setInterval(kSpectrUpdateIntervalMs);
+    connect(spectrUpdateTimer_, &QTimer::timeout, this,
+            &TChartMidiChildForm::SpectrUpdateTimerTimer);
+
+    zoomAnimation_ = new QTimer(this);
+    zoomAnimation_->setInterval(kZoomStepMs);
+    connect(zoomAnimation_, &QTimer::timeout, this, &TChartMidiChildForm::ApplyZoomStep);
+}
+
+TChartMidiChildForm::~TChartMidiChildForm() {
+    spectrUpdateTimer_->stop();
+    zoomAnimation_->stop();
+    SaveFormPlacement();
+}
+
+void TChartMidiChildForm::BuildChart() {
+    chart_->setBackground(Qt::white);
+    chart_->axisRect()->setBackground(Qt::white);
+    chart_->legend->setVisible(false);
+    chart_->setCursor(Qt::CrossCursor);
+    chart_->setMouseTracking(true);
+    chart_->setNotAntialiasedElements(QCP::aeAll);
+
+    QCPAxis* mass = chart_->xAxis;
+    QCPAxis* intensity = chart_->yAxis;
+    mass->setLabel(QStringLiteral("Шкала масс (а.е.м.)"));
+    intensity->setLabel(QStringLiteral("Интенсивность (отн.ед.)"));
+    mass->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
+    intensity->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
+    mass->setRange(kDesignMassMinimum, kDesignMassMaximum);
+    intensity->setRange(kDesignIntensityMinimum, kDesignIntensityMaximum);
+
+    // The marker moves every 50 ms: it lives on the buffered top layer (shared only with the zoom
+    // rectangle), so that only that layer is drawn again between full redraws. A layer of its
+    // own between the data and the axes would cost a third paint buffer in every full redraw.
+    markerLayer_ = chart_->layer(QStringLiteral("overlay"));
+    markerLayer_->setMode(QCPLayer::lmBuffered);
+
+    for (int n = 0; n < kSeriesCount; ++n) {
+        QCPGraph* graph = chart_->addGraph(mass, intensity);
+        graph->setName(SeriesName(n));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+        graph->setPen(QPen(ColorFromTColor(DesignColour(n))));
+        graph->setAdaptiveSampling(true);
+    }
+    chart_->graph(kCurrentPositionSeries)->setLayer(markerLayer_);
+    // The marker is no data: it cannot be selected, and automatic bounds leave it out.
+    chart_->graph(kCurrentPositionSeries)->setSelectable(QCP::stNone);
+
+    chart_->setSelectionRectMode(QCP::srmCustom);
+    connect(chart_->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& rect, QMouseEvent*) { OnSelectionRect(rect); });
+    connect(chart_, &QCustomPlot::mouseMove, this,
+            [this](QMouseEvent* event) { ChartMouseMove(event->pos()); });
+    connect(chart_, &QCustomPlot::beforeReplot, this, &TChartMidiChildForm::AutoScaleAxes);
+    connect(chart_, &QCustomPlot::afterReplot, this, [this] { replotQueued_ = false; });
+}
+
+// ---- drawing operations ----
+
+void TChartMidiChildForm::LockChart() {
+    ChartLock().lock();
+}
+
+void TChartMidiChildForm::UnlockChart() {
+    ChartLock().unlock();
+}
+
+void TChartMidiChildForm::ClearSeries(int n) {
+    QMutexLocker lock(&ChartLock());
+    if (n < 0 || n >= kSeriesCount)
+        return;
+    chart_->graph(n)->data()->clear();
+    if (n == kCurrentPositionSeries)
+        ReplotMarker();
+    else
+        RequestReplot();
+}
+
+void TChartMidiChildForm::ShowPointsInSeries(int n, int first, int last, quint32 colour) {
+    QMutexLocker lock(&ChartLock());
+    if (n < 0 || n >= kSeriesCount)
+        return;
+    const SpectrumPoints points = ScannedRangePoints(package_, first, last, smoothing_);
+    if (points.Mass.isEmpty())
+        return;
+    QCPGraph* graph = chart_->graph(n);
+    graph->setPen(QPen(ColorFromTColor(colour)));
+    graph->addData(points.Mass, points.Intensity, true);
+    if (n == kCurrentPositionSeries)
+        ReplotMarker();
+    else
+        RequestReplot();
+}
+
+unsigned TChartMidiChildForm::FirstScannedInRange(unsigned start, unsigned end) const {
+    return ::FirstScannedInRange(package_, start, end);
+}
+
+unsigned TChartMidiChildForm::LastScannedInRange(unsigned top, unsigned bottom) const {
+    return ::LastScannedInRange(package_, top, bottom);
+}
+
+void TChartMidiChildForm::RequestReplot() {
+    replotQueued_ = true;
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TChartMidiChildForm::ReplotMarker() {
+    // A full redraw on its way draws the marker too.
+    if (!replotQueued_)
+        markerLayer_->replot();
+}
+
+// ---- marker timer ----
+
+void TChartMidiChildForm::SetSpectrUpdateEnabled(bool enabled) {
+    if (enabled)
+        spectrUpdateTimer_->start();
+    else
+        spectrUpdateTimer_->stop();
+}
+
+void TChartMidiChildForm::SpectrUpdateTimerTimer() {
+    QMutexLocker lock(&ChartLock());
+    const ScanMarker marker = CurrentScanMarker(package_);
+
+    QCPGraph* graph = chart_->graph(kCurrentPositionSeries);
+    graph->data()->clear();
+    if (marker.Visible) {
+        graph->setPen(QPen(ColorFromTColor(kTColorRed)));
+        graph->addData(QVector<double>{marker.Mass, marker.Mass},
+                       QVector<double>{kMarkerLow, kMarkerHigh}, true);
+    }
+    ReplotMarker();
+
+    if (QProgressBar* bar = status_.ProgressBar()) {
+        bar->setValue(0);
+        // A bar without a span would turn into a busy indicator: one scanned point shows empty.
+        bar->setRange(0, std::max(marker.ProgressMaximum, 1));
+        bar->setValue(marker.ProgressPosition);
+    }
+    status_.SetStatusBar2Text(5, marker.StatusText);
+}
+
+// ---- mouse readout ----
+
+void TChartMidiChildForm::ChartMouseMove(const QPoint& pixel) {
+    QMutexLocker lock(&ChartLock());
+    if (!chart_->axisRect()->rect().contains(pixel))
+        return;
+    QCPGraph* main = chart_->graph(kMainSpectrSeries);
+    const double mass = main->keyAxis()->pixelToCoord(pixel.x());
+    const double intensity = main->valueAxis()->pixelToCoord(pixel.y());
+    panels_[0]->setText(IntensityReadoutText(intensity));
+    panels_[1]->setText(MassReadoutText(mass));
+}
+
+QString TChartMidiChildForm::StatusPanelText(int panel) const {
+    if (panel < 0 || panel > 1)
+        return QString();
+    return panels_[panel]->text();
+}
+
+// ---- axes ----
+
+void TChartMidiChildForm::SetSmoothing(bool on) {
+    QMutexLocker lock(&ChartLock());
+    smoothing_ = on;
+}
+
+void TChartMidiChildForm::SetIntensityAutoScale(bool on) {
+    QMutexLocker lock(&ChartLock());
+    EndZoomState();
+    intensityAuto_ = on;
+    RequestReplot();
+}
+
+void TChartMidiChildForm::SetIntensityLogarithmic(bool on) {
+    QMutexLocker lock(&ChartLock());
+    EndZoomState();
+    QCPAxis* axis = chart_->yAxis;
+    if (on) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartLogValueTicker));
+    } else {
+        axis->setScaleType(QCPAxis::stLinear);
+        axis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
+    }
+    RequestReplot();
+}
+
+bool TChartMidiChildForm::IntensityLogarithmic() const {
+    return chart_->yAxis->scaleType() == QCPAxis::stLogarithmic;
+}
+
+void TChartMidiChildForm::SetIntensityBounds(double minimum, double maximum) {
+    QMutexLocker lock(&ChartLock());
+    EndZoomState();
+    chart_->yAxis->setRange(minimum, maximum);
+    RequestReplot();
+}
+
+double TChartMidiChildForm::IntensityMaximum() const {
+    return chart_->yAxis->range().upper;
+}
+
+double TChartMidiChildForm::IntensityMinimum() const {
+    return chart_->yAxis->range().lower;
+}
+
+void TChartMidiChildForm::SetMassAutoScale(bool on) {
+    QMutexLocker lock(&ChartLock());
+    EndZoomState();
+    massAuto_ = on;
+    RequestReplot();
+}
+
+void TChartMidiChildForm::SetMassBounds(double minimum, double maximum) {
+    QMutexLocker lock(&ChartLock());
+    EndZoomState();
+    chart_->xAxis->setRange(minimum, maximum);
+    RequestReplot();
+}
+
+double TChartMidiChildForm::MassMaximum() const {
+    return chart_->xAxis->range().upper;
+}
+
+double TChartMidiChildForm::MassMinimum() const {
+    return chart_->xAxis->range().lower;
+}
+
+void TChartMidiChildForm::AutoScaleAxes() {
+    // A zoom shows the bounds the operator chose until it is undone.
+    if (zoomed_ || (!intensityAuto_ && !massAuto_))
+        return;
+    const QCP::SignDomain intensityDomain = IntensityLogarithmic() ? QCP::sdPositive : QCP::sdBoth;
+    QCPRange massRange, intensityRange;
+    bool haveMass = false, haveIntensity = false;
+    for (int n = 0; n < kSeriesCount; ++n) {
+        if (n == kCurrentPositionSeries)
+            continue;
+        QCPGraph* graph = chart_->graph(n);
+        if (graph->data()->isEmpty())
+            continue;
+        bool found = false;
+        const QCPRange keys = graph->getKeyRange(found, QCP::sdBoth);
+        if (found) {
+            massRange = haveMass ? QCPRange(std::min(massRange.lower, keys.lower),
+                                            std::max(massRange.upper, keys.upper))
+                                 : keys;
+            haveMass = true;
+        }
+        const QCPRange values = graph->getValueRange(found, intensityDomain);
+        if (found) {
+            intensityRange = haveIntensity ? QCPRange(std::min(intensityRange.lower, values.lower),
+                                                      std::max(intensityRange.upper, values.upper))
+                                           : values;
+            haveIntensity = true;
+        }
+    }
+    auto widen = [](QCPRange range, bool logarithmic) {
+        if (range.size() > 0)
+            return range;
+        if (logarithmic)
+            return QCPRange(range.lower / 10.0, range.upper * 10.0);
+        return QCPRange(range.lower - 1.0, range.upper + 1.0);
+    };
+    if (massAuto_ && haveMass)
+        chart_->xAxis->setRange(widen(massRange, false));
+    if (intensityAuto_ && haveIntensity)
+        chart_->yAxis->setRange(widen(intensityRange, IntensityLogarithmic()));
+}
+
+// ---- zoom ----
+
+void TChartMidiChildForm::OnSelectionRect(const QRect& rect) {
+    const int dx = rect.right() - rect.left();
+    const int dy = rect.bottom() - rect.top();
+    if (std::abs(dx) < kMinimumZoomPixels && std::abs(dy) < kMinimumZoomPixels)
+        return;
+    if (dx > 0 && dy > 0)
+        ZoomToRect(rect.normalized());
+    else
+        UndoZoom();
+}
+
+void TChartMidiChildForm::ZoomToRect(const QRect& pixels) {
+    QMutexLocker lock(&ChartLock());
+    QCPAxis* mass = chart_->xAxis;
+    QCPAxis* intensity = chart_->yAxis;
+    if (!zoomed_) {
+        baseMass_[0] = mass->range().lower;
+        baseMass_[1] = mass->range().upper;
+        baseIntensity_[0] = intensity->range().lower;
+        baseIntensity_[1] = intensity->range().upper;
+    }
+    zoomFromMass_[0] = mass->range().lower;
+    zoomFromMass_[1] = mass->range().upper;
+    zoomFromIntensity_[0] = intensity->range().lower;
+    zoomFromIntensity_[1] = intensity->range().upper;
+    zoomToMass_[0] = mass->pixelToCoord(pixels.left());
+    zoomToMass_[1] = mass->pixelToCoord(pixels.right());
+    zoomToIntensity_[0] = intensity->pixelToCoord(pixels.bottom());
+    zoomToIntensity_[1] = intensity->pixelToCoord(pixels.top());
+    if (zoomToMass_[0] > zoomToMass_[1])
+        std::swap(zoomToMass_[0], zoomToMass_[1]);
+    if (zoomToIntensity_[0] > zoomToIntensity_[1])
+        std::swap(zoomToIntensity_[0], zoomToIntensity_[1]);
+    zoomed_ = true;
+    zoomStep_ = 0;
+    zoomAnimation_->start();
+}
+
+void TChartMidiChildForm::ApplyZoomStep() {
+    QMutexLocker lock(&ChartLock());
+    ++zoomStep_;
+    const double t = double(zoomStep_) / kZoomSteps;
+    const bool logarithmic = IntensityLogarithmic();
+    chart_->xAxis->setRange(Between(zoomFromMass_[0], zoomToMass_[0], t, false),
+                            Between(zoomFromMass_[1], zoomToMass_[1], t, false));
+    chart_->yAxis->setRange(Between(zoomFromIntensity_[0], zoomToIntensity_[0], t, logarithmic),
+                            Between(zoomFromIntensity_[1], zoomToIntensity_[1], t, logarithmic));
+    if (zoomStep_ >= kZoomSteps)
+        zoomAnimation_->stop();
+    RequestReplot();
+}
+
+void TChartMidiChildForm::UndoZoom() {
+    QMutexLocker lock(&ChartLock());
+    zoomAnimation_->stop();
+    if (!zoomed_)
+        return;
+    zoomed_ = false;
+    chart_->xAxis->setRange(baseMass_[0], baseMass_[1]);
+    chart_->yAxis->setRange(baseIntensity_[0], baseIntensity_[1]);
+    RequestReplot();
+}
+
+void TChartMidiChildForm::EndZoomState() {
+    // New bounds from the settings become the bounds a later undo returns to.
+    zoomAnimation_->stop();
+    zoomed_ = false;
+}
+
+// ---- window ----
+
+void TChartMidiChildForm::closeEvent(QCloseEvent* event) {
+    // The window lives until the program ends: closing it stops the polling and minimises it.
+    emit StopPollingRequested();
+    event->ignore();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->showMinimized();
+    else
+        showMinimized();
+}
+
+void TChartMidiChildForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!placementRestored_) {
+        placementRestored_ = true;
+        RestoreFormPlacement();
+    }
+}
+
+QWidget* TChartMidiChildForm::PlacementWidget() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        return sub;
+    return isWindow() ? this : nullptr;
+}
+
+bool TChartMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == placementWidget_) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            NotePlacement();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TChartMidiChildForm::NotePlacement() {
+    if (!placementWidget_)
+        return;
+    if (placementWidget_->isMinimized())
+        placementState_ = QStringLiteral("Minimized");
+    else if (placementWidget_->isMaximized())
+        placementState_ = QStringLiteral("Maximized");
+    else {
+        placementState_ = QStringLiteral("Normal");
+        placementGeometry_ = placementWidget_->geometry();
+    }
+}
+
+void TChartMidiChildForm::RestoreFormPlacement() {
+    placementWidget_ = PlacementWidget();
+    if (!placementWidget_)
+        return;
+    QSettings settings(WorkFilePath(QStringLiteral("ChartForm.cfg")), QSettings::IniFormat);
+    settings.beginGroup(QString::fromLatin1(kFormSection));
+    const QRect geometry(settings.value(QStringLiteral("Left"), 0).toInt(),
+                         settings.value(QStringLiteral("Top"), 0).toInt(),
+                         settings.value(QStringLiteral("Width"), 0).toInt(),
+                         settings.value(QStringLiteral("Height"), 0).toInt());
+    if (geometry.width() > 0 && geometry.height() > 0)
+        placementWidget_->setGeometry(geometry);
+    const QString state = settings.value(QStringLiteral("WindowState")).toString();
+    if (state == QLatin1String("Maximized"))
+        placementWidget_->showMaximized();
+    else if (state == QLatin1String("Minimized"))
+        placementWidget_->showMinimized();
+    NotePlacement();
+    placementWidget_->installEventFilter(this);
+}
+
+void TChartMidiChildForm::SaveFormPlacement() {
+    // The placement is noted as it changes: by the time this window is destroyed its frame may
+    // already be gone.
+    if (placementState_.isEmpty())
+        return;
+    QSettings settings(WorkFilePath(QStringLiteral("ChartForm.cfg")), QSettings::IniFormat);
+    settings.beginGroup(QString::fromLatin1(kFormSection));
+    settings.setValue(QStringLiteral("WindowState"), placementState_);
+    if (placementGeometry_.isValid()) {
+        settings.setValue(QStringLiteral("Left"), placementGeometry_.left());
+        settings.setValue(QStringLiteral("Top"), placementGeometry_.top());
+        settings.setValue(QStringLiteral("Width"), placementGeometry_.width());
+        settings.setValue(QStringLiteral("Height"), placementGeometry_.height());
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QCPLayer;
+class QCPRange;
+class QCustomPlot;
+class QLabel;
+class QStatusBar;
+class QTimer;
+class MainStatusPanels;
+class TCodePackage;
+struct TInstrument;
+
+// The spectrum chart "График спектра": intensity over mass, one line per calibration or logging
+// range, and a marker at the point the board is measuring. The calibration and logging windows
+// fill its series by index; the main window switches the marker timer with spectrum polling.
+//
+// Series by index: 0 main (no points; its axes serve the mouse readout), 1 the position marker,
+// 2 ... 31 calibration range i in i + 2, 32 ... 61 logging range i in i + 32, 62 ... 93 the
+// all-ranges displays, range i in i + 62.
+class TChartMidiChildForm : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kSeriesCount = 94;
+    static constexpr int kMainSpectrSeries = 0;
+    static constexpr int kCurrentPositionSeries = 1;
+    static constexpr int kCalibrGroupSeries = 2;
+    static constexpr int kKarotGroupSeries = 32;
+    static constexpr int kTempGroupSeries = 62;
+
+    TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
+                        QWidget* parent = nullptr);
+    // The window draws only from the code package; this form serves where no whole instrument
+    // is at hand.
+    TChartMidiChildForm(TCodePackage& package, MainStatusPanels& status, QWidget* parent = nullptr);
+    ~TChartMidiChildForm() override;
+
+    TCodePackage& Package() { return package_; }
+    QCustomPlot* Chart() const { return chart_; }
+    QTimer* SpectrUpdateTimer() const { return spectrUpdateTimer_; }
+
+    // Drawing into the chart. Callers that draw several series in a row hold the chart lock
+    // around the whole drawing; each operation takes it too (it is recursive).
+    void LockChart();
+    void UnlockChart();
+    // Removes all points of series n (0 ... 93; other indices are ignored).
+    void ClearSeries(int n);
+    // Appends the scanned points of codes first ... last to series n, drawn in the colour given
+    // with red in the low byte. Does not clear the series first.
+    void ShowPointsInSeries(int n, int first, int last, quint32 colour);
+    // Range searches over the scan flags (without the package lock).
+    unsigned FirstScannedInRange(unsigned start, unsigned end) const;
+    unsigned LastScannedInRange(unsigned top, unsigned bottom) const;
+
+    // Settings that the drawing reads: smoothing of the drawn spectrum (off at start).
+    void SetSmoothing(bool on);
+    bool Smoothing() const { return smoothing_; }
+
+    // The intensity (left) axis: fixed bounds 0 ... 1000000 at start, linear.
+    void SetIntensityAutoScale(bool on);
+    bool IntensityAutoScale() const { return intensityAuto_; }
+    void SetIntensityLogarithmic(bool on);
+    bool IntensityLogarithmic() const;
+    // Both bounds at once (the caller has checked minimum <= maximum); equal bounds are not
+    // drawable and leave the axis as it is.
+    void SetIntensityBounds(double minimum, double maximum);
+    double IntensityMaximum() const;
+    double IntensityMinimum() const;
+
+    // The mass (bottom) axis: fixed bounds 1 ... 200 at start.
+    void SetMassAutoScale(bool on);
+    bool MassAutoScale() const { return massAuto_; }
+    void SetMassBounds(double minimum, double maximum);
+    double MassMaximum() const;
+    double MassMinimum() const;
+
+    // Zoom: a rectangle dragged to the lower right zooms into it, one dragged to the left or
+    // upwards restores the bounds from before the zoom.
+    void ZoomToRect(const QRect& pixels);
+    void UndoZoom();
+    bool IsZoomed() const { return zoomed_; }
+
+    // Texts of the window's status panels: 0 intensity readout, 1 mass readout.
+    QString StatusPanelText(int panel) const;
+
+public slots:
+    // Spectrum polling switches the marker timer on when it starts and off when it stops.
+    void SetSpectrUpdateEnabled(bool enabled);
+    // One tick of the marker timer: the marker, the progress bar and the scan text.
+    void SpectrUpdateTimerTimer();
+    // The mouse readout for a point of the chart, in the chart's pixels.
+    void ChartMouseMove(const QPoint& pixel);
+
+signals:
+    // The operator closed the window: spectrum polling is to stop (the board goes on scanning
+    // and the window stays, minimised).
+    void StopPollingRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildChart();
+    void RequestReplot();
+    void ReplotMarker();
+    void AutoScaleAxes();
+    void OnSelectionRect(const QRect& rect);
+    void ApplyZoomStep();
+    void EndZoomState();
+    QWidget* PlacementWidget();
+    void RestoreFormPlacement();
+    void SaveFormPlacement();
+    void NotePlacement();
+
+    TCodePackage& package_;
+    MainStatusPanels& status_;
+    QCustomPlot* chart_ = nullptr;
+    QCPLayer* markerLayer_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* panels_[2] = {nullptr, nullptr};
+    QTimer* spectrUpdateTimer_ = nullptr;
+    QTimer* zoomAnimation_ = nullptr;
+
+    bool smoothing_ = false;
+    bool intensityAuto_ = false;
+    bool massAuto_ = false;
+    bool replotQueued_ = false;
+    bool placementRestored_ = false;
+    QPointer<QWidget> placementWidget_;
+    QString placementState_;
+    QRect placementGeometry_;
+
+    bool zoomed_ = false;
+    double baseMass_[2] = {0, 0};
+    double baseIntensity_[2] = {0, 0};
+    double zoomFromMass_[2] = {0, 0};
+    double zoomFromIntensity_[2] = {0, 0};
+    double zoomToMass_[2] = {0, 0};
+    double zoomToIntensity_[2] = {0, 0};
+    int zoomStep_ = 0;
+};
