@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -56,6 +57,7 @@ TPowerMidiChildForm::TPowerMidiChildForm(TInstrument& instrument, MainStatusPane
     LoadPowerSettings(power_);
     selectedRow_ = 1;
     FillGrid();
+    FitUnitColumn();
     {
         const QSignalBlocker blocker(grid_);
         grid_->setCurrentCell(selectedRow_, 0);
@@ -156,8 +158,8 @@ void TPowerMidiChildForm::BuildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(parametrName_);
+    layout->addWidget(grid_);
+    layout->addWidget(parametrName_, 1);
     layout->addWidget(botton_);
 
     updateTimer_ = new QTimer(this);
@@ -200,6 +202,30 @@ void TPowerMidiChildForm::BuildActions() {
         connect(action, &QAction::triggered, this,
                 [this, channel] { WriteActionExecute(channel); });
     }
+}
+
+void TPowerMidiChildForm::FitUnitColumn() {
+    // The unit column is narrow; with a wider font than the classic 8-point one it takes what
+    // "(мкА)" needs from the name column, which has room to spare, and the grid keeps its width.
+    const QFontMetrics metrics(grid_->font());
+    // The item view pads a cell's text by a focus frame margin on each side, and one more pixel.
+    const int padding = 2 * (grid_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 4;
+    int unitWidth = kColumnWidths[1];
+    int nameWidth = 0;
+    for (int row = 1; row < kGridRows; ++row) {
+        unitWidth = qMax(unitWidth, metrics.horizontalAdvance(Cell(row, 1)) + padding);
+        nameWidth = qMax(nameWidth, metrics.horizontalAdvance(Cell(row, 0)) + padding);
+    }
+    const int spare = kColumnWidths[0] - nameWidth;
+    const int extra = qMin(unitWidth - kColumnWidths[1], qMax(0, spare));
+    grid_->setColumnWidth(0, kColumnWidths[0] - extra);
+    grid_->setColumnWidth(1, kColumnWidths[1] + extra);
+    // Exactly as tall as its rows: the slider's group takes the rest of the window.
+    grid_->setFixedHeight(kGridRows * kRowHeight + 2 * grid_->frameWidth());
+}
+
+QString TPowerMidiChildForm::Cell(int row, int column) const {
+    return grid_->item(row, column)->text();
 }
 
 void TPowerMidiChildForm::SetCell(int row, int column, const QString& text) {

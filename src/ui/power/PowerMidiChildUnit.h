@@ -92,6 +92,8 @@ private:
     void ShowSetValues();
     void ShowReadColumn();
     void ShowReadings();
+    void FitUnitColumn();
+    QString Cell(int row, int column) const;
     void SetCell(int row, int column, const QString& text);
 
     void GridRowSelected(int row);
