@@ -1,0 +1,120 @@
+#include "SimOptions.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace sim {
+
+namespace {
+
+bool ReadChance(const QCommandLineParser& parser, const QString& name, double& out,
+                QString& error) {
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const double v = parser.value(name).toDouble(&ok);
+    if (!ok || !(v >= 0.0 && v <= 1.0)) {
+        error = QStringLiteral("--%1 takes a probability from 0 to 1").arg(name);
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plays the analyser's controller board (scan controller and power supply) on a "
+        "pseudo-terminal.\nThe first line of the output is the path of the port."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    parser.addOption(help);
+    parser.addOptions({
+        {QStringLiteral("link"), QStringLiteral("Keep a symbolic link to the port at <path>."),
+         QStringLiteral("path")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the sample, the noise and the faults."),
+         QStringLiteral("n")},
+        {QStringLiteral("speed"), QStringLiteral("Run the sweep <x> times faster than real time."),
+         QStringLiteral("x")},
+        {QStringLiteral("warm"),
+         QStringLiteral("Start with the supplies and the filament already on.")},
+        {QStringLiteral("silent"), QStringLiteral("Play no board at all: never answer.")},
+        {QStringLiteral("drop"), QStringLiteral("Probability of sending no reply."),
+         QStringLiteral("p")},
+        {QStringLiteral("corrupt"), QStringLiteral("Probability of a reply with a bad checksum."),
+         QStringLiteral("p")},
+        {QStringLiteral("garbage"), QStringLiteral("Probability of stray bytes before a reply."),
+         QStringLiteral("p")},
+        {QStringLiteral("late"),
+         QStringLiteral("Probability of a reply after the program's time-out."),
+         QStringLiteral("p")},
+        {QStringLiteral("hangup-after"),
+         QStringLiteral("Close the port after every <n> replies and open it again."),
+         QStringLiteral("n")},
+        {QStringLiteral("wire-time"),
+         QStringLiteral("Delay each reply by its time on a 115200 baud line.")},
+        {QStringLiteral("exit-with-parent"), QStringLiteral("Stop when the parent process ends.")},
+        {QStringLiteral("verbose"), QStringLiteral("Log every command and reply to stderr.")},
+    });
+
+    auto fail = [&](const QString& message) -> std::optional<SimOptions> {
+        std::fprintf(stderr, "diron-sim: %s\n\n%s", qPrintable(message),
+                     qPrintable(parser.helpText()));
+        exitCode = 2;
+        return std::nullopt;
+    };
+
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments()[0]));
+
+    SimOptions options;
+    options.LinkPath = parser.value(QStringLiteral("link")).toStdString();
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        options.Seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
+        if (!ok)
+            return fail(QStringLiteral("--seed takes a whole number"));
+        options.SeedGiven = true;
+    }
+    if (parser.isSet(QStringLiteral("speed"))) {
+        bool ok = false;
+        options.Speed = parser.value(QStringLiteral("speed")).toDouble(&ok);
+        if (!ok || !(options.Speed > 0.0 && options.Speed <= 1e6))
+            return fail(QStringLiteral("--speed takes a positive factor"));
+    }
+    if (parser.isSet(QStringLiteral("hangup-after"))) {
+        bool ok = false;
+        options.Faults.HangupAfter = parser.value(QStringLiteral("hangup-after")).toULong(&ok);
+        if (!ok || options.Faults.HangupAfter == 0)
+            return fail(QStringLiteral("--hangup-after takes a number of replies above 0"));
+    }
+    QString error;
+    if (!ReadChance(parser, QStringLiteral("drop"), options.Faults.DropChance, error) ||
+        !ReadChance(parser, QStringLiteral("corrupt"), options.Faults.CorruptChance, error) ||
+        !ReadChance(parser, QStringLiteral("garbage"), options.Faults.GarbageChance, error) ||
+        !ReadChance(parser, QStringLiteral("late"), options.Faults.LateChance, error))
+        return fail(error);
+    options.Warm = parser.isSet(QStringLiteral("warm"));
+    options.Faults.Silent = parser.isSet(QStringLiteral("silent"));
+    options.Faults.WireTime = parser.isSet(QStringLiteral("wire-time"));
+    options.ExitWithParent = parser.isSet(QStringLiteral("exit-with-parent"));
+    options.Verbose = parser.isSet(QStringLiteral("verbose"));
+    return options;
+}
+
+} // namespace sim

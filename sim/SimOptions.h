@@ -1,0 +1,26 @@
+#pragma once
+
+#include "FaultInjection.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+struct SimOptions {
+    std::string LinkPath;
+    std::uint64_t Seed = 0;
+    bool SeedGiven = false;
+    double Speed = 1.0;
+    bool Warm = false;
+    bool ExitWithParent = false;
+    bool Verbose = false;
+    FaultSettings Faults;
+};
+
+// Parses the command line; on a bad or unknown option prints the usage to stderr and returns
+// nothing (exit code 2), on --help prints it to stdout and returns nothing (exit code 0).
+std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode);
+
+} // namespace sim

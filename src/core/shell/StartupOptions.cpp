@@ -1,0 +1,112 @@
+#include "shell/StartupOptions.h"
+
+#include "files/WorkDir.h"
+#include "simulation/SimulatorLauncher.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QObject>
+
+#include <cstdio>
+
+namespace {
+
+QString gStartupPortName;
+
+// Keeps the simulator running for as long as the application object lives.
+class SimulatorOwner : public QObject {
+public:
+    explicit SimulatorOwner(QObject* parent)
+        : QObject(parent), launcher({QStringLiteral("--warm")}) {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+                         [this] { launcher.Stop(); });
+    }
+    TSimulatorLauncher launcher;
+};
+
+} // namespace
+
+std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments, int& exitCode) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("diron: the operator's program for the DIRON gas analyser."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption simulate(QStringLiteral("simulate"),
+                                      QStringLiteral("Run on the simulated board (diron-sim)."));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Use the serial port <name>: a system name (ttyUSB0, COM3) or a full path."),
+        QStringLiteral("name"));
+    const QCommandLineOption workDir(
+        QStringLiteral("workdir"),
+        QStringLiteral("Keep the tables, settings and data files in <dir> (default: the current "
+                       "folder)."),
+        QStringLiteral("dir"));
+    parser.addOptions({help, simulate, port, workDir});
+
+    auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
+        std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+        exitCode = 2;
+        return std::nullopt;
+    };
+
+    if (!parser.parse(arguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return usageError(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+
+    TStartupOptions options;
+    options.Simulate = parser.isSet(simulate);
+    options.PortName = parser.value(port);
+    options.WorkDir = parser.value(workDir);
+    if (parser.isSet(port) && options.PortName.isEmpty())
+        return usageError(QStringLiteral("--port needs a port name"));
+    if (parser.isSet(workDir) && options.WorkDir.isEmpty())
+        return usageError(QStringLiteral("--workdir needs a folder"));
+    if (options.Simulate && !options.PortName.isEmpty())
+        return usageError(QStringLiteral("--simulate and --port exclude each other"));
+    return options;
+}
+
+std::optional<QString> ApplyStartupOptions(int& exitCode) {
+    const std::optional<TStartupOptions> options =
+        ParseStartupOptions(QCoreApplication::arguments(), exitCode);
+    if (!options)
+        return std::nullopt;
+
+    if (!options->WorkDir.isEmpty()) {
+        const QDir folder(options->WorkDir);
+        if (!folder.mkpath(QStringLiteral("."))) {
+            std::fprintf(stderr, "diron: the folder %s cannot be created\n",
+                         qPrintable(options->WorkDir));
+            exitCode = 1;
+            return std::nullopt;
+        }
+        SetWorkDir(folder.absolutePath());
+    }
+
+    gStartupPortName = options->PortName;
+    if (options->Simulate) {
+        auto* owner = new SimulatorOwner(QCoreApplication::instance());
+        if (!owner->launcher.Start()) {
+            std::fprintf(stderr, "diron: %s\n", qPrintable(owner->launcher.ErrorText()));
+            delete owner;
+            exitCode = 1;
+            return std::nullopt;
+        }
+        gStartupPortName = owner->launcher.PortName();
+    }
+    return gStartupPortName;
+}
+
+QString StartupPortName() {
+    return gStartupPortName;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The program's command line:
+//   --simulate       run on diron-sim, the simulated board, started as a child process
+//   --port NAME      use the serial port NAME (system name or full path)
+//   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
+struct TStartupOptions {
+    bool Simulate = false;
+    QString PortName;
+    QString WorkDir;
+};
+
+// Parses the arguments (the program name first). On an unknown option or a bad value prints the
+// usage to stderr and returns nothing with exitCode 2; for --help prints it to stdout and
+// returns nothing with exitCode 0.
+std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments, int& exitCode);
+
+// Parses the application's arguments and acts on them: sets the working folder (creating it when
+// missing) and starts the simulator when asked to; the simulator runs until the application
+// object is destroyed. Returns the port name to give the device link (empty: keep its own), or
+// nothing when the program must end with exitCode.
+std::optional<QString> ApplyStartupOptions(int& exitCode);
+
+// The port name the command line chose (--port, or the simulator's port); empty when none. Kept
+// so that a port choice stored in the settings does not override it.
+QString StartupPortName();

@@ -1,0 +1,99 @@
+#include "SimulatorRunner.h"
+#include "shell/StartupOptions.h"
+
+#include <QFileInfo>
+#include <QTest>
+
+#include <optional>
+
+class TestStartupOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsesCommandLine_data();
+    void parsesCommandLine();
+    void launcherStartsAndStopsSimulator();
+    void launcherReportsMissingSimulator();
+};
+
+void TestStartupOptions::parsesCommandLine_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("simulate");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("workDir");
+
+    QTest::newRow("nothing") << QStringList{"diron"} << true << 0 << false << ""
+                             << "";
+    QTest::newRow("simulate in a folder")
+        << QStringList{"diron", "--simulate", "--workdir", "data"} << true << 0 << true << ""
+        << "data";
+    QTest::newRow("port by path") << QStringList{"diron", "--port", "/dev/ttyUSB0"} << true << 0
+                                  << false << "/dev/ttyUSB0"
+                                  << "";
+    QTest::newRow("port by name") << QStringList{"diron", "--port=COM3"} << true << 0 << false
+                                  << "COM3"
+                                  << "";
+    QTest::newRow("unknown option")
+        << QStringList{"diron", "--simulat"} << false << 2 << false << ""
+        << "";
+    QTest::newRow("port without name")
+        << QStringList{"diron", "--port"} << false << 2 << false << ""
+        << "";
+    QTest::newRow("empty folder") << QStringList{"diron", "--workdir", ""} << false << 2 << false
+                                  << ""
+                                  << "";
+    QTest::newRow("stray argument") << QStringList{"diron", "data"} << false << 2 << false << ""
+                                    << "";
+    QTest::newRow("simulate and port")
+        << QStringList{"diron", "--simulate", "--port", "COM1"} << false << 2 << false << ""
+        << "";
+    QTest::newRow("help") << QStringList{"diron", "--help"} << false << 0 << false << ""
+                          << "";
+}
+
+void TestStartupOptions::parsesCommandLine() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(int, exitCode);
+    QFETCH(bool, simulate);
+    QFETCH(QString, port);
+    QFETCH(QString, workDir);
+
+    int code = -1;
+    const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, code);
+    QCOMPARE(options.has_value(), accepted);
+    if (!accepted) {
+        QCOMPARE(code, exitCode);
+        return;
+    }
+    QCOMPARE(options->Simulate, simulate);
+    QCOMPARE(options->PortName, port);
+    QCOMPARE(options->WorkDir, workDir);
+}
+
+void TestStartupOptions::launcherStartsAndStopsSimulator() {
+    SimulatorRunner simulator;
+    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
+    QVERIFY(simulator.DevicePath().startsWith("/dev/"));
+    const QFileInfo link(simulator.PortName());
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), simulator.DevicePath());
+
+    simulator.Stop();
+    QVERIFY(!simulator.Running());
+    // The simulator takes its link away when it ends.
+    QVERIFY(!QFileInfo(simulator.PortName()).isSymLink());
+}
+
+void TestStartupOptions::launcherReportsMissingSimulator() {
+    TSimulatorLauncher launcher;
+    launcher.SetProgram(QStringLiteral("/nonexistent/diron-sim"));
+    QVERIFY(!launcher.Start(2000));
+    QVERIFY(!launcher.ErrorText().isEmpty());
+    QVERIFY(!launcher.Running());
+}
+
+QTEST_GUILESS_MAIN(TestStartupOptions)
+#include "tst_startup_options.moc"

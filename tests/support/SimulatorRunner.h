@@ -1,0 +1,27 @@
+#pragma once
+
+#include "simulation/SimulatorLauncher.h"
+
+#include <QString>
+#include <QStringList>
+
+// Runs the simulated board (the diron-sim of this build) for a test: the options go to the
+// simulator (e.g. {"--warm", "--seed", "7", "--late", "1"}); PortName() is the port to give the
+// device link; the simulator stops when the runner is destroyed.
+class SimulatorRunner {
+public:
+    explicit SimulatorRunner(const QStringList& options = {});
+
+    bool Started() const { return started_; }
+    // The stable link to the simulator's pseudo-terminal (it survives a hang-up and reopen).
+    QString PortName() const { return launcher_.PortName(); }
+    // The pseudo-terminal the simulator opened first.
+    QString DevicePath() const { return launcher_.DevicePath(); }
+    QString ErrorText() const { return launcher_.ErrorText(); }
+    bool Running() const { return launcher_.Running(); }
+    void Stop() { launcher_.Stop(); }
+
+private:
+    TSimulatorLauncher launcher_;
+    bool started_ = false;
+};
