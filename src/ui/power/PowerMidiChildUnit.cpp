@@ -64,7 +64,7 @@ TPowerMidiChildForm::TPowerMidiChildForm(TInstrument& instrument, MainStatusPane
     }
 
     // The first query goes out a pause after the window is up, from the main loop.
-    polling_ = std::make_unique<TPowerPolling>(link_, this);
+    polling_ = std::make_unique<TPowerPolling>(link_);
     polling_->Start();
     updateTimer_->start();
     PowerMidiChildForm = this;
