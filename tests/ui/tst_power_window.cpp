@@ -145,7 +145,6 @@ void TestPowerWindow::startUpWithDefaults() {
     QCOMPARE(form_->UpdateTimer()->interval(), 1000);
     QVERIFY(form_->UpdateTimer()->isActive());
     QVERIFY(form_->Polling().Active());
-    QCOMPARE(PowerMidiChildForm, form_.get());
     // A missing Power.cfg is created with the defaults.
     QCOMPARE(QFile(WorkFilePath(QStringLiteral("Power.cfg"))).size(), 22);
 

@@ -21,8 +21,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TPowerMidiChildForm* PowerMidiChildForm = nullptr;
-
 namespace {
 
 constexpr int kFormWidth = 312;
@@ -67,12 +65,9 @@ TPowerMidiChildForm::TPowerMidiChildForm(TInstrument& instrument, MainStatusPane
     polling_ = std::make_unique<TPowerPolling>(link_);
     polling_->Start();
     updateTimer_->start();
-    PowerMidiChildForm = this;
 }
 
 TPowerMidiChildForm::~TPowerMidiChildForm() {
-    if (PowerMidiChildForm == this)
-        PowerMidiChildForm = nullptr;
     updateTimer_->stop();
     polling_->Stop();
 }

@@ -127,6 +127,3 @@ private:
     bool sliderReady_ = true;
 };
 
-// The power window of the running program (null before its start-up step and after its
-// destruction); the report reads its grid through it.
-extern TPowerMidiChildForm* PowerMidiChildForm;
