@@ -1,14 +1,16 @@
 #pragma once
 
+#include "acquisition/Startstopcontrolthread.h"
 #include "link/Aduc.h"
 #include "link/Class_codepackege.h"
 #include "power/Class_power.h"
 #include "shell/StartupOptions.h"
 
 // The one instance of each piece of the instrument's state that the windows share: the code
-// package (shown by the spectrum chart), the power-supply model (shown by the power window) and
-// the device link that fills both. The main window creates it before any child window and
-// destroys it after the last one; windows and the core reach it by reference.
+// package (shown by the spectrum chart), the power-supply model (shown by the power window), the
+// device link that fills both and the scan control that drives the scan controller over it. The
+// main window creates it before any child window and destroys it after the last one; windows
+// and the core reach it by reference.
 struct TInstrument {
     // The link starts on the port the command line chose (--port, --simulate), if any.
     TInstrument() {
@@ -19,4 +21,5 @@ struct TInstrument {
     TCodePackage Package;
     TPower Power;
     TDeviceLink Link{Package, Power};
+    TScanControl Scan{Link, Package};
 };

@@ -1,10 +1,15 @@
+#include "message/MessageService.h"
+#include "shell/DironApplication.h"
+#include "shell/MainMidiUnit.h"
+#include "shell/QtMessageService.h"
+#include "shell/ShutdownSignals.h"
 #include "shell/StartupOptions.h"
-
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/Translations.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    TDironApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("diron"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(DIRON_VERSION));
 
     // Command line: --workdir, --simulate, --port (shell/StartupOptions.h). The port chosen
     // there is StartupPortName(); it goes to the device link when the instrument is created.
@@ -12,9 +17,22 @@ int main(int argc, char* argv[]) {
     if (!ApplyStartupOptions(exitCode))
         return exitCode;
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("MainMidiForm"));
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    InstallRussianQtTranslations(app);
+    QtMessageService messages;
+    InstallMessageService(&messages);
+
+    int result = 0;
+    try {
+        TMainMidiForm window;
+        TShutdownSignals shutdownSignals;
+        QObject::connect(&shutdownSignals, &TShutdownSignals::ShutdownRequested, &window,
+                         &TMainMidiForm::RequestShutdown);
+        FormStorage::ShowRestored(&window);
+        result = app.exec();
+    } catch (...) {
+        ShowCurrentException();
+        result = 1;
+    }
+    InstallMessageService(nullptr);
+    return result;
 }

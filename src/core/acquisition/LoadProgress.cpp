@@ -1,0 +1,7 @@
+#include "acquisition/LoadProgress.h"
+
+#include <QCoreApplication>
+
+void TSilentLoadProgress::ProcessPendingEvents() {
+    QCoreApplication::processEvents();
+}

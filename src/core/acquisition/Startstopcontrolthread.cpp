@@ -1,0 +1,209 @@
+#include "acquisition/Startstopcontrolthread.h"
+
+#include "files/WorkDir.h"
+#include "link/Aduc.h"
+#include "link/Class_codepackege.h"
+#include "link/Ns_kod_mas.h"
+#include "message/MessageService.h"
+#include "spectrum/ChartLock.h"
+#include "text/Cp1251.h"
+#include "text/DateTimeText.h"
+#include "text/LittleEndian.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+namespace {
+
+const QString kPollingFailedText = QStringLiteral("Поток опроса закрылся по ошибке!");
+const QString kPollingFailedCaption = QStringLiteral("ДИРОН");
+
+// Lines of LoadCodes.txt end with CR LF on every system.
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+
+// %i and %f of the record: integers in decimal, decimals with six digits after a point
+// (always a point, whatever the locale).
+QString Int(qint64 v) {
+    return QString::number(v);
+}
+QString Fixed6(long double v) {
+    return QString::number(double(v), 'f', 6);
+}
+
+QString NumberAndMassPiece(TCodePackage& package, int i) {
+    const long double mass = CodeToMass(unsigned(i), float(package.PointHasFactor(i)));
+    return QStringLiteral("№ ") + Int(i) + u' ' + Fixed6(mass) + QStringLiteral("  ");
+}
+
+QString RecordPieces(const TSpectrPoint& p) {
+    QString s;
+    s += QStringLiteral("Uo ") + Int(p.Uo()) + u' ' + Fixed6(CodeToVolts(p.Uo())) +
+         QStringLiteral("   ");
+    s += QStringLiteral("Um ") + Int(p.Um()) + u' ' + Fixed6(CodeToVolts(p.Um())) +
+         QStringLiteral("   ");
+    s += QStringLiteral("Delay ") + Int(p.Delay()) + u' ' + Fixed6(TicksToMs(p.Delay())) +
+         QStringLiteral("   ");
+    s += QStringLiteral("IonSum ") + Int(p.IonSum()) + QStringLiteral("   ");
+    s += QStringLiteral("TimeTick ") + Int(qint32(p.TimeTick())) + u' ' +
+         Fixed6(TicksToMs(p.TimeTick())) + QStringLiteral("  ");
+    return s;
+}
+
+// The point as the board receives it, read back from its 12-byte record.
+TSpectrPoint PointFromRecord(const unsigned char* r) {
+    TSpectrPoint p;
+    p.SetUo(ReadLE<quint16>(r));
+    p.SetUm(ReadLE<quint16>(r + 2));
+    p.SetDelay(ReadLE<quint16>(r + 4));
+    p.SetIonSum(ReadLE<quint16>(r + 6));
+    p.SetTimeTick(ReadLE<quint32>(r + 8));
+    return p;
+}
+
+} // namespace
+
+TScanControl::TScanControl(TDeviceLink& link, TCodePackage& package, QObject* parent)
+    : QObject(parent), link_(link), package_(package),
+      pacer_({{kSpectrumPollPauseMs, [this] { RequestSpectrum(); }}}) {
+    connect(&pacer_, &TExchangePacer::Failed, this, &TScanControl::ReportPollingFailure);
+}
+
+TScanControl::~TScanControl() {
+    pacer_.Stop();
+}
+
+bool TScanControl::SendScanCommand(quint8 command, const unsigned char* payload, unsigned n) {
+    return link_.SendCommand(ScanUnitAddress, command, payload, n, kScanTimeoutMs, kScanAttempts,
+                             true);
+}
+
+bool TScanControl::InitBoard() {
+    if (!StopPolling())
+        return false;
+    return SendScanCommand(CmdInitBoard);
+}
+
+bool TScanControl::LoadPointsIntoBoard(TLoadProgress& progress) {
+    {
+        QFile file(WorkFilePath(QString::fromLatin1(kLoadCodesFileName)));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            const QString header = QStringLiteral("Записанные в плату точки ") +
+                                   ShortDateLongTimeText(QDateTime::currentDateTime());
+            file.write(ToCp1251(header) + kLineEnd);
+        }
+    }
+
+    const int first = int(package_.FindFirstActive());
+    const int last = int(package_.FindLastActive());
+    progress.SetPosition(0);
+    progress.SetStatusText(QStringLiteral("Загрузка данных  ..."));
+    progress.SetMaximum(last - first);
+
+    int cur = first;
+    while (cur <= last) {
+        cur = LoadPointBlock(cur, last);
+        if (cur < 0)
+            return false;
+        const qint64 percent = 100LL * (cur - first) / (2LL * (last + 1 - first));
+        progress.SetStatusText(QStringLiteral("Загрузка данных (прямой ход) ") +
+                               QString::number(percent) + u'%');
+        // After the last block the position is one past the maximum: the bar is full.
+        progress.SetPosition(std::min(cur - first, last - first));
+        progress.ProcessPendingEvents();
+    }
+    return true;
+}
+
+int TScanControl::LoadPointBlock(int from, int last) {
+    QFile file(WorkFilePath(QString::fromLatin1(kLoadCodesFileName)));
+    const bool logging = file.open(QIODevice::WriteOnly | QIODevice::Append);
+
+    if (from < 1)
+        from = 1;
+    // Codes above the last usable one are never loaded; this also keeps a caller's last
+    // beyond the table from looping.
+    last = std::min(last, int(kLastMassCode));
+    const int end = std::min(from + kPointsPerBlock - 1, last);
+
+    std::array<unsigned char, kPointsPerBlock * kBoardRecordSize> records{};
+    int k = 0;
+    for (int i = from; i <= end; ++i) {
+        if (package_.PointScanFlag(i) != 1)
+            continue;
+        unsigned char* record = records.data() + k * TCodePackage::BoardRecordSize();
+        package_.CopyBoardRecord(record, i);
+        QString line;
+        {
+            QMutexLocker chart(&ChartLock());
+            line = NumberAndMassPiece(package_, i);
+        }
+        line += RecordPieces(PointFromRecord(record));
+        if (logging)
+            file.write(ToCp1251(line) + kLineEnd);
+        ++k;
+    }
+    // Written before the exchange, so that the file also shows the block the board refused.
+    if (logging)
+        file.flush();
+
+    const bool answered = SendScanCommand(CmdLoadPoints, records.data(),
+                                          unsigned(k * TCodePackage::BoardRecordSize()));
+    return answered ? end + 1 : -1;
+}
+
+bool TScanControl::StartScan() {
+    if (!SendScanCommand(CmdStartScan))
+        return false;
+    return StartPolling();
+}
+
+bool TScanControl::StopScan() {
+    StopPolling();
+    if (SendScanCommand(CmdStopScan))
+        return true;
+    // The board did not confirm the stop: the scan goes on and keeps being polled.
+    StartPolling();
+    return false;
+}
+
+bool TScanControl::RequestSpectrum() {
+    return SendScanCommand(CmdReadSpectrum);
+}
+
+bool TScanControl::StartPolling() {
+    try {
+        if (pollingActive_ && !StopPolling())
+            return false;
+        pacer_.Start();
+        pollingActive_ = true;
+        emit PollingChanged(true);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TScanControl::StopPolling() {
+    if (!pollingActive_)
+        return true;
+    try {
+        // Every request runs to its end on the main thread, so from the main loop none is under
+        // way; called from inside one, the pacer issues no further request after it.
+        pacer_.Stop();
+        pollingActive_ = false;
+        emit PollingChanged(false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TScanControl::ReportPollingFailure(const QString& /*reason*/) {
+    // The requests have ended; the polling counts as active until StopPolling.
+    ShowError(kPollingFailedCaption, kPollingFailedText);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "acquisition/ExchangePacer.h"
+#include "acquisition/LoadProgress.h"
+
+#include <QObject>
+#include <QString>
+
+class TCodePackage;
+class TDeviceLink;
+
+// The record of the points last sent to the board, rewritten by every LoadPointsIntoBoard.
+inline constexpr const char* kLoadCodesFileName = "LoadCodes.txt";
+// Pause between the end of one spectrum request and the start of the next.
+constexpr int kSpectrumPollPauseMs = 50;
+// Points per CmdLoadPoints frame.
+constexpr int kPointsPerBlock = 17;
+
+// Drives the scan controller of the board: initialise it, load the scanned points of the code
+// package, start and stop the scan, request the measured values, and poll the spectrum while a
+// scan is on. Every command goes to ScanUnitAddress with a time-out of 1000 ms, 5 attempts and
+// the checksum. The routines report success as a boolean and show no message boxes; the only
+// message is the one of a polling that ended by an error. Main thread only.
+class TScanControl : public QObject {
+    Q_OBJECT
+public:
+    TScanControl(TDeviceLink& link, TCodePackage& package, QObject* parent = nullptr);
+    ~TScanControl() override;
+
+    // Stops the polling, then sends CmdInitBoard.
+    bool InitBoard();
+    // Sends every scanned point of the code package in frames of up to 17 records, writing
+    // LoadCodes.txt on the way; progress goes to the given reporter. False at the first block
+    // the board did not answer.
+    bool LoadPointsIntoBoard(TLoadProgress& progress);
+    // One CmdLoadPoints frame with the scanned points of codes from ... min(from + 16, last);
+    // returns the code after the block, or -1 when the board did not answer.
+    int LoadPointBlock(int from, int last);
+    // Sends CmdStartScan; when the board answered, starts the polling.
+    bool StartScan();
+    // Stops the polling and sends CmdStopScan; when the board did not answer, the polling is
+    // started again (the scan keeps being polled) and the result is false.
+    bool StopScan();
+    // One CmdReadSpectrum exchange; the reply parser stores the values in the code package.
+    bool RequestSpectrum();
+    // Polls the spectrum: a request 50 ms after the end of the previous one. Restarts a running
+    // polling.
+    bool StartPolling();
+    // Ends the polling; safe from inside a running request (see TExchangePacer).
+    bool StopPolling();
+    // True from StartPolling to StopPolling (also when a failed request ended the requests).
+    bool PollingActive() const { return pollingActive_; }
+
+    // The pacer of the spectrum requests, for observers of its RequestFinished.
+    TExchangePacer& SpectrumPacer() { return pacer_; }
+
+signals:
+    // The spectrum chart's SpectrUpdateTimer follows the polling: on with true, off with false.
+    void PollingChanged(bool active);
+
+private:
+    bool SendScanCommand(quint8 command, const unsigned char* payload = nullptr, unsigned n = 0);
+    void ReportPollingFailure(const QString& reason);
+
+    TDeviceLink& link_;
+    TCodePackage& package_;
+    TExchangePacer pacer_;
+    bool pollingActive_ = false;
+};

@@ -1,0 +1,599 @@
+#include "shell/MainMidiUnit.h"
+
+#include "message/MessageService.h"
+#include "shell/ActionGuard.h"
+#include "shell/DironApplication.h"
+#include "shell/Hint.h"
+#include "shell/Instrument.h"
+#include "shell/StatusPanelBar.h"
+#include "shell/WelcomeUnit.h"
+#include "spectrum/ChartMidiChildUnit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TMainMidiForm* MainMidiForm = nullptr;
+
+namespace {
+
+const QString kStartErrorCaption = QStringLiteral("Ошибка запуска развертки");
+const QString kStopErrorCaption = QStringLiteral("Ошибка остановки развертки");
+
+void ProcessPendingEvents() {
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TMainMidiForm::TMainMidiForm(QWidget* parent)
+    : QMainWindow(parent), instrument_(std::make_unique<TInstrument>()) {
+    MainMidiForm = this;
+    setObjectName(QStringLiteral("MainMidiForm"));
+    setWindowTitle(QStringLiteral("MainMidiForm"));
+    setMinimumSize(800, 600);
+    resize(800, 600);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MdiArea = new QMdiArea(central);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(MdiArea, 1);
+    setCentralWidget(central);
+
+    CreateStatusBars();
+    CreateActions();
+    CreateMenus();
+
+    MainFormStorage().Restore(this);
+    // The hint line follows the mouse over every control of this window and its children.
+    qApp->installEventFilter(this);
+}
+
+TMainMidiForm::~TMainMidiForm() {
+    // The child windows go before the instrument state they work on.
+    DestroyChildWindows();
+    if (WelcomeForm)
+        delete WelcomeForm.data();
+    if (MainMidiForm == this)
+        MainMidiForm = nullptr;
+}
+
+FormStorage TMainMidiForm::MainFormStorage() {
+    return FormStorage(QStringLiteral("MainForm.cfg"), QStringLiteral("MainMidiForm"),
+                       {QStringLiteral("N45")});
+}
+
+void TMainMidiForm::CreateStatusBars() {
+    // Stacked from the lower edge up: StatusHint, StatusBar2, Status.
+    StatusHint = new QStatusBar(this);
+    StatusHint->setObjectName(QStringLiteral("StatusHint"));
+    setStatusBar(StatusHint);
+
+    auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
+    Status = new TStatusPanelBar(
+        {{100, true}, {100, true}, {100, true}, {100, true}, {100, true}, {154, false}, {50, true}},
+        centralWidget());
+    Status->setObjectName(QStringLiteral("Status"));
+    layout->addWidget(Status);
+
+    StatusBar2 = new TStatusPanelBar(
+        {{100, true}, {100, true}, {100, true}, {100, true}, {100, true}, {100, true}},
+        centralWidget());
+    StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
+    layout->addWidget(StatusBar2);
+
+    // The progress bar lies over the panel without bevel.
+    QLabel* under = Status->Panel(5);
+    JvXPProgressBar = new QProgressBar(under);
+    JvXPProgressBar->setObjectName(QStringLiteral("JvXPProgressBar"));
+    JvXPProgressBar->setTextVisible(false);
+    JvXPProgressBar->setRange(0, 100);
+    JvXPProgressBar->setValue(0);
+    auto* overlay = new QVBoxLayout(under);
+    overlay->setContentsMargins(1, 1, 1, 1);
+    overlay->addWidget(JvXPProgressBar);
+    SetHint(JvXPProgressBar,
+            QStringLiteral("       Состояние, настройка <br>связи и текущий процесс."));
+}
+
+void TMainMidiForm::CreateActions() {
+    ActionStart = new QAction(QStringLiteral("Старт"), this);
+    ActionStart->setObjectName(QStringLiteral("ActionStart"));
+    ActionStart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    SetHint(ActionStart, QStringLiteral("  Запустить развертку по загруженным в ДИРОН "
+                                        "(калибровочным диапазонам) данным."));
+    connect(ActionStart, &QAction::triggered, this, &TMainMidiForm::ActionStartExecute);
+
+    ActionStop = new QAction(QStringLiteral("Стоп"), this);
+    ActionStop->setObjectName(QStringLiteral("ActionStop"));
+    ActionStop->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F3));
+    SetHint(ActionStop, QStringLiteral("Остановить развертку."));
+    ActionStop->setEnabled(false);
+    connect(ActionStop, &QAction::triggered, this, &TMainMidiForm::ActionStopExecute);
+
+    // The null-line commands ActionSaveNullLine (Ctrl+Z) and ActionDropNullLine (Ctrl+X) come
+    // here with the null-line window.
+
+    ActionTerminateAll = new QAction(this);
+    ActionTerminateAll->setObjectName(QStringLiteral("ActionTerminateAll"));
+    connect(ActionTerminateAll, &QAction::triggered, this,
+            &TMainMidiForm::ActionTerminateAllExecute);
+
+    for (QAction* action : {ActionStart, ActionStop, ActionTerminateAll})
+        addAction(action);
+}
+
+void TMainMidiForm::CreateMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+
+    // "Блок питания" ("Общее питание", "Накал") comes first, with the power window.
+
+    menuCalibration_ = bar->addMenu(QStringLiteral("Калибровка"));
+    menuCalibration_->setObjectName(QStringLiteral("MenuCalibration"));
+    // Filled with the calibration window's actions when that window is created.
+    for (const QString& title :
+         {QStringLiteral("Диапазон масс  ..."), QStringLiteral("Переместить диапазон ..."),
+          QStringLiteral("Диапазон на графике"), QStringLiteral("Запуск по диапазону(ам) ...")}) {
+        QMenu* submenu = menuCalibration_->addMenu(title);
+        submenu->setEnabled(false);
+        calibrationSubmenus_.append(submenu);
+    }
+
+    // "Каротаж" comes here with the logging ranges window.
+
+    QMenu* scan = bar->addMenu(QStringLiteral("Развертка"));
+    scan->setObjectName(QStringLiteral("MenuScan"));
+    scan->addAction(ActionStart);
+    scan->addAction(ActionStop);
+
+    // "Отчет" ("Создать отчет", N50) comes here with the report set-up dialog.
+
+    QMenu* window = bar->addMenu(QStringLiteral("Окно"));
+    window->setObjectName(QStringLiteral("MenuWindow"));
+    N45 = window->addAction(QStringLiteral("Настройка"));
+    N45->setObjectName(QStringLiteral("N45"));
+    N45->setCheckable(true);
+    N45->setChecked(false);
+    connect(N45, &QAction::triggered, this, &TMainMidiForm::N45Click);
+    window->addSeparator();
+    QAction* n44 = window->addAction(QStringLiteral("Каскад "));
+    n44->setObjectName(QStringLiteral("N44"));
+    connect(n44, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
+    QAction* n42 = window->addAction(QStringLiteral("Упорядочить по горизонтали"));
+    n42->setObjectName(QStringLiteral("N42"));
+    connect(n42, &QAction::triggered, this, [this] { TileChildWindows(Qt::Horizontal); });
+    QAction* n43 = window->addAction(QStringLiteral("Упорядочить по вертикали"));
+    n43->setObjectName(QStringLiteral("N43"));
+    connect(n43, &QAction::triggered, this, [this] { TileChildWindows(Qt::Vertical); });
+
+    QMenu* exit = bar->addMenu(QStringLiteral("Выход "));
+    exit->setObjectName(QStringLiteral("MenuExit"));
+    QAction* n40 = exit->addAction(QStringLiteral("Выйти из приложения"));
+    n40->setObjectName(QStringLiteral("N40"));
+    connect(n40, &QAction::triggered, this, &TMainMidiForm::RequestShutdown);
+}
+
+// ---- Status panels ----
+
+void TMainMidiForm::SetStatusBar2Text(int panel, const QString& text) {
+    StatusBar2->SetPanelText(panel, text);
+}
+
+QString TMainMidiForm::StatusBar2Text(int panel) const {
+    return StatusBar2->PanelText(panel);
+}
+
+void TMainMidiForm::SetStatusText(int panel, const QString& text) {
+    Status->SetPanelText(panel, text);
+}
+
+QString TMainMidiForm::StatusText(int panel) const {
+    return Status->PanelText(panel);
+}
+
+QProgressBar* TMainMidiForm::ProgressBar() {
+    return JvXPProgressBar;
+}
+
+// ---- Scan commands ----
+
+void TMainMidiForm::ActionStartExecute() {
+    if (!DataLoaded) {
+        ShowError(kStartErrorCaption,
+                  QStringLiteral("    Запуск развертки невозможен так как \nинициализация "
+                                 "данных не была произведена!"));
+        return;
+    }
+    ActionStop->setEnabled(true);
+    ActionStart->setEnabled(false);
+    SetStatusBar2Text(5, QStringLiteral("Запуск развертки ..."));
+    ProcessPendingEvents();
+
+    bool started = false;
+    try {
+        started = instrument_->Scan.StartScan();
+    } catch (...) {
+        ActionStart->setEnabled(true);
+        ActionStop->setEnabled(false);
+        throw;
+    }
+    if (started) {
+        SetStatusBar2Text(5, QStringLiteral("Запуск развертки произведен!"));
+        ProcessPendingEvents();
+        ActionStop->setEnabled(true);
+        ActionStart->setEnabled(false);
+        ScanRunning = true;
+        if (chartForm_)
+            chartForm_->ClearSeries(TChartMidiChildForm::kMainSpectrSeries);
+        instrument_->Package.ResetHistoryCounters();
+    } else {
+        SetStatusBar2Text(5, QStringLiteral("Запуск провален!"));
+        ProcessPendingEvents();
+        ShowError(kStartErrorCaption, QStringLiteral("    Запуск развертки невозможен так как "
+                                                     "\nконечный прибор не отвечает!"));
+        ActionStart->setEnabled(true);
+        ActionStop->setEnabled(false);
+    }
+}
+
+void TMainMidiForm::ActionStopExecute() {
+    if (!ScanRunning) {
+        ShowError(kStopErrorCaption,
+                  QStringLiteral("    Остановка развертки невозможна так как \nзапуск "
+                                 "развертки не был произведен!"));
+        return;
+    }
+    ActionStop->setEnabled(false);
+
+    bool stopped = false;
+    try {
+        stopped = instrument_->Scan.StopScan();
+    } catch (...) {
+        // The scan counts as still running: Stop can be tried again.
+        ActionStart->setEnabled(false);
+        ActionStop->setEnabled(true);
+        throw;
+    }
+    if (stopped) {
+        SetStatusBar2Text(5, QStringLiteral("Развертка остановлена!"));
+        ProcessPendingEvents();
+        ScanRunning = false;
+        ActionStart->setEnabled(true);
+        ActionStop->setEnabled(false);
+    } else {
+        SetStatusBar2Text(5, QStringLiteral("Остановка провалена!"));
+        ProcessPendingEvents();
+        ShowError(kStopErrorCaption, QStringLiteral("    Остановка развертки невозможна так как "
+                                                    "\nконечный прибор не отвечает!"));
+        ActionStart->setEnabled(false);
+        ActionStop->setEnabled(true);
+    }
+}
+
+void TMainMidiForm::ActionTerminateAllExecute() {
+    TActionGuard guard(ActionTerminateAll);
+    StopChildTimers();
+    // The logging cycle (StopKarot) stops here with the logging run.
+    instrument_->Scan.StopPolling();
+}
+
+// ---- Start-up and shutdown ----
+
+void TMainMidiForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!startupStarted_ && !event->spontaneous()) {
+        startupStarted_ = true;
+        StartUp();
+    }
+}
+
+void TMainMidiForm::closeEvent(QCloseEvent* event) {
+    if (startupRunning_) {
+        // Closing in the middle of start-up: shut down as soon as it has ended.
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    event->accept();
+}
+
+void TMainMidiForm::RequestShutdown() {
+    if (startupRunning_) {
+        closeRequested_ = true;
+        return;
+    }
+    if (!shutdownStarted_)
+        close();
+}
+
+void TMainMidiForm::SplashStatus(const QString& text) {
+    if (WelcomeForm)
+        WelcomeForm->SetStatus(text);
+    emit SplashStatusShown(text);
+    ProcessPendingEvents();
+}
+
+void TMainMidiForm::Pause(int milliseconds) {
+    // The splash keeps painting; the operator's input waits.
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMainMidiForm::StartUp() {
+    startupRunning_ = true;
+    try {
+        WelcomeForm = new TWelcomeForm;
+        WelcomeForm->show();
+        ProcessPendingEvents();
+        SplashStatus(QStringLiteral("Начало тстирования"));
+
+        // One step per child window, in this order: a window may use only those created before
+        // it, and none talks to the board while it is created.
+        SplashStatus(QStringLiteral("Модуль настройки..."));
+        SplashStatus(QStringLiteral("Модуль калибровки..."));
+        SplashStatus(QStringLiteral("Модуль каротажа..."));
+        SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
+        SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
+        CreateChartWindow();
+        SplashStatus(QStringLiteral("Модуль нулевой линии..."));
+        SplashStatus(QStringLiteral("Модуль блока питания..."));
+        SplashStatus(QStringLiteral("Тестирование закончено"));
+
+        ShowChildWindows();
+        // The settings window applies its spectrum axis settings to the chart here.
+
+        SplashStatus(QStringLiteral("Запуск программы"));
+        Pause(500);
+        ProcessPendingEvents();
+        if (WelcomeForm)
+            WelcomeForm->close();
+        // The settings window applies all its settings here.
+    } catch (...) {
+        if (WelcomeForm)
+            WelcomeForm->close();
+        ShowCurrentException();
+    }
+    startupRunning_ = false;
+    startupDone_ = true;
+    if (closeRequested_)
+        QTimer::singleShot(0, this, &TMainMidiForm::RequestShutdown);
+}
+
+void TMainMidiForm::ShutDown() {
+    if (shutdownStarted_)
+        return;
+    shutdownStarted_ = true;
+    // The placement as the operator left it, before the window is hidden.
+    MainFormStorage().Save(this);
+    try {
+        if (WelcomeForm)
+            delete WelcomeForm.data();
+        WelcomeForm = new TWelcomeForm;
+        hide();
+        WelcomeForm->show();
+        ProcessPendingEvents();
+
+        // The logging ranges window's GrafUpdateTimer stops here with that window.
+        SplashStatus(QStringLiteral("Остановка отображения спектров..."));
+        // The calibration window's GrafUpdateTimer stops here with that window.
+        SplashStatus(QStringLiteral("Модуль отображения спектров..."));
+        if (chartForm_)
+            chartForm_->SetSpectrUpdateEnabled(false);
+        SplashStatus(QStringLiteral("Остановка калибровки..."));
+        instrument_->Scan.StopPolling();
+        SplashStatus(QStringLiteral("Остановка каротажа..."));
+        // The logging cycle (StopKarot) stops here with the logging run.
+        SplashStatus(QStringLiteral("Остановка блока питания..."));
+        // The power window's polling thread ends here with that window.
+        SplashStatus(QStringLiteral("Завершение отображения каротажа..."));
+        SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
+        SplashStatus(QStringLiteral("Модуль нулевой линии..."));
+        SplashStatus(QStringLiteral("Завершение программы"));
+        Pause(500);
+        ProcessPendingEvents();
+
+        DestroyChildWindows();
+        if (WelcomeForm)
+            WelcomeForm->close();
+    } catch (...) {
+        if (WelcomeForm)
+            WelcomeForm->close();
+        ShowCurrentException();
+    }
+    shutdownDone_ = true;
+}
+
+// ---- Child windows ----
+
+TChartMidiChildForm* TMainMidiForm::ChartMidiChildForm() const {
+    return chartForm_;
+}
+
+void TMainMidiForm::CreateChartWindow() {
+    chartForm_ = new TChartMidiChildForm(*instrument_, *this);
+    // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
+    connect(&instrument_->Scan, &TScanControl::PollingChanged, chartForm_,
+            &TChartMidiChildForm::SetSpectrUpdateEnabled);
+    connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
+            [this] { instrument_->Scan.StopPolling(); });
+    // The chart keeps ChartForm.cfg itself.
+    AttachChildWindow(chartForm_, FormStorage());
+}
+
+QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage& storage) {
+    QMdiSubWindow* sub = MdiArea->addSubWindow(form);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setWindowIcon(form->windowIcon());
+    FormStorage::TrackNormalPlacement(sub);
+    storage.Restore(form);
+    children_.append({form, sub, storage});
+    return sub;
+}
+
+QList<QWidget*> TMainMidiForm::ChildWindows() const {
+    QList<QWidget*> forms;
+    for (const ChildWindow& child : children_) {
+        if (child.form)
+            forms.append(child.form);
+    }
+    return forms;
+}
+
+void TMainMidiForm::ShowChildWindows() {
+    // The last one shown ends up in front.
+    const QList<QWidget*> order = {
+        setupWindow_, chartForm_,
+        // power supply, logging ranges, calibration, logging chart, null line
+    };
+    QList<QWidget*> rest = ChildWindows();
+    for (QWidget* form : order) {
+        if (form) {
+            FormStorage::ShowRestored(form);
+            rest.removeAll(form);
+        }
+    }
+    for (QWidget* form : rest)
+        FormStorage::ShowRestored(form);
+}
+
+void TMainMidiForm::DestroyChildWindow(QWidget* form) {
+    for (qsizetype i = 0; i < children_.size(); ++i) {
+        if (children_[i].form != form)
+            continue;
+        ChildWindow child = children_.takeAt(i);
+        if (child.form)
+            child.storage.Save(child.form);
+        // The form goes first, while its subwindow still stands around it.
+        delete child.form.data();
+        delete child.subWindow.data();
+        return;
+    }
+}
+
+void TMainMidiForm::DestroyChildWindows() {
+    const QList<QWidget*> order = {
+        // calibration, logging ranges, logging chart
+        chartForm_,
+        // power supply
+        setupWindow_,
+        // null line
+    };
+    for (QWidget* form : order) {
+        if (form)
+            DestroyChildWindow(form);
+    }
+    while (!children_.isEmpty())
+        DestroyChildWindow(children_.first().form);
+}
+
+void TMainMidiForm::StopChildTimers() {
+    // The range redraw of the logging ranges window stops here with that window, then the one
+    // of the calibration window.
+    if (chartForm_)
+        chartForm_->SetSpectrUpdateEnabled(false);
+}
+
+QString TMainMidiForm::HintUnderMouse(QWidget* widget) const {
+    // The hint of the control, or of the nearest control around it that has one.
+    for (; widget; widget = widget->parentWidget()) {
+        if (!widget->statusTip().isEmpty())
+            return widget->statusTip();
+        if (!widget->toolTip().isEmpty())
+            return widget->toolTip();
+        if (widget == this)
+            break;
+    }
+    return QString();
+}
+
+bool TMainMidiForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Enter && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->window() == this && StatusHint)
+            StatusHint->showMessage(HintUnderMouse(widget));
+        return false;
+    }
+    if (event->type() == QEvent::Close) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+        for (const ChildWindow& child : children_) {
+            if (!sub || child.subWindow != sub || !child.form)
+                continue;
+            // A child window lives for the whole run: closing it lets it do what it does on
+            // closing, then only minimises it.
+            QCloseEvent formClose;
+            QCoreApplication::sendEvent(child.form, &formClose);
+            sub->showMinimized();
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Window menu ----
+
+void TMainMidiForm::N45Click() {
+    QMdiSubWindow* sub = nullptr;
+    for (const ChildWindow& child : children_) {
+        if (child.form && child.form == setupWindow_)
+            sub = child.subWindow;
+    }
+    if (!sub) {
+        N45->setChecked(!N45->isChecked());
+        return;
+    }
+    if (sub->isMinimized() || sub->isMaximized()) {
+        sub->showNormal();
+        N45->setChecked(true);
+    } else {
+        sub->showMinimized();
+        N45->setChecked(false);
+    }
+}
+
+void TMainMidiForm::TileChildWindows(Qt::Orientation orientation) {
+    // Horizontally: full-width windows one below another; vertically: side by side. Minimised
+    // windows stay where they are.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized())
+            windows.append(sub);
+    }
+    if (windows.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        QRect rect;
+        if (orientation == Qt::Horizontal) {
+            const int top = area.height() * i / n;
+            const int bottom = area.height() * (i + 1) / n;
+            rect = QRect(0, top, area.width(), bottom - top);
+        } else {
+            const int left = area.width() * i / n;
+            const int right = area.width() * (i + 1) / n;
+            rect = QRect(left, 0, right - left, area.height());
+        }
+        sub->setGeometry(rect);
+    }
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "shell/FormStorage.h"
+#include "shell/MainStatusPanels.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class TChartMidiChildForm;
+class TStatusPanelBar;
+struct TInstrument;
+
+// The MDI frame of the program. It owns the instrument state (TInstrument: code package, power
+// model, device link, scan control), the child windows, the commands that act on the scan as a
+// whole, the status bars the other windows report in, and the main menu.
+//
+// Start-up runs when the window is first shown: the splash window reports each step while the
+// child windows are created, one step each, in a fixed order. Shutdown runs when the window is
+// closed (its close box, "Выйти из приложения", SIGTERM/SIGINT through RequestShutdown): timers
+// and polling stop, every child window saves its form file and is destroyed. Nothing is sent to
+// the board during shutdown.
+//
+// Adding a child window:
+//   1. a member pointer (QPointer<TXxxMidiChildForm>) and an accessor below;
+//   2. its step function Create...Window(): construct the window with what it needs (the
+//      instrument, this window as MainStatusPanels), then AttachChildWindow(form, FormStorage(
+//      "XxxForm.cfg", "XxxMidiChildForm", {stored controls})); call it from the start-up step
+//      that shows its splash text;
+//   3. show it in ShowChildWindows() and destroy it in DestroyChildWindows(), each at its place
+//      of the fixed order; stop its timers in StopPeriodicActivities() when it has any.
+// Closing a child window only minimises it; the window receives the close event first (its
+// closeEvent is where it stops what it must), and stays alive until shutdown.
+class TMainMidiForm : public QMainWindow, public MainStatusPanels {
+    Q_OBJECT
+public:
+    explicit TMainMidiForm(QWidget* parent = nullptr);
+    ~TMainMidiForm() override;
+
+    TInstrument& Instrument() { return *instrument_; }
+
+    // Points have been loaded into the board (set by the calibration and logging starts right
+    // before they execute ActionStart; never cleared).
+    bool DataLoaded = false;
+    // The scan was started by ActionStart and not yet stopped by ActionStop.
+    bool ScanRunning = false;
+
+    QAction* ActionStart = nullptr;
+    QAction* ActionStop = nullptr;
+    QAction* ActionTerminateAll = nullptr;
+
+    // The hint line, nearest the window's lower edge; above it StatusBar2 (six panels), above
+    // that Status (seven panels) with the progress bar JvXPProgressBar lying over it.
+    QStatusBar* StatusHint = nullptr;
+    TStatusPanelBar* StatusBar2 = nullptr;
+    TStatusPanelBar* Status = nullptr;
+    QProgressBar* JvXPProgressBar = nullptr;
+    QMdiArea* MdiArea = nullptr;
+
+    // MainStatusPanels
+    void SetStatusBar2Text(int panel, const QString& text) override;
+    QString StatusBar2Text(int panel) const override;
+    void SetStatusText(int panel, const QString& text) override;
+    QString StatusText(int panel) const override;
+    QProgressBar* ProgressBar() override;
+
+    // The form file of this window (placement and the checked state of N45).
+    static FormStorage MainFormStorage();
+
+    bool StartupDone() const { return startupDone_; }
+    bool ShutdownDone() const { return shutdownDone_; }
+    // The child windows (null before their start-up step and after shutdown).
+    TChartMidiChildForm* ChartMidiChildForm() const;
+    // All of them, in the order they were created.
+    QList<QWidget*> ChildWindows() const;
+
+    // Puts a child window into the MDI area (a start-up step does that right after creating
+    // it): restores its placement and stored controls from its form file, and makes closing it
+    // minimise it. The window is shown in ShowChildWindows and saved and destroyed at shutdown.
+    QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
+
+public slots:
+    void ActionStartExecute();
+    void ActionStopExecute();
+    // Stops every periodic activity that touches the code package or the board (before a new
+    // calibration or logging run). Sends nothing, reports nothing.
+    void ActionTerminateAllExecute();
+    // Closes the window, which runs the shutdown (deferred until a running start-up has ended).
+    void RequestShutdown();
+
+signals:
+    // Each text the splash window's status line shows, in order.
+    void SplashStatusShown(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateStatusBars();
+    void CreateActions();
+    void CreateMenus();
+
+    void StartUp();
+    void ShutDown();
+    void SplashStatus(const QString& text);
+    void Pause(int milliseconds);
+
+    void ShowChildWindows();
+    void DestroyChildWindow(QWidget* form);
+    void DestroyChildWindows();
+    // Shutdown steps 2 ... 4: the timers of the child windows.
+    void StopChildTimers();
+
+    // Start-up steps that create a child window.
+    void CreateChartWindow();
+
+    QString HintUnderMouse(QWidget* widget) const;
+    void N45Click();
+    void TileChildWindows(Qt::Orientation orientation);
+
+    std::unique_ptr<TInstrument> instrument_;
+
+    struct ChildWindow {
+        QPointer<QWidget> form;
+        QPointer<QMdiSubWindow> subWindow;
+        FormStorage storage;
+    };
+    QList<ChildWindow> children_;
+
+    // The child windows. Null until their start-up step and after their destruction.
+    QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
+    QPointer<TChartMidiChildForm> chartForm_;
+
+    QAction* N45 = nullptr;
+    QMenu* menuCalibration_ = nullptr;
+    QList<QMenu*> calibrationSubmenus_;
+
+    bool startupStarted_ = false;
+    bool startupRunning_ = false;
+    bool startupDone_ = false;
+    bool shutdownStarted_ = false;
+    bool shutdownDone_ = false;
+    bool closeRequested_ = false;
+};
+
+// The main window of the running program (null before it is created and after it is
+// destroyed).
+extern TMainMidiForm* MainMidiForm;

@@ -1,0 +1,422 @@
+#include "SimulatorRunner.h"
+#include "files/WorkDir.h"
+#include "message/MessageService.h"
+#include "shell/DironApplication.h"
+#include "shell/Instrument.h"
+#include "shell/MainMidiUnit.h"
+#include "shell/ShutdownSignals.h"
+#include "shell/StatusPanelBar.h"
+#include "shell/Translations.h"
+#include "shell/WelcomeUnit.h"
+#include "spectrum/ChartMidiChildUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <stdexcept>
+
+namespace {
+
+const QStringList kStartupTexts = {
+    QStringLiteral("Начало тстирования"),
+    QStringLiteral("Модуль настройки..."),
+    QStringLiteral("Модуль калибровки..."),
+    QStringLiteral("Модуль каротажа..."),
+    QStringLiteral("Модуль отображения каротажа..."),
+    QStringLiteral("Модуль отображения калибровки..."),
+    QStringLiteral("Модуль нулевой линии..."),
+    QStringLiteral("Модуль блока питания..."),
+    QStringLiteral("Тестирование закончено"),
+    QStringLiteral("Запуск программы"),
+};
+
+const QStringList kShutdownTexts = {
+    QStringLiteral("Остановка отображения спектров..."),
+    QStringLiteral("Модуль отображения спектров..."),
+    QStringLiteral("Остановка калибровки..."),
+    QStringLiteral("Остановка каротажа..."),
+    QStringLiteral("Остановка блока питания..."),
+    QStringLiteral("Завершение отображения каротажа..."),
+    QStringLiteral("Модуль отображения калибровки..."),
+    QStringLiteral("Модуль нулевой линии..."),
+    QStringLiteral("Завершение программы"),
+};
+
+QStringList Texts(const QSignalSpy& spy) {
+    QStringList texts;
+    for (const QList<QVariant>& call : spy)
+        texts.append(call.at(0).toString());
+    return texts;
+}
+
+// A child window that counts the close events it gets.
+class CountingChild : public QWidget {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        event->accept();
+    }
+};
+
+// An object whose events throw, as a faulty handler would.
+class ThrowingObject : public QObject {
+public:
+    bool standard = true;
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        if (standard)
+            throw std::runtime_error("Нет места на диске");
+        throw 42;
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        dir_.reset(new QTemporaryDir);
+        QVERIFY(dir_->isValid());
+        SetWorkDir(dir_->path());
+    }
+
+    void startupShowsSplashTextsInOrder() {
+        TMainMidiForm window;
+        QSignalSpy spy(&window, &TMainMidiForm::SplashStatusShown);
+        window.show();
+        QVERIFY(window.StartupDone());
+        QCOMPARE(Texts(spy), kStartupTexts);
+        // The splash closed itself after "Запуск программы".
+        QTRY_VERIFY(WelcomeForm.isNull());
+        QCOMPARE(MainMidiForm, &window);
+        // The child windows stand in the MDI area.
+        QVERIFY(window.ChartMidiChildForm());
+        QVERIFY(window.ChartMidiChildForm()->isVisible());
+        QVERIFY(window.ChildWindows().contains(window.ChartMidiChildForm()));
+    }
+
+    void designPlacementAndStatusAreas() {
+        TMainMidiForm window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("MainMidiForm"));
+        QCOMPARE(window.size(), QSize(800, 600));
+        QCOMPARE(window.minimumSize(), QSize(800, 600));
+        QVERIFY(!window.findChild<QAction*>(QStringLiteral("N45"))->isChecked());
+        QCOMPARE(window.StatusBar2->PanelCount(), 6);
+        QCOMPARE(window.Status->PanelCount(), 7);
+        QVERIFY(window.JvXPProgressBar->toolTip().contains(QStringLiteral("<br>")));
+        // The panels the other windows write through MainStatusPanels; others are ignored.
+        MainStatusPanels& panels = window;
+        panels.SetStatusBar2Text(5, QStringLiteral("Загрузка данных  ..."));
+        panels.SetStatusText(6, QStringLiteral("Накал включен"));
+        panels.SetStatusText(7, QStringLiteral("lost"));
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Загрузка данных  ..."));
+        QCOMPARE(panels.StatusText(6), QStringLiteral("Накал включен"));
+        QCOMPARE(panels.StatusText(7), QString());
+        QCOMPARE(panels.ProgressBar(), window.JvXPProgressBar);
+        // Stacked from the lower edge up: StatusHint, StatusBar2, Status.
+        window.show();
+        const auto top = [&](QWidget* w) { return w->mapTo(&window, QPoint(0, 0)).y(); };
+        QVERIFY(top(window.StatusHint) > top(window.StatusBar2));
+        QVERIFY(top(window.StatusBar2) > top(window.Status));
+        QVERIFY(top(window.Status) > top(window.MdiArea));
+    }
+
+    // Start before any loading and Stop before any start refuse with their boxes and leave the
+    // board alone (the port is opened on the first exchange).
+    void scanCommandsRefuse_data() {
+        QTest::addColumn<bool>("start");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start before loading")
+            << true << QStringLiteral("Ошибка запуска развертки")
+            << QStringLiteral("    Запуск развертки невозможен так как \nинициализация данных "
+                              "не была произведена!");
+        QTest::newRow("stop before starting")
+            << false << QStringLiteral("Ошибка остановки развертки")
+            << QStringLiteral("    Остановка развертки невозможна так как \nзапуск развертки "
+                              "не был произведен!");
+    }
+
+    void scanCommandsRefuse() {
+        QFETCH(bool, start);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        ScopedMessageRecorder messages;
+        TMainMidiForm window;
+        window.Instrument().Link.SetPortName(QStringLiteral("/dev/null-diron-no-port"));
+        if (start)
+            window.ActionStart->trigger();
+        else
+            window.ActionStopExecute();
+        QCOMPARE(messages.recorder.boxes.size(), 1);
+        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Error);
+        QCOMPARE(messages.recorder.boxes[0].caption, caption);
+        QCOMPARE(messages.recorder.boxes[0].text, text);
+        QVERIFY(!window.Instrument().Link.PortOpen());
+        QVERIFY(!window.ScanRunning);
+        QVERIFY(window.ActionStart->isEnabled());
+        QVERIFY(!window.ActionStop->isEnabled());
+        QCOMPARE(window.StatusBar2->PanelText(5), QString());
+    }
+
+    // Start and Stop on the simulated board; then a close while the scan runs stops the polling
+    // and the chart's marker timer.
+    void scanStartsAndStopsOnBoard() {
+        SimulatorRunner board;
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        ScopedMessageRecorder messages;
+        TMainMidiForm window;
+        window.show();
+        window.Instrument().Link.SetPortName(board.PortName());
+        TChartMidiChildForm* chart = window.ChartMidiChildForm();
+        window.DataLoaded = true;
+
+        window.ActionStart->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск развертки произведен!"));
+        QVERIFY(window.ScanRunning);
+        QVERIFY(!window.ActionStart->isEnabled());
+        QVERIFY(window.ActionStop->isEnabled());
+        QVERIFY(window.Instrument().Scan.PollingActive());
+        QVERIFY(chart->SpectrUpdateTimer()->isActive());
+
+        window.ActionStop->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Развертка остановлена!"));
+        QVERIFY(!window.ScanRunning);
+        QVERIFY(window.ActionStart->isEnabled());
+        QVERIFY(!window.ActionStop->isEnabled());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
+        QVERIFY(!chart->SpectrUpdateTimer()->isActive());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+
+        window.ActionStart->trigger();
+        QVERIFY(window.Instrument().Scan.PollingActive());
+        window.close();
+        QVERIFY(window.ShutdownDone());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+    }
+
+    // Without a board the start fails with its box and can be tried again.
+    void scanStartWithoutBoard() {
+        ScopedMessageRecorder messages;
+        TMainMidiForm window;
+        window.Instrument().Link.SetPortName(dir_->filePath(QStringLiteral("no-such-port")));
+        window.DataLoaded = true;
+        window.ActionStart->trigger();
+        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск провален!"));
+        QCOMPARE(messages.recorder.boxes.size(), 1);
+        QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Ошибка запуска развертки"));
+        QCOMPARE(messages.recorder.boxes[0].text,
+                 QStringLiteral("    Запуск развертки невозможен так как \nконечный прибор не "
+                                "отвечает!"));
+        QVERIFY(!window.ScanRunning);
+        QVERIFY(window.ActionStart->isEnabled());
+        QVERIFY(!window.ActionStop->isEnabled());
+        QVERIFY(!window.Instrument().Scan.PollingActive());
+    }
+
+    void menusAndShortcuts() {
+        TMainMidiForm window;
+        QStringList titles;
+        for (QAction* menu : window.menuBar()->actions())
+            titles.append(menu->text());
+        QVERIFY(titles.indexOf(QStringLiteral("Калибровка")) <
+                titles.indexOf(QStringLiteral("Развертка")));
+        QVERIFY(titles.indexOf(QStringLiteral("Развертка")) <
+                titles.indexOf(QStringLiteral("Окно")));
+        QCOMPARE(titles.last(), QStringLiteral("Выход "));
+        const struct {
+            const char* name;
+            const char* text;
+        } items[] = {{"N45", "Настройка"},
+                     {"N44", "Каскад "},
+                     {"N42", "Упорядочить по горизонтали"},
+                     {"N43", "Упорядочить по вертикали"},
+                     {"N40", "Выйти из приложения"}};
+        for (const auto& item : items) {
+            auto* action = window.findChild<QAction*>(QString::fromLatin1(item.name));
+            QVERIFY2(action, item.name);
+            QCOMPARE(action->text(), QString::fromUtf8(item.text));
+        }
+        QCOMPARE(window.ActionStart->text(), QStringLiteral("Старт"));
+        QCOMPARE(window.ActionStart->shortcut(), QKeySequence(QStringLiteral("Ctrl+F2")));
+        QCOMPARE(window.ActionStop->text(), QStringLiteral("Стоп"));
+        QCOMPARE(window.ActionStop->shortcut(), QKeySequence(QStringLiteral("Ctrl+F3")));
+        // The hint line shows a hint as it is, markup included.
+        QCOMPARE(window.ActionStart->statusTip(),
+                 QStringLiteral("  Запустить развертку по загруженным в ДИРОН (калибровочным "
+                                "диапазонам) данным."));
+    }
+
+    void tilingArrangesVisibleChildren() {
+        TMainMidiForm window;
+        window.show();
+        QList<QMdiSubWindow*> subs;
+        for (const char* name : {"AForm", "BForm"}) {
+            auto* form = new QWidget;
+            subs.append(window.AttachChildWindow(
+                form, FormStorage(QString::fromLatin1(name) + ".cfg", QString::fromLatin1(name))));
+            FormStorage::ShowRestored(form);
+        }
+        const QRect area = window.MdiArea->viewport()->rect();
+        window.findChild<QAction*>(QStringLiteral("N42"))->trigger();
+        QCOMPARE(subs[0]->geometry().width(), area.width());
+        QCOMPARE(subs[1]->geometry().top(), subs[0]->geometry().bottom() + 1);
+        window.findChild<QAction*>(QStringLiteral("N43"))->trigger();
+        QCOMPARE(subs[0]->geometry().height(), area.height());
+        QCOMPARE(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
+    }
+
+    // A child window lives for the whole run: closing it tells the window, then minimises it.
+    void closingChildMinimisesIt() {
+        TMainMidiForm window;
+        window.show();
+        auto* child = new CountingChild;
+        QMdiSubWindow* sub = window.AttachChildWindow(
+            child, FormStorage(QStringLiteral("ChildForm.cfg"), QStringLiteral("ChildForm")));
+        FormStorage::ShowRestored(child);
+        QVERIFY(!sub->close());
+        QCOMPARE(child->closes, 1);
+        QVERIFY(sub->isMinimized());
+        QVERIFY(window.ChildWindows().contains(child));
+        QVERIFY(window.MdiArea->subWindowList().contains(sub));
+    }
+
+    // The hint line shows the hint of the control under the mouse (or of the nearest one around
+    // it) as it is, markup included; a control without one clears it.
+    void hintLineFollowsMouse() {
+        TMainMidiForm window;
+        window.show();
+        auto* child = new QWidget;
+        child->setToolTip(QStringLiteral("Диапазон <br><b>масс</b>"));
+        auto* inner = new QLabel(QStringLiteral("x"), child);
+        window.AttachChildWindow(
+            child, FormStorage(QStringLiteral("ChildForm.cfg"), QStringLiteral("ChildForm")));
+        FormStorage::ShowRestored(child);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(inner, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(), QStringLiteral("Диапазон <br><b>масс</b>"));
+        QCoreApplication::sendEvent(window.JvXPProgressBar, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(),
+                 QStringLiteral("       Состояние, настройка <br>связи и текущий процесс."));
+        QCoreApplication::sendEvent(window.MdiArea, &enter);
+        QCOMPARE(window.StatusHint->currentMessage(), QString());
+    }
+
+    // Shutdown writes every form file; the next run finds the placements and N45 again.
+    void shutdownSavesFormsForNextRun() {
+        {
+            TMainMidiForm window;
+            window.show();
+            auto* child = new QWidget;
+            window.AttachChildWindow(child, FormStorage(QStringLiteral("ChildForm.cfg"),
+                                                        QStringLiteral("ChildMidiChildForm")));
+            FormStorage::ShowRestored(child);
+            window.setGeometry(QRect(20, 30, 900, 700));
+            window.findChild<QAction*>(QStringLiteral("N45"))->setChecked(true);
+            QSignalSpy spy(&window, &TMainMidiForm::SplashStatusShown);
+            window.findChild<QAction*>(QStringLiteral("N40"))->trigger();
+            QVERIFY(window.ShutdownDone());
+            QCOMPARE(Texts(spy), kShutdownTexts);
+            QVERIFY(window.ChildWindows().isEmpty());
+            QVERIFY(!window.ChartMidiChildForm());
+            QVERIFY(!window.isVisible());
+        }
+        QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("ChartForm.cfg"))));
+        QSettings child(WorkFilePath(QStringLiteral("ChildForm.cfg")), QSettings::IniFormat);
+        QCOMPARE(child.value(QStringLiteral("ChildMidiChildForm/WindowState")).toString(),
+                 QStringLiteral("Normal"));
+
+        TMainMidiForm again;
+        QCOMPARE(again.geometry(), QRect(20, 30, 900, 700));
+        QVERIFY(again.findChild<QAction*>(QStringLiteral("N45"))->isChecked());
+    }
+
+    // A close during start-up waits for start-up to end, then shuts down.
+    void closeDuringStartupShutsDownAfterIt() {
+        TMainMidiForm window;
+        QSignalSpy spy(&window, &TMainMidiForm::SplashStatusShown);
+        connect(&window, &TMainMidiForm::SplashStatusShown, &window, [&](const QString& text) {
+            if (text == QStringLiteral("Модуль калибровки..."))
+                window.close();
+        });
+        window.show();
+        QTRY_VERIFY(window.ShutdownDone());
+        QCOMPARE(Texts(spy), kStartupTexts + kShutdownTexts);
+    }
+
+    // A logout (SIGTERM) or Ctrl+C (SIGINT) runs the same shutdown as closing the window.
+    void signalRunsShutdown_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void signalRunsShutdown() {
+        QFETCH(int, signalNumber);
+        TMainMidiForm window;
+        TShutdownSignals signals_;
+        QVERIFY(signals_.Active());
+        connect(&signals_, &TShutdownSignals::ShutdownRequested, &window,
+                &TMainMidiForm::RequestShutdown);
+        window.show();
+        QVERIFY(!QFile::exists(WorkFilePath(QStringLiteral("MainForm.cfg"))));
+        std::raise(signalNumber);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
+        QSettings stored(WorkFilePath(QStringLiteral("MainForm.cfg")), QSettings::IniFormat);
+        QCOMPARE(stored.value(QStringLiteral("MainMidiForm/Width")).toInt(), 800);
+        QCOMPARE(stored.value(QStringLiteral("MainMidiForm/N45")).toString(),
+                 QStringLiteral("FALSE"));
+    }
+
+    // An exception escaping an event handler ends in the error box, not in a dead program.
+    void escapingExceptionIsShown() {
+        ScopedMessageRecorder messages;
+        ThrowingObject object;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&object, &event);
+        object.standard = false;
+        QCoreApplication::sendEvent(&object, &event);
+        QCOMPARE(messages.recorder.boxes.size(), 2);
+        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Error);
+        QCOMPARE(messages.recorder.boxes[0].caption, ApplicationTitle());
+        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Нет места на диске"));
+        QCOMPARE(messages.recorder.boxes[1].text, QString());
+    }
+
+    void qtDialogsSpeakRussian() {
+        QVERIFY(InstallRussianQtTranslations(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes").remove(u'&'),
+                 QStringLiteral("Да"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No").remove(u'&'),
+                 QStringLiteral("Нет"));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+int main(int argc, char* argv[]) {
+    TDironApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_main_window.moc"
