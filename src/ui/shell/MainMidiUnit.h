@@ -16,6 +16,7 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class TChartMidiChildForm;
+class TPowerMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -79,6 +80,7 @@ public:
     bool ShutdownDone() const { return shutdownDone_; }
     // The child windows (null before their start-up step and after shutdown).
     TChartMidiChildForm* ChartMidiChildForm() const;
+    TPowerMidiChildForm* PowerMidiChildForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -123,6 +125,9 @@ private:
 
     // Start-up steps that create a child window.
     void CreateChartWindow();
+    // The power window, the last one: its creation starts the power polling; the menu
+    // "Блок питания" takes its switches.
+    void CreatePowerWindow();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -140,8 +145,11 @@ private:
     // The child windows. Null until their start-up step and after their destruction.
     QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
     QPointer<TChartMidiChildForm> chartForm_;
+    QPointer<TPowerMidiChildForm> powerForm_;
 
     QAction* N45 = nullptr;
+    QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"
+    QMenu* powerNakalSubmenu_ = nullptr;  // "Накал"
     QMenu* menuCalibration_ = nullptr;
     QList<QMenu*> calibrationSubmenus_;
 
