@@ -126,4 +126,3 @@ private:
     int selectedRow_ = 1;
     bool sliderReady_ = true;
 };
-
