@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrMidiChildUnit.h"
 #include "message/MessageService.h"
+#include "power/PowerMidiChildUnit.h"
 #include "shell/ActionGuard.h"
 #include "shell/DironApplication.h"
 #include "shell/Hint.h"
@@ -142,7 +143,13 @@ void TMainMidiForm::CreateMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
 
-    // "Блок питания" ("Общее питание", "Накал") comes first, with the power window.
+    // Filled with the power window's switches when that window is created.
+    QMenu* power = bar->addMenu(QStringLiteral("Блок питания"));
+    power->setObjectName(QStringLiteral("MenuPower"));
+    powerSupplySubmenu_ = power->addMenu(QStringLiteral("Общее питание"));
+    powerSupplySubmenu_->setEnabled(false);
+    powerNakalSubmenu_ = power->addMenu(QStringLiteral("Накал"));
+    powerNakalSubmenu_->setEnabled(false);
 
     menuCalibration_ = bar->addMenu(QStringLiteral("Калибровка"));
     menuCalibration_->setObjectName(QStringLiteral("MenuCalibration"));
@@ -370,6 +377,7 @@ void TMainMidiForm::StartUp() {
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
         SplashStatus(QStringLiteral("Модуль блока питания..."));
+        CreatePowerWindow();
         SplashStatus(QStringLiteral("Тестирование закончено"));
 
         ShowChildWindows();
@@ -418,7 +426,8 @@ void TMainMidiForm::ShutDown() {
         SplashStatus(QStringLiteral("Остановка каротажа..."));
         // The logging cycle (StopKarot) stops here with the logging run.
         SplashStatus(QStringLiteral("Остановка блока питания..."));
-        // The power window's polling thread ends here with that window.
+        if (powerForm_)
+            powerForm_->Shutdown();
         SplashStatus(QStringLiteral("Завершение отображения каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
@@ -466,6 +475,22 @@ void TMainMidiForm::CreateCalibrWindow() {
     }
 }
 
+TPowerMidiChildForm* TMainMidiForm::PowerMidiChildForm() const {
+    return powerForm_;
+}
+
+void TMainMidiForm::CreatePowerWindow() {
+    powerForm_ = new TPowerMidiChildForm(*instrument_, *this);
+    AttachChildWindow(powerForm_, FormStorage(QStringLiteral("PowerForm.cfg"),
+                                              QStringLiteral("PowerMidiChildForm")));
+    powerSupplySubmenu_->addAction(powerForm_->ActionOn());
+    powerSupplySubmenu_->addAction(powerForm_->ActionOff());
+    powerSupplySubmenu_->setEnabled(true);
+    powerNakalSubmenu_->addAction(powerForm_->ActionNakalOn());
+    powerNakalSubmenu_->addAction(powerForm_->ActionNakalOff());
+    powerNakalSubmenu_->setEnabled(true);
+}
+
 void TMainMidiForm::CreateChartWindow() {
     chartForm_ = new TChartMidiChildForm(*instrument_, *this);
     // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
@@ -501,8 +526,8 @@ QList<QWidget*> TMainMidiForm::ChildWindows() const {
 void TMainMidiForm::ShowChildWindows() {
     // The last one shown ends up in front.
     const QList<QWidget*> order = {
-        setupWindow_, chartForm_,
-        // power supply, logging ranges
+        setupWindow_, chartForm_, powerForm_,
+        // logging ranges
         calibrForm_,
         // logging chart, null line
     };
@@ -535,9 +560,7 @@ void TMainMidiForm::DestroyChildWindows() {
     const QList<QWidget*> order = {
         calibrForm_,
         // logging ranges, logging chart
-        chartForm_,
-        // power supply
-        setupWindow_,
+        chartForm_, powerForm_, setupWindow_,
         // null line
     };
     for (QWidget* form : order) {

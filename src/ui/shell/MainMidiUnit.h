@@ -18,6 +18,7 @@ class QProgressBar;
 class QStatusBar;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
+class TPowerMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -87,6 +88,7 @@ public:
     // The child windows (null before their start-up step and after shutdown).
     TChartMidiChildForm* ChartMidiChildForm() const;
     TCalibrMidiChildForm* CalibrMidiChildForm() const;
+    TPowerMidiChildForm* PowerMidiChildForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -132,6 +134,9 @@ private:
     // Start-up steps that create a child window.
     void CreateCalibrWindow();
     void CreateChartWindow();
+    // The power window, the last one: its creation starts the power polling; the menu
+    // "Блок питания" takes its switches.
+    void CreatePowerWindow();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -150,8 +155,11 @@ private:
     QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
     QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
+    QPointer<TPowerMidiChildForm> powerForm_;
 
     QAction* N45 = nullptr;
+    QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"
+    QMenu* powerNakalSubmenu_ = nullptr;  // "Накал"
     QMenu* menuCalibration_ = nullptr;
     QList<QMenu*> calibrationSubmenus_;
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "power/Class_power.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class TDeviceLink;
+
+// The power supply's commands as the power window sends them: every one goes to
+// PowerUnitAddress with a time-out of 100 ms, one attempt and the checksum. A write carries the
+// channel's set code as a 16-bit little-endian payload; the switches carry nothing. Success is a
+// valid reply frame of any type.
+
+// The channels in the order of the power window's grid rows 1 ... 11; "all on" restores the set
+// codes in the same order before it switches the supplies on.
+constexpr std::array<TPowerChannel, kPowerChannelCount> kPowerGridChannels = {
+    pcIoniz,  pcAnod,   pcLinza,   pcKonvers,     pcVau,        pcDiafr,
+    pcLambda, pcAmissi, pcInakala, pcStepInakala, pcTauINakala,
+};
+
+// The board reports every channel but the filament step and its period.
+bool PowerChannelHasReading(TPowerChannel channel);
+
+// The write command of a channel and the texts its write action shows.
+struct TPowerWrite {
+    quint8 Command;
+    const char* ActionName; // ActionWriteIoniz, ...
+    QString Success;
+    QString Failure;
+};
+const TPowerWrite& PowerWriteOf(TPowerChannel channel);
+
+// The four switches of the supplies and of the cathode filament.
+enum class TPowerSwitch { AllOn, AllOff, NakalOn, NakalOff };
+struct TPowerSwitchInfo {
+    quint8 Command;
+    QString Success;
+    QString Failure;
+};
+const TPowerSwitchInfo& PowerSwitchOf(TPowerSwitch which);
+
+// Shown before "all on" restores the set codes.
+QString PowerRestoringText();
+
+// One power command without payload (a read query or a switch); true when a reply came.
+bool SendPowerCommand(TDeviceLink& link, quint8 command);
+// Sends the channel's set code with its write command; true when a reply came.
+bool WritePowerChannel(TDeviceLink& link, const TPower& power, TPowerChannel channel);
+// Writes the channel and returns the text for the result panel.
+QString WritePowerChannelReport(TDeviceLink& link, const TPower& power, TPowerChannel channel);
+// Sends one switch command and returns the text for the result panel; `ok` receives the result.
+QString SwitchPowerReport(TDeviceLink& link, TPowerSwitch which, bool* ok = nullptr);
+
+// Switches everything on: reports PowerRestoringText(), writes the eleven set codes in grid
+// order (a failed write does not stop the sequence), then sends the "all on" command. Every text
+// goes to `report` as it comes; the result is that of the last command.
+bool SwitchAllPowerOn(TDeviceLink& link, const TPower& power,
+                      const std::function<void(const QString&)>& report);
+
+// Where the main window mirrors the readings: panels 0 ... 4 of Status and 0 ... 3 of
+// StatusBar2, each prefix + value + unit with no blank between value and unit.
+enum class TStatusBar { Status, StatusBar2 };
+struct TPowerReadingPanel {
+    TPowerChannel Channel;
+    TStatusBar Bar;
+    int Panel;
+    QString Prefix;
+};
+const std::array<TPowerReadingPanel, 9>& PowerReadingPanels();
+
+// The physical value as the operator sees it (general form, the locale's decimal separator).
+QString PowerValueText(long double value, const QLocale& locale = QLocale());
+// "Uион=-10(B)" and the like.
+QString PowerReadingText(const TPower& power, const TPowerReadingPanel& panel,
+                         const QLocale& locale = QLocale());

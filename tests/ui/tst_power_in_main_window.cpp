@@ -1,0 +1,98 @@
+// The power window in the main window: created by its start-up step with its polling running,
+// the menu "Блок питания" with the power switches, the readings in the main window's status
+// bars, and the polling stopped by the shutdown.
+#include "PseudoTerminal.h"
+#include "files/WorkDir.h"
+#include "power/PowerMidiChildUnit.h"
+#include "power/ThreadPowerAsc.h"
+#include "shell/Instrument.h"
+#include "shell/MainMidiUnit.h"
+#include "text/LittleEndian.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Reads: the ioniser 160 (-10 V), everything else 1000; writes and switches: a status word.
+void AnswerLikeBoard(const CommandFrame& frame, PseudoTerminal& terminal) {
+    QByteArray word;
+    const bool read = std::find(kPowerPollCommands.begin(), kPowerPollCommands.end(),
+                                frame.command()) != kPowerPollCommands.end();
+    AppendLE<quint16>(word, frame.command() == 19 ? 160 : 1000);
+    quint8 type = ReplyStatusWord;
+    if (read)
+        type = frame.command() == 204 ? ReplyFilamentReading : frame.command();
+    terminal.Write(MakeFrame(frame.unit(), type, word));
+}
+
+QStringList ActionNames(const QMenu* menu) {
+    QStringList names;
+    for (const QAction* a : menu->actions())
+        names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestPowerInMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void startUpMenuReadingsAndShutdown() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SetWorkDir(dir.path());
+        PseudoTerminal pty;
+        ScriptedPeer peer(pty, AnswerLikeBoard);
+
+        TMainMidiForm window;
+        window.Instrument().Link.SetPortName(pty.SlavePath());
+        window.show();
+        QVERIFY(window.StartupDone());
+
+        // The power window is the last child window created, its polling running.
+        TPowerMidiChildForm* power = window.PowerMidiChildForm();
+        QVERIFY(power);
+        QCOMPARE(window.ChildWindows().last(), power);
+        QVERIFY(power->Polling().Running());
+
+        // "Блок питания" comes first in the menu, with the power window's own actions.
+        const QList<QAction*> menus = window.menuBar()->actions();
+        QCOMPARE(menus.first()->text(), u"Блок питания"_qs);
+        const QList<QAction*> submenus = menus.first()->menu()->actions();
+        QCOMPARE(submenus.size(), 2);
+        QCOMPARE(submenus[0]->text(), u"Общее питание"_qs);
+        QCOMPARE(submenus[1]->text(), u"Накал"_qs);
+        QCOMPARE(ActionNames(submenus[0]->menu()), (QStringList{u"ActionOn"_qs, u"ActionOff"_qs}));
+        QCOMPARE(ActionNames(submenus[1]->menu()),
+                 (QStringList{u"ActionNakalOn"_qs, u"ActionNakalOff"_qs}));
+        QCOMPARE(submenus[0]->menu()->actions().first(), power->ActionOn());
+        QCOMPARE(submenus[1]->menu()->actions().first()->text(), u"Включить "_qs);
+
+        // The readings reach the main window's status bars; the switch result reaches panel 6.
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusText(1), u"Uион=-10(B)"_qs, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusBar2Text(0), u"Uвэу= -1000(В)"_qs, 20000);
+        submenus[1]->menu()->actions().first()->trigger();
+        QCOMPARE(window.StatusText(6), u"Накал включен!"_qs);
+
+        // Shutdown stops the polling; nothing goes to the board after it.
+        window.close();
+        QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
+        QVERIFY(!window.PowerMidiChildForm());
+        const int sent = peer.FrameCount();
+        QTest::qWait(600);
+        QCOMPARE(peer.FrameCount(), sent);
+        QSettings form(WorkFilePath(u"PowerForm.cfg"_qs), QSettings::IniFormat);
+        QVERIFY(form.childGroups().contains(u"PowerMidiChildForm"_qs));
+    }
+};
+
+QTEST_MAIN(TestPowerInMainWindow)
+#include "tst_power_in_main_window.moc"
