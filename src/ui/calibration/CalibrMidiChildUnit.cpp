@@ -67,6 +67,11 @@ QLabel* MakeCaption(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     label->setWordWrap(false);
+    // Three short lines over each 68-pixel field, in the small type of the captions.
+    QFont font = label->font();
+    font.setPixelSize(10);
+    label->setFont(font);
+    label->setFixedWidth(kEditWidth);
     return label;
 }
 
@@ -291,13 +296,17 @@ QFrame* TCalibrMidiChildForm::BuildSyncPanel() {
     computeButton_->setObjectName(QStringLiteral("BitBtn1"));
     connect(computeButton_, &QPushButton::clicked, this, &TCalibrMidiChildForm::BitBtn1Click);
 
-    layout->addWidget(new QLabel(QStringLiteral("Текущее значение"), panel), 0, 1,
-                      Qt::AlignHCenter);
-    layout->addWidget(new QLabel(QStringLiteral("Новое значение"), panel), 0, 2, Qt::AlignHCenter);
-    layout->addWidget(new QLabel(QStringLiteral("Результирующеесмещение масс"), panel), 0, 3,
-                      Qt::AlignHCenter);
-    layout->addWidget(new QLabel(QStringLiteral("Начальная точка синхронизации"), panel), 1, 0);
-    layout->addWidget(new QLabel(QStringLiteral("Конечная точка синхронизации"), panel), 2, 0);
+    auto label = [panel](const char* text) {
+        auto* caption = new QLabel(QString::fromUtf8(text), panel);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        return caption;
+    };
+    layout->addWidget(label("Текущее значение"), 0, 1);
+    layout->addWidget(label("Новое значение"), 0, 2);
+    layout->addWidget(label("Результирующеесмещение масс"), 0, 3);
+    layout->addWidget(label("Начальная точка синхронизации"), 1, 0);
+    layout->addWidget(label("Конечная точка синхронизации"), 2, 0);
     layout->addWidget(syncStartCurrent_, 1, 1);
     layout->addWidget(syncStartNew_, 1, 2);
     layout->addWidget(syncStartShift_, 1, 3);
@@ -305,6 +314,13 @@ QFrame* TCalibrMidiChildForm::BuildSyncPanel() {
     layout->addWidget(syncEndNew_, 2, 2);
     layout->addWidget(syncEndShift_, 2, 3);
     layout->addWidget(computeButton_, 1, 4, 2, 1, Qt::AlignVCenter);
+    layout->setColumnStretch(5, 1);
+    for (QWidget* edit :
+         {static_cast<QWidget*>(syncStartCurrent_), static_cast<QWidget*>(syncStartNew_),
+          static_cast<QWidget*>(syncEndCurrent_), static_cast<QWidget*>(syncEndNew_)})
+        edit->setFixedWidth(90);
+    syncStartShift_->setFixedWidth(150);
+    syncEndShift_->setFixedWidth(150);
     for (QWidget* control :
          {static_cast<QWidget*>(syncStartCurrent_), static_cast<QWidget*>(syncStartNew_),
           static_cast<QWidget*>(syncEndCurrent_), static_cast<QWidget*>(syncEndNew_),
