@@ -330,7 +330,7 @@ QFrame* TCalibrMidiChildForm::BuildSyncPanel() {
 }
 
 void TCalibrMidiChildForm::BuildActions() {
-    struct Spec {
+    struct ActionRow {
         QAction** action;
         const char* name;
         const char* caption;
@@ -338,7 +338,7 @@ void TCalibrMidiChildForm::BuildActions() {
         const char* hint;
         void (TCalibrMidiChildForm::*execute)();
     };
-    const Spec specs[] = {
+    const ActionRow rows[] = {
         {&ActionNew, "ActionNew", "Создать", QKeySequence(Qt::CTRL | Qt::Key_Insert),
          "Создать новый массовый диапазон.", &TCalibrMidiChildForm::ActionNewExecute},
         {&ActionConfig, "ActionConfig", "Изменить ", QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -371,17 +371,17 @@ void TCalibrMidiChildForm::BuildActions() {
         {&ActionRoll, "ActionRoll", "Задать смещение", QKeySequence(), "",
          &TCalibrMidiChildForm::ActionRollExecute},
     };
-    for (const Spec& spec : specs) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QLatin1String(spec.name));
-        action->setShortcut(spec.shortcut);
+    for (const ActionRow& row : rows) {
+        auto* action = new QAction(QString::fromUtf8(row.caption), this);
+        action->setObjectName(QLatin1String(row.name));
+        action->setShortcut(row.shortcut);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const QString hint = QString::fromUtf8(spec.hint);
+        const QString hint = QString::fromUtf8(row.hint);
         action->setToolTip(hint.isEmpty() ? action->text() : hint);
         action->setStatusTip(hint);
-        connect(action, &QAction::triggered, this, spec.execute);
+        connect(action, &QAction::triggered, this, row.execute);
         addAction(action);
-        *spec.action = action;
+        *row.action = action;
     }
     ActionRoll->setCheckable(true);
 }
