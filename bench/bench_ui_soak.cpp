@@ -1,0 +1,271 @@
+// Soak run of the whole program on the simulated board: the main window with its child windows
+// comes up as at a normal start, the supplies are switched on, one calibration range is loaded and
+// scanned, and the power supplies are polled, for the given number of minutes. Once a minute the
+// supply of one row is written with "Изменить " as an operator would. Each minute prints what
+// would show a slow leak or a stuck program: resident memory, CPU time, open descriptors,
+// widgets, objects and live timers, the exchanges of the minute (spectrum requests, power
+// queries, scan passes received, power readings that changed) and the longest stall of the event
+// loop. Message boxes are recorded instead of shown and printed as they come.
+//
+//   bench_ui_soak [minutes] [simulator options ...]
+//   bench_ui_soak 10 --speed 4
+//   bench_ui_soak 3 --drop 0.05 --corrupt 0.05 --garbage 0.05 --hangup-after 500
+//
+// Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
+#include "SimulatorRunner.h"
+#include "calibration/CalibrMidiChildUnit.h"
+#include "calibration/Ns_calibrtable.h"
+#include "files/WorkDir.h"
+#include "message/MessageService.h"
+#include "power/PowerMidiChildUnit.h"
+#include "power/ThreadPowerAsc.h"
+#include "shell/Instrument.h"
+#include "shell/MainMidiUnit.h"
+#include "shell/StatusPanelBar.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+long ResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int OpenDescriptors() {
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+// The objects under the main window and the top-level widgets, and the timers registered for
+// them (QTimer objects and QObject::startTimer alike), together with the pacers of the polling.
+struct ObjectCensus {
+    int Objects = 0;
+    int Timers = 0;
+};
+
+ObjectCensus TakeCensus(const QList<QObject*>& roots) {
+    ObjectCensus census;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QSet<QObject*> seen;
+    const auto count = [&](QObject* object) {
+        if (seen.contains(object))
+            return;
+        seen.insert(object);
+        ++census.Objects;
+        census.Timers += int(dispatcher->registeredTimers(object).size());
+    };
+    for (QObject* root : roots) {
+        count(root);
+        for (QObject* child : root->findChildren<QObject*>())
+            count(child);
+    }
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        count(top);
+        for (QObject* child : top->findChildren<QObject*>())
+            count(child);
+    }
+    return census;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    double minutes = 10;
+    if (!args.isEmpty() && !args.first().startsWith(u'-'))
+        minutes = args.takeFirst().toDouble();
+    if (!(minutes > 0)) {
+        std::fprintf(stderr, "usage: bench_ui_soak [minutes] [simulator options ...]\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    SetWorkDir(dir.path());
+    ScopedMessageRecorder boxes;
+    qsizetype boxesPrinted = 0;
+    const auto printBoxes = [&] {
+        for (; boxesPrinted < boxes.recorder.boxes.size(); ++boxesPrinted) {
+            const auto& box = boxes.recorder.boxes[boxesPrinted];
+            std::printf("  box: %s: %s\n", qPrintable(box.caption),
+                        qPrintable(QString(box.text).simplified()));
+        }
+        std::fflush(stdout);
+    };
+
+    SimulatorRunner board(args);
+    if (!board.Started()) {
+        std::fprintf(stderr, "simulator: %s\n", qPrintable(board.ErrorText()));
+        return 1;
+    }
+    std::printf("simulator options: %s\n", qPrintable(args.join(u' ')));
+
+    TMainMidiForm main;
+    main.Instrument().Link.SetPortName(board.PortName());
+    main.resize(1200, 850);
+    main.show();
+    if (!main.StartupDone()) {
+        std::fprintf(stderr, "start-up did not end\n");
+        return 1;
+    }
+    printBoxes(); // the missing calibration file of a fresh folder
+    TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
+    TPowerMidiChildForm* power = main.PowerMidiChildForm();
+    TInstrument& instrument = main.Instrument();
+
+    // Everything on, then one range of 8 a.m.u. at full density, as in a calibration.
+    power->ActionOn()->trigger();
+    std::printf("switch on: %s\n", qPrintable(main.StatusText(6)));
+    calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"))->setValue(26);
+    calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"))->setValue(34);
+    calibr->findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(4096);
+    calibr->ActionNew->trigger();
+    calibr->ActionStartGroup->trigger();
+    std::printf("scan start: %s, running %d\n", qPrintable(main.StatusBar2Text(5)),
+                int(main.ScanRunning));
+    printBoxes();
+
+    // The minute's counters.
+    int spectrumRequests = 0;
+    int powerQueries = 0;
+    int passes = 0;
+    int readingChanges = 0;
+    int lastHistoryIndex = instrument.Package.HistoryIndex();
+    std::array<qint16, kPowerChannelCount> lastReadings{};
+    QObject::connect(&instrument.Scan.SpectrumPacer(), &TExchangePacer::RequestFinished, [&] {
+        ++spectrumRequests;
+        if (instrument.Package.HistoryIndex() != lastHistoryIndex) {
+            lastHistoryIndex = instrument.Package.HistoryIndex();
+            ++passes;
+        }
+    });
+    QObject::connect(&power->Polling().Pacer(), &TExchangePacer::RequestFinished, [&] {
+        ++powerQueries;
+        for (int c = 0; c < kPowerChannelCount; ++c) {
+            const qint16 code = power->Power().ReadCode(TPowerChannel(c));
+            if (code != lastReadings[size_t(c)]) {
+                lastReadings[size_t(c)] = code;
+                ++readingChanges;
+            }
+        }
+    });
+
+    // The event loop's stalls: a 20 ms probe notes how late it comes.
+    QElapsedTimer probeClock;
+    probeClock.start();
+    qint64 lastProbe = 0;
+    qint64 longestStall = 0;
+    int stallsOverHalfSecond = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = probeClock.elapsed();
+        const qint64 stall = now - lastProbe - 20;
+        lastProbe = now;
+        longestStall = qMax(longestStall, stall);
+        if (stall > 500)
+            ++stallsOverHalfSecond;
+    });
+    probe.start();
+
+    // Once a minute the operator writes a supply: ioniser and anode in turn, with new codes.
+    int writes = 0;
+    const auto operatorWrite = [&] {
+        const int row = 1 + writes % 2;
+        power->Grid()->setCurrentCell(row, 0);
+        QSlider* scroll = power->Scroll();
+        scroll->setValue(scroll->minimum() + (scroll->maximum() - scroll->minimum()) / 4 +
+                         (writes * 37) % 200);
+        power->Botton()->click();
+        ++writes;
+    };
+
+    const QList<QObject*> roots = {&main, &instrument.Scan.SpectrumPacer(),
+                                   &power->Polling().Pacer(), &power->Polling()};
+    QElapsedTimer clock;
+    clock.start();
+    double lastCpu = CpuSeconds();
+    std::printf("%4s %9s %8s %6s %4s %7s %7s %6s %8s %8s %6s %7s %8s %7s\n", "min", "RSS KiB",
+                "CPU s", "CPU %", "fds", "widgets", "objects", "timers", "spectrum", "power",
+                "passes", "changed", "stall ms", ">0.5 s");
+    const auto report = [&](int minute) {
+        const double cpu = CpuSeconds();
+        const ObjectCensus census = TakeCensus(roots);
+        std::printf("%4d %9ld %8.1f %6.1f %4d %7d %7d %6d %8d %8d %6d %7d %8lld %7d\n", minute,
+                    ResidentKiB(), cpu, 100.0 * (cpu - lastCpu) / 60.0, OpenDescriptors(),
+                    int(QApplication::allWidgets().size()), census.Objects, census.Timers,
+                    spectrumRequests, powerQueries, passes, readingChanges, longestStall,
+                    stallsOverHalfSecond);
+        std::printf("     status: %s | %s | %s | result: %s | scan %s, polling %s, power %s\n",
+                    qPrintable(main.StatusText(1)), qPrintable(main.StatusBar2Text(0)),
+                    qPrintable(main.StatusBar2Text(3)), qPrintable(main.StatusText(6)),
+                    main.ScanRunning ? "running" : "stopped",
+                    instrument.Scan.PollingActive() ? "on" : "off",
+                    power->Polling().Running() ? "polled" : "NOT POLLED");
+        printBoxes();
+        lastCpu = cpu;
+        spectrumRequests = powerQueries = passes = readingChanges = 0;
+        longestStall = 0;
+        stallsOverHalfSecond = 0;
+    };
+    report(0);
+
+    int minute = 0;
+    QTimer everyMinute;
+    everyMinute.setInterval(60000);
+    QObject::connect(&everyMinute, &QTimer::timeout, [&] {
+        ++minute;
+        report(minute);
+        if (minute >= minutes) {
+            // The shutdown as the operator's exit runs it, from the running event loop.
+            probe.stop();
+            QElapsedTimer shutdown;
+            shutdown.start();
+            main.close();
+            std::printf("shutdown %s in %lld ms; power writes %d; boxes %lld\n",
+                        main.ShutdownDone() ? "done" : "NOT DONE", shutdown.elapsed(), writes,
+                        qlonglong(boxes.recorder.boxes.size()));
+            printBoxes();
+            QCoreApplication::quit();
+            return;
+        }
+        operatorWrite();
+    });
+    everyMinute.start();
+    app.exec();
+    return main.ShutdownDone() ? 0 : 1;
+}
