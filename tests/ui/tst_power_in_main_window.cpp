@@ -1,8 +1,12 @@
 // The power window in the main window: created by its start-up step with its polling running,
 // the menu "Блок питания" with the power switches, the readings in the main window's status
-// bars, and the polling stopped by the shutdown.
+// bars, and the polling stopped by the shutdown; the power polling beside a running scan on the
+// simulated board, over a line that is cut again and again.
 #include "PseudoTerminal.h"
+#include "SimulatorRunner.h"
+#include "calibration/CalibrMidiChildUnit.h"
 #include "files/WorkDir.h"
+#include "message/MessageService.h"
 #include "power/PowerMidiChildUnit.h"
 #include "power/ThreadPowerAsc.h"
 #include "shell/Instrument.h"
@@ -10,10 +14,15 @@
 #include "text/LittleEndian.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -91,6 +100,81 @@ private slots:
         QCOMPARE(peer.FrameCount(), sent);
         QSettings form(WorkFilePath(u"PowerForm.cfg"_qs), QSettings::IniFormat);
         QVERIFY(form.childGroups().contains(u"PowerMidiChildForm"_qs));
+    }
+
+    // Both pollings share the line on the main thread: while a scan is polled 20 times a second
+    // the supplies are still queried, a written set code comes back as a reading, and both go
+    // on after the line has been cut and restored several times.
+    void pollingBesideAScanOverACutLine() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        SetWorkDir(dir.path());
+        ScopedMessageRecorder boxes;
+        SimulatorRunner board(
+            {u"--warm"_qs, u"--speed"_qs, u"4"_qs, u"--hangup-after"_qs, u"80"_qs});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+
+        TMainMidiForm window;
+        TInstrument& instrument = window.Instrument();
+        instrument.Link.SetPortName(board.PortName());
+        window.show();
+        QVERIFY(window.StartupDone());
+        boxes.recorder.boxes.clear(); // the missing calibration file of a fresh folder
+
+        TCalibrMidiChildForm* calibr = window.CalibrMidiChildForm();
+        calibr->findChild<QDoubleSpinBox*>(u"RxSpinEdit7"_qs)->setValue(26);
+        calibr->findChild<QDoubleSpinBox*>(u"RxSpinEdit3"_qs)->setValue(34);
+        calibr->findChild<QSpinBox*>(u"RxSpinEdit1"_qs)->setValue(4096);
+        calibr->ActionNew->trigger();
+        calibr->ActionStartGroup->trigger();
+        QVERIFY(window.ScanRunning);
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+
+        // A failed exchange closes the port; the next one opens the restored line.
+        int passes = 0;
+        int cuts = 0;
+        int powerQueries = 0;
+        int history = instrument.Package.HistoryIndex();
+        connect(&instrument.Scan.SpectrumPacer(), &TExchangePacer::RequestFinished, this, [&] {
+            if (instrument.Package.HistoryIndex() != history) {
+                history = instrument.Package.HistoryIndex();
+                ++passes;
+            }
+            if (!instrument.Link.PortOpen())
+                ++cuts;
+        });
+        TPowerMidiChildForm* power = window.PowerMidiChildForm();
+        connect(&power->Polling().Pacer(), &TExchangePacer::RequestFinished, this, [&] {
+            ++powerQueries;
+            if (!instrument.Link.PortOpen())
+                ++cuts;
+        });
+
+        // The ioniser to code 1600 (-100 V); a write that meets a cut is written again.
+        power->Grid()->setCurrentCell(1, 0);
+        power->Scroll()->setValue(1600);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            power->Botton()->click();
+            if (window.StatusText(6) == u"Запись ионизатора!"_qs)
+                break;
+        }
+        QCOMPARE(window.StatusText(6), u"Запись ионизатора!"_qs);
+
+        QTRY_VERIFY_WITH_TIMEOUT(cuts >= 3, 60000);
+        const int queriesBefore = powerQueries;
+        const int passesBefore = passes;
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(power->Power().ReadCode(pcIoniz) - 1600) <= 20, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(window.StatusText(1).startsWith(u"Uион=-9"_qs) ||
+                                     window.StatusText(1).startsWith(u"Uион=-10"_qs),
+                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(powerQueries >= queriesBefore + 9 && passes > passesBefore, 30000);
+        QVERIFY(window.ScanRunning);
+        QVERIFY(instrument.Scan.PollingActive());
+        QVERIFY(power->Polling().Running());
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+
+        window.close();
+        QVERIFY(window.ShutdownDone());
     }
 };
 
