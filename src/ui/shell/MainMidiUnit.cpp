@@ -500,8 +500,8 @@ void TMainMidiForm::CreateChartWindow() {
         calibrForm_->SetChartWindow(chartForm_);
     connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
             [this] { instrument_->Scan.StopPolling(); });
-    // The chart keeps ChartForm.cfg itself.
-    AttachChildWindow(chartForm_, FormStorage());
+    AttachChildWindow(chartForm_, FormStorage(QStringLiteral("ChartForm.cfg"),
+                                              QStringLiteral("ChartMidiChildForm")));
 }
 
 QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage& storage) {
