@@ -252,7 +252,7 @@ private slots:
         for (int row = 0; row < 2; ++row) {
             const QRect cell = grid->visualRect(grid->model()->index(row, 9));
             const QColor painted = image.pixelColor(cell.center());
-            QCOMPARE(StoredFromColor(painted), CalibrColor(row));
+            QCOMPARE(TColorFromColor(painted), CalibrColor(row));
         }
     }
 

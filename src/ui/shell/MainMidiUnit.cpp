@@ -234,6 +234,16 @@ void TMainMidiForm::ExecuteStart() {
     ActionStartExecute();
 }
 
+void TMainMidiForm::ShowScanText(const QString& text) {
+    SetStatusBar2Text(5, text);
+    ProcessPendingEvents();
+}
+
+void TMainMidiForm::EnableScanActions(bool scanRunning) {
+    ActionStart->setEnabled(!scanRunning);
+    ActionStop->setEnabled(scanRunning);
+}
+
 void TMainMidiForm::ActionStartExecute() {
     if (!DataLoaded) {
         ShowError(kStartErrorCaption,
@@ -241,35 +251,28 @@ void TMainMidiForm::ActionStartExecute() {
                                  "данных не была произведена!"));
         return;
     }
-    ActionStop->setEnabled(true);
-    ActionStart->setEnabled(false);
-    SetStatusBar2Text(5, QStringLiteral("Запуск развертки ..."));
-    ProcessPendingEvents();
+    EnableScanActions(true);
+    ShowScanText(QStringLiteral("Запуск развертки ..."));
 
     bool started = false;
     try {
         started = instrument_->Scan.StartScan();
     } catch (...) {
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
         throw;
     }
     if (started) {
-        SetStatusBar2Text(5, QStringLiteral("Запуск развертки произведен!"));
-        ProcessPendingEvents();
-        ActionStop->setEnabled(true);
-        ActionStart->setEnabled(false);
+        ShowScanText(QStringLiteral("Запуск развертки произведен!"));
+        EnableScanActions(true);
         ScanRunning = true;
         if (chartForm_)
             chartForm_->ClearSeries(TChartMidiChildForm::kMainSpectrSeries);
         instrument_->Package.ResetHistoryCounters();
     } else {
-        SetStatusBar2Text(5, QStringLiteral("Запуск провален!"));
-        ProcessPendingEvents();
+        ShowScanText(QStringLiteral("Запуск провален!"));
         ShowError(kStartErrorCaption, QStringLiteral("    Запуск развертки невозможен так как "
                                                      "\nконечный прибор не отвечает!"));
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
     }
 }
 
@@ -287,23 +290,19 @@ void TMainMidiForm::ActionStopExecute() {
         stopped = instrument_->Scan.StopScan();
     } catch (...) {
         // The scan counts as still running: Stop can be tried again.
-        ActionStart->setEnabled(false);
-        ActionStop->setEnabled(true);
+        EnableScanActions(true);
         throw;
     }
     if (stopped) {
-        SetStatusBar2Text(5, QStringLiteral("Развертка остановлена!"));
-        ProcessPendingEvents();
+        ShowScanText(QStringLiteral("Развертка остановлена!"));
         ScanRunning = false;
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
     } else {
-        SetStatusBar2Text(5, QStringLiteral("Остановка провалена!"));
-        ProcessPendingEvents();
+        // The scan counts as still running, and StopScan has restarted the polling.
+        ShowScanText(QStringLiteral("Остановка провалена!"));
         ShowError(kStopErrorCaption, QStringLiteral("    Остановка развертки невозможна так как "
                                                     "\nконечный прибор не отвечает!"));
-        ActionStart->setEnabled(false);
-        ActionStop->setEnabled(true);
+        EnableScanActions(true);
     }
 }
 

@@ -117,6 +117,10 @@ protected:
 
 private:
     void CreateStatusBars();
+    // Panel 5 of StatusBar2, shown at once.
+    void ShowScanText(const QString& text);
+    // Start and Stop as a stopped scan (Start on, Stop off) or a running one allows them.
+    void EnableScanActions(bool scanRunning);
     void CreateActions();
     void CreateMenus();
 
