@@ -1,4 +1,6 @@
 #include "SimulatorRunner.h"
+#include "calibration/CalibrMidiChildUnit.h"
+#include "calibration/Ns_calibrtable.h"
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
 #include "shell/DironApplication.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -378,14 +382,38 @@ private slots:
         QVERIFY(signals_.Active());
         connect(&signals_, &TShutdownSignals::ShutdownRequested, &window,
                 &TMainMidiForm::RequestShutdown);
+        // Two ranges on disk; the run moves the first one down, which only the shutdown writes.
+        ClearCalibrTable();
+        InsertCalibr(0, 10, 0.07f, 20, 0.14f, 0.164f, 2, 65535, 0.3f, 1, 1024, 0, 0xFF);
+        InsertCalibr(1, 30, 0.21f, 40, 0.28f, 0.164f, 2, 65535, 0.3f, 1, 1024, 0, 0xFF00);
+        QVERIFY(SaveCalibrTable());
+        ClearCalibrTable();
+
         window.show();
         QVERIFY(!QFile::exists(WorkFilePath(QStringLiteral("MainForm.cfg"))));
+        TCalibrMidiChildForm* calibr = window.CalibrMidiChildForm();
+        QVERIFY(calibr);
+        QCOMPARE(CalibrCount(), 2u);
+        calibr->GridKalibr()->setCurrentCell(0, 0);
+        calibr->ActionBackward->trigger();
+        calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit5"))->setValue(0.5);
+
         std::raise(signalNumber);
         QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
         QSettings stored(WorkFilePath(QStringLiteral("MainForm.cfg")), QSettings::IniFormat);
         QCOMPARE(stored.value(QStringLiteral("MainMidiForm/Width")).toInt(), 800);
         QCOMPARE(stored.value(QStringLiteral("MainMidiForm/N45")).toString(),
                  QStringLiteral("FALSE"));
+        QSettings calibrForm(WorkFilePath(QStringLiteral("CalibrForm.cfg")), QSettings::IniFormat);
+        QCOMPARE(calibrForm.value(QStringLiteral("CalibrMidiChildForm/RxSpinEdit5")).toDouble(),
+                 0.5);
+
+        ClearCalibrTable();
+        QVERIFY(LoadCalibrTable());
+        QCOMPARE(CalibrCount(), 2u);
+        QCOMPARE(CalibrAt(0).StartMass(), 30.0f);
+        QCOMPARE(CalibrAt(1).StartMass(), 10.0f);
+        ClearCalibrTable();
     }
 
     // An exception escaping an event handler ends in the error box, not in a dead program.
