@@ -350,6 +350,12 @@ void TMainMidiForm::SplashStatus(const QString& text) {
     ProcessPendingEvents();
 }
 
+void TMainMidiForm::CloseSplash() {
+    // The splash window frees itself when it is closed.
+    if (WelcomeForm)
+        WelcomeForm->close();
+}
+
 void TMainMidiForm::Pause(int milliseconds) {
     // The splash keeps painting; the operator's input waits.
     QEventLoop loop;
@@ -385,12 +391,10 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Запуск программы"));
         Pause(500);
         ProcessPendingEvents();
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         // The settings window applies all its settings here.
     } catch (...) {
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         ShowCurrentException();
     }
     startupRunning_ = false;
@@ -435,11 +439,9 @@ void TMainMidiForm::ShutDown() {
         ProcessPendingEvents();
 
         DestroyChildWindows();
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
     } catch (...) {
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         ShowCurrentException();
     }
     shutdownDone_ = true;

@@ -127,6 +127,7 @@ private:
     void StartUp();
     void ShutDown();
     void SplashStatus(const QString& text);
+    void CloseSplash();
     void Pause(int milliseconds);
 
     void ShowChildWindows();
