@@ -290,6 +290,38 @@ private slots:
         QCOMPARE(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
     }
 
+    // A fixed form keeps its size whatever a stored placement or a tile asks for; a form fixed in
+    // width only still follows in height.
+    void fixedChildrenKeepTheirExtent() {
+        for (const char* name : {"FixedForm", "WidthForm"}) {
+            QSettings stored(WorkFilePath(QString::fromLatin1(name) + ".cfg"),
+                             QSettings::IniFormat);
+            stored.beginGroup(QString::fromLatin1(name));
+            stored.setValue("Left", 0);
+            stored.setValue("Top", 0);
+            stored.setValue("Width", 200);
+            stored.setValue("Height", 200);
+        }
+        TMainMidiForm window;
+        window.show();
+        auto* fixed = new QWidget;
+        fixed->setFixedSize(312, 315);
+        auto* widthOnly = new QWidget;
+        widthOnly->setFixedWidth(703);
+        widthOnly->setMinimumHeight(155);
+        for (auto [form, name] : {std::pair{fixed, "FixedForm"}, {widthOnly, "WidthForm"}}) {
+            window.AttachChildWindow(
+                form, FormStorage(QString::fromLatin1(name) + ".cfg", QString::fromLatin1(name)));
+            FormStorage::ShowRestored(form);
+        }
+        QCOMPARE(fixed->size(), QSize(312, 315));
+        QCOMPARE(widthOnly->width(), 703);
+        window.findChild<QAction*>(QStringLiteral("N43"))->trigger();
+        QCOMPARE(fixed->size(), QSize(312, 315));
+        QCOMPARE(widthOnly->width(), 703);
+        QCOMPARE(widthOnly->parentWidget()->height(), window.MdiArea->viewport()->height());
+    }
+
     // A child window lives for the whole run: closing it tells the window, then minimises it.
     void closingChildMinimisesIt() {
         TMainMidiForm window;

@@ -505,10 +505,22 @@ void TMainMidiForm::CreateChartWindow() {
                                               QStringLiteral("ChartMidiChildForm")));
 }
 
+// A child whose form has a fixed width or height keeps it in its frame too, whatever a stored
+// placement or a tile asks for (the power window is fixed, the calibration window is fixed in
+// width).
+void TMainMidiForm::KeepFixedExtent(QMdiSubWindow* sub, QWidget* form) {
+    const QMargins frame = sub->contentsMargins();
+    if (form->minimumWidth() == form->maximumWidth())
+        sub->setFixedWidth(form->minimumWidth() + frame.left() + frame.right());
+    if (form->minimumHeight() == form->maximumHeight())
+        sub->setFixedHeight(form->minimumHeight() + frame.top() + frame.bottom());
+}
+
 QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage& storage) {
     QMdiSubWindow* sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(form->windowIcon());
+    KeepFixedExtent(sub, form);
     FormStorage::TrackNormalPlacement(sub);
     storage.Restore(form);
     children_.append({form, sub, storage});

@@ -96,6 +96,7 @@ public:
     // it): restores its placement and stored controls from its form file, and makes closing it
     // minimise it. The window is shown in ShowChildWindows and saved and destroyed at shutdown.
     QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
+    static void KeepFixedExtent(QMdiSubWindow* sub, QWidget* form);
 
 public slots:
     void ActionStartExecute();
