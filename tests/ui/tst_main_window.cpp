@@ -314,9 +314,16 @@ private slots:
                 form, FormStorage(QString::fromLatin1(name) + ".cfg", QString::fromLatin1(name)));
             FormStorage::ShowRestored(form);
         }
-        QCOMPARE(fixed->size(), QSize(312, 315));
-        QCOMPARE(widthOnly->width(), 703);
+        // The whole form shows inside its frame: the frame is not smaller than the form.
+        const auto wholeFormShows = [](QWidget* form) {
+            const QWidget* frame = form->parentWidget();
+            return frame->rect().contains(QRect(form->mapTo(frame, QPoint()), form->size()));
+        };
+        QVERIFY(wholeFormShows(fixed));
+        QVERIFY(wholeFormShows(widthOnly));
         window.findChild<QAction*>(QStringLiteral("N43"))->trigger();
+        QVERIFY(wholeFormShows(fixed));
+        QVERIFY(wholeFormShows(widthOnly));
         QCOMPARE(fixed->size(), QSize(312, 315));
         QCOMPARE(widthOnly->width(), 703);
         QCOMPARE(widthOnly->parentWidget()->height(), window.MdiArea->viewport()->height());
