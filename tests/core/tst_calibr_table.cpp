@@ -1,3 +1,4 @@
+#include "calibration/DemoCalibrTable.h"
 #include "calibration/Ns_calibrtable.h"
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
@@ -357,6 +358,31 @@ private slots:
         QCOMPARE(messages.recorder.boxes.size(), 2);
         QCOMPARE(messages.recorder.boxes.last().caption, kWriteCaption);
         QVERIFY(QFileInfo(FilePath()).isDir());
+    }
+
+    // The demonstration table is written through the table's own save into a folder without a
+    // table, and never over an operator's table.
+    void demoTableOnlyWhereThereIsNone() {
+        QVERIFY(SeedDemoCalibrTable());
+        QCOMPARE(CalibrCount(), 0u);
+        ScopedMessageRecorder messages;
+        QVERIFY(LoadCalibrTable());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+        QCOMPARE(CalibrCount(), 3u);
+        QCOMPARE(CalibrAt(0).StartMass(), 12.0f);
+        QCOMPARE(CalibrAt(2).EndMass(), 45.5f);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(CalibrAt(i).ReservedWord(), 65535u);
+            QVERIFY(CalibrAt(i).EndCode() > CalibrAt(i).StartCode());
+        }
+
+        ClearCalibrTable();
+        QVERIFY(Insert(0, 60.0f, 70.0f));
+        QVERIFY(SaveCalibrTable());
+        ClearCalibrTable();
+        const QByteArray own = ReadFile();
+        QVERIFY(!SeedDemoCalibrTable());
+        QCOMPARE(ReadFile(), own);
     }
 
 private:

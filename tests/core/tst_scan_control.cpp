@@ -159,6 +159,7 @@ private slots:
     void loadPoints();
     void loadStopsAtFirstUnansweredBlock();
     void startScanWithoutAnswerStartsNoPolling();
+    void startScanFollowsFromFirstPoint();
     void stopScan_data();
     void stopScan();
     void initBoardStopsPollingFirst();
@@ -265,6 +266,19 @@ void TestScanControl::startScanWithoutAnswerStartsNoPolling() {
     QCOMPARE(changed.size(), 0);
     QCOMPARE(board.CountOf(CmdReadSpectrum), 0);
     QCOMPARE(board.Commands().first(), CmdStartScan);
+}
+
+// The board sweeps from the first scanned point: a start follows it from there, wherever an
+// earlier scan left the position, without waiting for the first pass mark.
+void TestScanControl::startScanFollowsFromFirstPoint() {
+    Board board(*pty_);
+    MarkScanned(inst_->Package, {100, 101, 102});
+    QCOMPARE(inst_->Link.WritePosition(), quint16(0));
+    QVERIFY(inst_->Scan.StartScan());
+    QCOMPARE(inst_->Link.WritePosition(), quint16(100));
+    QCOMPARE(inst_->Package.GetCurrentPosition(), 100u);
+    QCOMPARE(inst_->Package.HistoryCount(), 0);
+    QVERIFY(inst_->Scan.StopPolling());
 }
 
 void TestScanControl::stopScan_data() {

@@ -23,34 +23,39 @@ void TestStartupOptions::parsesCommandLine_data() {
     QTest::addColumn<bool>("simulate");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("workDir");
+    QTest::addColumn<bool>("demoTable");
 
     QTest::newRow("nothing") << QStringList{"diron"} << true << 0 << false << ""
-                             << "";
+                             << "" << false;
     QTest::newRow("simulate in a folder")
         << QStringList{"diron", "--simulate", "--workdir", "data"} << true << 0 << true << ""
-        << "data";
+        << "data" << false;
     QTest::newRow("port by path") << QStringList{"diron", "--port", "/dev/ttyUSB0"} << true << 0
                                   << false << "/dev/ttyUSB0"
-                                  << "";
+                                  << "" << false;
     QTest::newRow("port by name") << QStringList{"diron", "--port=COM3"} << true << 0 << false
                                   << "COM3"
-                                  << "";
+                                  << "" << false;
     QTest::newRow("unknown option")
         << QStringList{"diron", "--simulat"} << false << 2 << false << ""
-        << "";
+        << "" << false;
     QTest::newRow("port without name")
         << QStringList{"diron", "--port"} << false << 2 << false << ""
-        << "";
+        << "" << false;
     QTest::newRow("empty folder") << QStringList{"diron", "--workdir", ""} << false << 2 << false
                                   << ""
-                                  << "";
+                                  << "" << false;
     QTest::newRow("stray argument") << QStringList{"diron", "data"} << false << 2 << false << ""
-                                    << "";
+                                    << "" << false;
     QTest::newRow("simulate and port")
         << QStringList{"diron", "--simulate", "--port", "COM1"} << false << 2 << false << ""
-        << "";
+        << "" << false;
+    QTest::newRow("demo table in a folder")
+        << QStringList{"diron", "--simulate", "--workdir", "data", "--demo-table"} << true << 0
+        << true << ""
+        << "data" << true;
     QTest::newRow("help") << QStringList{"diron", "--help"} << false << 0 << false << ""
-                          << "";
+                          << "" << false;
 }
 
 void TestStartupOptions::parsesCommandLine() {
@@ -60,6 +65,7 @@ void TestStartupOptions::parsesCommandLine() {
     QFETCH(bool, simulate);
     QFETCH(QString, port);
     QFETCH(QString, workDir);
+    QFETCH(bool, demoTable);
 
     int code = -1;
     const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, code);
@@ -71,6 +77,7 @@ void TestStartupOptions::parsesCommandLine() {
     QCOMPARE(options->Simulate, simulate);
     QCOMPARE(options->PortName, port);
     QCOMPARE(options->WorkDir, workDir);
+    QCOMPARE(options->DemoTable, demoTable);
 }
 
 void TestStartupOptions::launcherStartsAndStopsSimulator() {

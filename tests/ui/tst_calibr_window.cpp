@@ -83,6 +83,16 @@ private:
 
 constexpr double kVoltsPerMass = 7.194 * 4 * 0.12575 * 0.002;
 
+// The series holds one point per scanned code and at least one value the board measured.
+bool DrawsReceivedPoints(QCPGraph* series, int points) {
+    if (series->data()->size() != points)
+        return false;
+    for (auto point = series->data()->constBegin(); point != series->data()->constEnd(); ++point)
+        if (point->value > 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestCalibrWindow : public QObject {
@@ -252,7 +262,7 @@ private slots:
         for (int row = 0; row < 2; ++row) {
             const QRect cell = grid->visualRect(grid->model()->index(row, 9));
             const QColor painted = image.pixelColor(cell.center());
-            QCOMPARE(StoredFromColor(painted), CalibrColor(row));
+            QCOMPARE(TColorFromColor(painted), CalibrColor(row));
         }
     }
 
@@ -514,16 +524,7 @@ private slots:
 
         QVERIFY(window_->GrafUpdateTimer()->isActive());
         QCPGraph* live = chart_->Chart()->graph(TCalibrMidiChildForm::kLiveSeries + 1);
-        const auto received = [live] {
-            if (live->data()->size() != 165)
-                return false;
-            for (auto point = live->data()->constBegin(); point != live->data()->constEnd();
-                 ++point)
-                if (point->value > 0)
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(received(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(DrawsReceivedPoints(live, 165), 30000);
         QCOMPARE(live->data()->constBegin()->key, 532 * 200.0 / 4096);
         QCOMPARE(live->pen().color(), QColor(Qt::red));
         // Range 0 was not scanned: its series stays empty.
@@ -578,16 +579,7 @@ private slots:
 
         TChartMidiChildForm* chart = main.ChartMidiChildForm();
         QCPGraph* live = chart->Chart()->graph(TCalibrMidiChildForm::kLiveSeries);
-        const auto drawn = [live] {
-            if (live->data()->size() != 165)
-                return false;
-            for (auto point = live->data()->constBegin(); point != live->data()->constEnd();
-                 ++point)
-                if (point->value > 0)
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(drawn(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(DrawsReceivedPoints(live, 165), 30000);
         QCOMPARE(live->pen().color(), QColor(Qt::blue));
         // The chart's marker timer moves the progress bar over the loaded codes 532 ... 696.
         QTRY_COMPARE_WITH_TIMEOUT(main.JvXPProgressBar->maximum(), 696 - 532, 10000);

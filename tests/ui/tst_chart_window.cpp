@@ -1,6 +1,8 @@
 #include "files/WorkDir.h"
 #include "link/Class_codepackege.h"
 #include "link/Ns_kod_mas.h"
+#include "shell/FormStorage.h"
+#include "shell/MainMidiUnit.h"
 #include "shell/MainStatusPanels.h"
 #include "spectrum/ChartColour.h"
 #include "spectrum/ChartMidiChildUnit.h"
@@ -343,25 +345,24 @@ void TestChartWindow::closingStopsPollingAndKeepsTheWindow() {
 }
 
 void TestChartWindow::placementIsStoredInChartFormCfg() {
+    // The main window keeps the chart's placement in ChartForm.cfg, as for every child window.
     const QRect placed(30, 40, 620, 410);
     {
-        QMdiArea area;
-        area.resize(1000, 700);
-        QMdiSubWindow* sub = area.addSubWindow(form_.release());
-        area.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&area));
-        sub->setGeometry(placed);
-        // The main window destroys the child windows at shutdown.
+        TMainMidiForm window;
+        window.show();
+        QVERIFY(window.StartupDone());
+        FormStorage::PlacementWindow(window.ChartMidiChildForm())->setGeometry(placed);
+        window.close();
+        QVERIFY(window.ShutdownDone());
     }
     QSettings stored(WorkFilePath(QStringLiteral("ChartForm.cfg")), QSettings::IniFormat);
     QCOMPARE(stored.value(QStringLiteral("ChartMidiChildForm/Width")).toInt(), placed.width());
 
-    QMdiArea area;
-    area.resize(1000, 700);
-    QMdiSubWindow* sub = area.addSubWindow(new TChartMidiChildForm(*package_, *panels_));
-    area.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&area));
-    QTRY_COMPARE(sub->geometry(), placed);
+    TMainMidiForm again;
+    again.show();
+    QVERIFY(again.StartupDone());
+    QCOMPARE(FormStorage::PlacementWindow(again.ChartMidiChildForm())->geometry(), placed);
+    again.close();
 }
 
 QTEST_MAIN(TestChartWindow)

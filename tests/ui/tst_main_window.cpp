@@ -1,4 +1,6 @@
 #include "SimulatorRunner.h"
+#include "calibration/CalibrMidiChildUnit.h"
+#include "calibration/Ns_calibrtable.h"
 #include "files/WorkDir.h"
 #include "message/MessageService.h"
 #include "shell/DironApplication.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -286,6 +290,45 @@ private slots:
         QCOMPARE(subs[1]->geometry().left(), subs[0]->geometry().right() + 1);
     }
 
+    // A fixed form keeps its size whatever a stored placement or a tile asks for; a form fixed in
+    // width only still follows in height.
+    void fixedChildrenKeepTheirExtent() {
+        for (const char* name : {"FixedForm", "WidthForm"}) {
+            QSettings stored(WorkFilePath(QString::fromLatin1(name) + ".cfg"),
+                             QSettings::IniFormat);
+            stored.beginGroup(QString::fromLatin1(name));
+            stored.setValue("Left", 0);
+            stored.setValue("Top", 0);
+            stored.setValue("Width", 200);
+            stored.setValue("Height", 200);
+        }
+        TMainMidiForm window;
+        window.show();
+        auto* fixed = new QWidget;
+        fixed->setFixedSize(312, 315);
+        auto* widthOnly = new QWidget;
+        widthOnly->setFixedWidth(703);
+        widthOnly->setMinimumHeight(155);
+        for (auto [form, name] : {std::pair{fixed, "FixedForm"}, {widthOnly, "WidthForm"}}) {
+            window.AttachChildWindow(
+                form, FormStorage(QString::fromLatin1(name) + ".cfg", QString::fromLatin1(name)));
+            FormStorage::ShowRestored(form);
+        }
+        // The whole form shows inside its frame: the frame is not smaller than the form.
+        const auto wholeFormShows = [](QWidget* form) {
+            const QWidget* frame = form->parentWidget();
+            return frame->rect().contains(QRect(form->mapTo(frame, QPoint()), form->size()));
+        };
+        QVERIFY(wholeFormShows(fixed));
+        QVERIFY(wholeFormShows(widthOnly));
+        window.findChild<QAction*>(QStringLiteral("N43"))->trigger();
+        QVERIFY(wholeFormShows(fixed));
+        QVERIFY(wholeFormShows(widthOnly));
+        QCOMPARE(fixed->size(), QSize(312, 315));
+        QCOMPARE(widthOnly->width(), 703);
+        QCOMPARE(widthOnly->parentWidget()->height(), window.MdiArea->viewport()->height());
+    }
+
     // A child window lives for the whole run: closing it tells the window, then minimises it.
     void closingChildMinimisesIt() {
         TMainMidiForm window;
@@ -378,14 +421,38 @@ private slots:
         QVERIFY(signals_.Active());
         connect(&signals_, &TShutdownSignals::ShutdownRequested, &window,
                 &TMainMidiForm::RequestShutdown);
+        // Two ranges on disk; the run moves the first one down, which only the shutdown writes.
+        ClearCalibrTable();
+        InsertCalibr(0, 10, 0.07f, 20, 0.14f, 0.164f, 2, 65535, 0.3f, 1, 1024, 0, 0xFF);
+        InsertCalibr(1, 30, 0.21f, 40, 0.28f, 0.164f, 2, 65535, 0.3f, 1, 1024, 0, 0xFF00);
+        QVERIFY(SaveCalibrTable());
+        ClearCalibrTable();
+
         window.show();
         QVERIFY(!QFile::exists(WorkFilePath(QStringLiteral("MainForm.cfg"))));
+        TCalibrMidiChildForm* calibr = window.CalibrMidiChildForm();
+        QVERIFY(calibr);
+        QCOMPARE(CalibrCount(), 2u);
+        calibr->GridKalibr()->setCurrentCell(0, 0);
+        calibr->ActionBackward->trigger();
+        calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit5"))->setValue(0.5);
+
         std::raise(signalNumber);
         QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
         QSettings stored(WorkFilePath(QStringLiteral("MainForm.cfg")), QSettings::IniFormat);
         QCOMPARE(stored.value(QStringLiteral("MainMidiForm/Width")).toInt(), 800);
         QCOMPARE(stored.value(QStringLiteral("MainMidiForm/N45")).toString(),
                  QStringLiteral("FALSE"));
+        QSettings calibrForm(WorkFilePath(QStringLiteral("CalibrForm.cfg")), QSettings::IniFormat);
+        QCOMPARE(calibrForm.value(QStringLiteral("CalibrMidiChildForm/RxSpinEdit5")).toDouble(),
+                 0.5);
+
+        ClearCalibrTable();
+        QVERIFY(LoadCalibrTable());
+        QCOMPARE(CalibrCount(), 2u);
+        QCOMPARE(CalibrAt(0).StartMass(), 30.0f);
+        QCOMPARE(CalibrAt(1).StartMass(), 10.0f);
+        ClearCalibrTable();
     }
 
     // An exception escaping an event handler ends in the error box, not in a dead program.

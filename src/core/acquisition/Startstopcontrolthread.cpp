@@ -159,6 +159,7 @@ int TScanControl::LoadPointBlock(int from, int last) {
 bool TScanControl::StartScan() {
     if (!SendScanCommand(CmdStartScan))
         return false;
+    link_.FollowNewPass();
     return StartPolling();
 }
 

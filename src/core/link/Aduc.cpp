@@ -311,11 +311,16 @@ bool TDeviceLink::ParseReply() {
     return false;
 }
 
+void TDeviceLink::FollowNewPass() {
+    QMutexLocker lock(&LinkLock);
+    package_.ResetPosition();
+    writePosition_ = quint16(package_.GetCurrentPosition());
+}
+
 bool TDeviceLink::HandleReply(quint8 type, const unsigned char* payload, int n) {
     if (type == ReplyCycleMark) {
         package_.StoreCycle();
-        package_.ResetPosition();
-        writePosition_ = quint16(package_.GetCurrentPosition());
+        FollowNewPass();
         return true;
     }
     if (type == ReplySpectrumData) {

@@ -77,6 +77,10 @@ public:
     const std::array<unsigned char, kFrameBufferSize>& RxBuffer() const { return rxBuffer_; }
     int RxCount() const { return rxCount_; }
     quint16 WritePosition() const { return writePosition_; }
+    // The board begins a pass at the first scanned point: the next value belongs there. Done at
+    // every pass mark, and when a scan starts, so that the first pass lands where it was measured
+    // and not where an earlier scan left off.
+    void FollowNewPass();
 
 private:
     // Tests and benchmarks fill the receive buffer directly to drive the parser without a port.

@@ -1,5 +1,6 @@
 #include "shell/StartupOptions.h"
 
+#include "calibration/DemoCalibrTable.h"
 #include "files/WorkDir.h"
 #include "simulation/SimulatorLauncher.h"
 
@@ -44,7 +45,11 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("Keep the tables, settings and data files in <dir> (default: the current "
                        "folder)."),
         QStringLiteral("dir"));
-    parser.addOptions({help, simulate, port, workDir});
+    const QCommandLineOption demoTable(
+        QStringLiteral("demo-table"),
+        QStringLiteral("When the folder has no calibration table (CalibrData.dat) yet, begin with "
+                       "a demonstration one: three mass ranges of a mud-gas sample."));
+    parser.addOptions({help, simulate, port, workDir, demoTable});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
@@ -65,6 +70,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
 
     TStartupOptions options;
     options.Simulate = parser.isSet(simulate);
+    options.DemoTable = parser.isSet(demoTable);
     options.PortName = parser.value(port);
     options.WorkDir = parser.value(workDir);
     if (parser.isSet(port) && options.PortName.isEmpty())
@@ -92,6 +98,8 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
         }
         SetWorkDir(folder.absolutePath());
     }
+    if (options->DemoTable)
+        SeedDemoCalibrTable();
 
     gStartupPortName = options->PortName;
     if (options->Simulate) {

@@ -9,8 +9,10 @@
 //   --simulate       run on diron-sim, the simulated board, started as a child process
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
+//   --demo-table     begin with a demonstration calibration table when the folder has none
 struct TStartupOptions {
     bool Simulate = false;
+    bool DemoTable = false;
     QString PortName;
     QString WorkDir;
 };
@@ -21,9 +23,10 @@ struct TStartupOptions {
 std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments, int& exitCode);
 
 // Parses the application's arguments and acts on them: sets the working folder (creating it when
-// missing) and starts the simulator when asked to; the simulator runs until the application
-// object is destroyed. Returns the port name to give the device link (empty: keep its own), or
-// nothing when the program must end with exitCode.
+// missing), writes the demonstration calibration table when asked to and none exists, and starts
+// the simulator when asked to; the simulator runs until the application object is destroyed.
+// Returns the port name to give the device link (empty: keep its own), or nothing when the program
+// must end with exitCode.
 std::optional<QString> ApplyStartupOptions(int& exitCode);
 
 // The port name the command line chose (--port, or the simulator's port); empty when none. Kept

@@ -1,9 +1,9 @@
 #include "calibration/CalibrGrid.h"
 
 #include "calibration/Ns_calibrtable.h"
+#include "spectrum/ChartColour.h"
 #include "text/DecimalCut.h"
 #include "text/FloatText.h"
-#include "widgets/ColorPickerButton.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -83,7 +83,7 @@ void TCalibrColorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const int row = index.row();
     if (index.column() != kCalibrColorColumn || row < 0 || row >= int(CalibrCount()))
         return;
-    const QColor color = ColorFromStored(CalibrColor(row));
+    const QColor color = ColorFromTColor(CalibrColor(row));
     painter->save();
     painter->fillRect(option.rect.adjusted(2, 2, -2, -2), color);
     painter->setPen(color);

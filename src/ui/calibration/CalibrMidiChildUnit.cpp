@@ -5,6 +5,8 @@
 #include "calibration/CalibrPoints.h"
 #include "calibration/Ns_calibrtable.h"
 #include "message/MessageService.h"
+#include "shell/ActionGuard.h"
+#include "shell/Hint.h"
 #include "shell/Instrument.h"
 #include "shell/MainScanCommands.h"
 #include "shell/MainStatusPanels.h"
@@ -39,18 +41,6 @@ const QString kCaption = QStringLiteral("Калибровка");
 constexpr int kEditWidth = 68;
 constexpr int kDragThreshold = 5;
 
-// Keeps an action disabled while its handler runs; it is enabled again on every way out.
-class ActionRunning {
-public:
-    explicit ActionRunning(QAction* action) : action_(action) { action_->setEnabled(false); }
-    ~ActionRunning() { action_->setEnabled(true); }
-    ActionRunning(const ActionRunning&) = delete;
-    ActionRunning& operator=(const ActionRunning&) = delete;
-
-private:
-    QAction* action_;
-};
-
 // Holds the spectrum chart's lock for a drawing of several series.
 class ChartLocked {
 public:
@@ -73,11 +63,6 @@ QLabel* MakeCaption(QWidget* parent, const QString& text) {
     label->setFont(font);
     label->setFixedWidth(kEditWidth);
     return label;
-}
-
-void SetHint(QWidget* control, const QString& hint) {
-    control->setToolTip(hint);
-    control->setStatusTip(hint);
 }
 
 QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum, double maximum,
@@ -470,17 +455,17 @@ void TCalibrMidiChildForm::StoreFromEditors(bool change) {
 // --- Table actions -------------------------------------------------------------------------
 
 void TCalibrMidiChildForm::ActionNewExecute() {
-    ActionRunning running(ActionNew);
+    TActionGuard running(ActionNew);
     StoreFromEditors(false);
 }
 
 void TCalibrMidiChildForm::ActionConfigExecute() {
-    ActionRunning running(ActionConfig);
+    TActionGuard running(ActionConfig);
     StoreFromEditors(true);
 }
 
 void TCalibrMidiChildForm::ActionDeleteExecute() {
-    ActionRunning running(ActionDelete);
+    TActionGuard running(ActionDelete);
     if (AskYesNo(kCaption, QStringLiteral("Удалить запись ?")))
         DeleteCalibr(selectedRow_);
     SaveCalibrTable();
@@ -498,12 +483,12 @@ void TCalibrMidiChildForm::MoveSelected(bool up) {
 }
 
 void TCalibrMidiChildForm::ActionForwardExecute() {
-    ActionRunning running(ActionForward);
+    TActionGuard running(ActionForward);
     MoveSelected(true);
 }
 
 void TCalibrMidiChildForm::ActionBackwardExecute() {
-    ActionRunning running(ActionBackward);
+    TActionGuard running(ActionBackward);
     MoveSelected(false);
 }
 
@@ -515,7 +500,7 @@ void TCalibrMidiChildForm::ShowStatus(const QString& text) {
 }
 
 void TCalibrMidiChildForm::StartScanOf(int index, QAction* own) {
-    ActionRunning running(own);
+    TActionGuard running(own);
     const bool all = index < 0;
     ActionStartAll->setEnabled(false);
     ActionStartGroup->setEnabled(false);
@@ -583,25 +568,28 @@ void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i) {
         chart.ClearSeries(kLiveSeries + i);
-        chart.ShowPointsInSeries(kLiveSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
-                                 CalibrColor(i));
+        ShowRangeInSeries(kLiveSeries + i, i);
     }
     grafUpdateTimer_->start();
 }
 
 // --- Chart actions -------------------------------------------------------------------------
 
+void TCalibrMidiChildForm::ShowRangeInSeries(int series, int range) {
+    chart_->ShowPointsInSeries(series, int(CalibrStartCode(range)), int(CalibrEndCode(range)),
+                               CalibrColor(range));
+}
+
 void TCalibrMidiChildForm::ActionPrintGroupExecute() {
-    ActionRunning running(ActionPrintGroup);
+    TActionGuard running(ActionPrintGroup);
     const int row = selectedRow_;
     if (!chart_ || row < 0 || row >= int(CalibrCount()))
         return;
-    chart_->ShowPointsInSeries(kGroupSeries + row, int(CalibrStartCode(row)),
-                               int(CalibrEndCode(row)), CalibrColor(row));
+    ShowRangeInSeries(kGroupSeries + row, row);
 }
 
 void TCalibrMidiChildForm::ActionClearSeriesExecute() {
-    ActionRunning running(ActionClearSeries);
+    TActionGuard running(ActionClearSeries);
     const int row = selectedRow_;
     if (!chart_ || row < 0 || row >= kSeriesPerBlock)
         return;
@@ -609,18 +597,17 @@ void TCalibrMidiChildForm::ActionClearSeriesExecute() {
 }
 
 void TCalibrMidiChildForm::ActionBrashAllExecute() {
-    ActionRunning running(ActionBrashAll);
+    TActionGuard running(ActionBrashAll);
     if (!chart_)
         return;
     ChartLocked locked(*chart_);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i)
-        chart_->ShowPointsInSeries(kGroupSeries + i, int(CalibrStartCode(i)), int(CalibrEndCode(i)),
-                                   CalibrColor(i));
+        ShowRangeInSeries(kGroupSeries + i, i);
 }
 
 void TCalibrMidiChildForm::ActionClearAllExecute() {
-    ActionRunning running(ActionClearAll);
+    TActionGuard running(ActionClearAll);
     if (!chart_)
         return;
     ChartLocked locked(*chart_);

@@ -129,6 +129,8 @@ private:
     void StoreFromEditors(bool change);
     void StartScanOf(int index, QAction* own);
     void ShowStatus(const QString& text);
+    // Appends the scanned points of range `range` to chart series `series`, in the range's colour.
+    void ShowRangeInSeries(int series, int range);
     void MoveSelected(bool up);
     bool HandleKey(QObject* watched, QKeyEvent* key);
     bool HandleGridMouse(QEvent* event);

@@ -30,8 +30,7 @@ class QWidget;
 // window does all three for its children (TMainMidiForm::AttachChildWindow).
 class FormStorage {
 public:
-    // Without a file name: Restore and Save do nothing (a window that keeps its form file
-    // itself).
+    // Without a file name: Restore and Save do nothing (a window without a form file).
     FormStorage() = default;
     FormStorage(const QString& fileName, const QString& section, const QStringList& controls = {});
 

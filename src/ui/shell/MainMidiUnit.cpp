@@ -234,6 +234,16 @@ void TMainMidiForm::ExecuteStart() {
     ActionStartExecute();
 }
 
+void TMainMidiForm::ShowScanText(const QString& text) {
+    SetStatusBar2Text(5, text);
+    ProcessPendingEvents();
+}
+
+void TMainMidiForm::EnableScanActions(bool scanRunning) {
+    ActionStart->setEnabled(!scanRunning);
+    ActionStop->setEnabled(scanRunning);
+}
+
 void TMainMidiForm::ActionStartExecute() {
     if (!DataLoaded) {
         ShowError(kStartErrorCaption,
@@ -241,35 +251,28 @@ void TMainMidiForm::ActionStartExecute() {
                                  "данных не была произведена!"));
         return;
     }
-    ActionStop->setEnabled(true);
-    ActionStart->setEnabled(false);
-    SetStatusBar2Text(5, QStringLiteral("Запуск развертки ..."));
-    ProcessPendingEvents();
+    EnableScanActions(true);
+    ShowScanText(QStringLiteral("Запуск развертки ..."));
 
     bool started = false;
     try {
         started = instrument_->Scan.StartScan();
     } catch (...) {
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
         throw;
     }
     if (started) {
-        SetStatusBar2Text(5, QStringLiteral("Запуск развертки произведен!"));
-        ProcessPendingEvents();
-        ActionStop->setEnabled(true);
-        ActionStart->setEnabled(false);
+        ShowScanText(QStringLiteral("Запуск развертки произведен!"));
+        EnableScanActions(true);
         ScanRunning = true;
         if (chartForm_)
             chartForm_->ClearSeries(TChartMidiChildForm::kMainSpectrSeries);
         instrument_->Package.ResetHistoryCounters();
     } else {
-        SetStatusBar2Text(5, QStringLiteral("Запуск провален!"));
-        ProcessPendingEvents();
+        ShowScanText(QStringLiteral("Запуск провален!"));
         ShowError(kStartErrorCaption, QStringLiteral("    Запуск развертки невозможен так как "
                                                      "\nконечный прибор не отвечает!"));
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
     }
 }
 
@@ -287,23 +290,19 @@ void TMainMidiForm::ActionStopExecute() {
         stopped = instrument_->Scan.StopScan();
     } catch (...) {
         // The scan counts as still running: Stop can be tried again.
-        ActionStart->setEnabled(false);
-        ActionStop->setEnabled(true);
+        EnableScanActions(true);
         throw;
     }
     if (stopped) {
-        SetStatusBar2Text(5, QStringLiteral("Развертка остановлена!"));
-        ProcessPendingEvents();
+        ShowScanText(QStringLiteral("Развертка остановлена!"));
         ScanRunning = false;
-        ActionStart->setEnabled(true);
-        ActionStop->setEnabled(false);
+        EnableScanActions(false);
     } else {
-        SetStatusBar2Text(5, QStringLiteral("Остановка провалена!"));
-        ProcessPendingEvents();
+        // The scan counts as still running, and StopScan has restarted the polling.
+        ShowScanText(QStringLiteral("Остановка провалена!"));
         ShowError(kStopErrorCaption, QStringLiteral("    Остановка развертки невозможна так как "
                                                     "\nконечный прибор не отвечает!"));
-        ActionStart->setEnabled(false);
-        ActionStop->setEnabled(true);
+        EnableScanActions(true);
     }
 }
 
@@ -351,6 +350,12 @@ void TMainMidiForm::SplashStatus(const QString& text) {
     ProcessPendingEvents();
 }
 
+void TMainMidiForm::CloseSplash() {
+    // The splash window frees itself when it is closed.
+    if (WelcomeForm)
+        WelcomeForm->close();
+}
+
 void TMainMidiForm::Pause(int milliseconds) {
     // The splash keeps painting; the operator's input waits.
     QEventLoop loop;
@@ -386,12 +391,10 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Запуск программы"));
         Pause(500);
         ProcessPendingEvents();
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         // The settings window applies all its settings here.
     } catch (...) {
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         ShowCurrentException();
     }
     startupRunning_ = false;
@@ -436,11 +439,9 @@ void TMainMidiForm::ShutDown() {
         ProcessPendingEvents();
 
         DestroyChildWindows();
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
     } catch (...) {
-        if (WelcomeForm)
-            WelcomeForm->close();
+        CloseSplash();
         ShowCurrentException();
     }
     shutdownDone_ = true;
@@ -500,14 +501,26 @@ void TMainMidiForm::CreateChartWindow() {
         calibrForm_->SetChartWindow(chartForm_);
     connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
             [this] { instrument_->Scan.StopPolling(); });
-    // The chart keeps ChartForm.cfg itself.
-    AttachChildWindow(chartForm_, FormStorage());
+    AttachChildWindow(chartForm_, FormStorage(QStringLiteral("ChartForm.cfg"),
+                                              QStringLiteral("ChartMidiChildForm")));
+}
+
+// A child whose form has a fixed width or height keeps it in its frame too, whatever a stored
+// placement or a tile asks for (the power window is fixed, the calibration window is fixed in
+// width).
+void TMainMidiForm::KeepFixedExtent(QMdiSubWindow* sub, QWidget* form) {
+    const QMargins frame = sub->contentsMargins();
+    if (form->minimumWidth() == form->maximumWidth())
+        sub->setFixedWidth(form->minimumWidth() + frame.left() + frame.right());
+    if (form->minimumHeight() == form->maximumHeight())
+        sub->setFixedHeight(form->minimumHeight() + frame.top() + frame.bottom());
 }
 
 QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage& storage) {
     QMdiSubWindow* sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(form->windowIcon());
+    KeepFixedExtent(sub, form);
     FormStorage::TrackNormalPlacement(sub);
     storage.Restore(form);
     children_.append({form, sub, storage});

@@ -96,6 +96,7 @@ public:
     // it): restores its placement and stored controls from its form file, and makes closing it
     // minimise it. The window is shown in ShowChildWindows and saved and destroyed at shutdown.
     QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
+    static void KeepFixedExtent(QMdiSubWindow* sub, QWidget* form);
 
 public slots:
     void ActionStartExecute();
@@ -117,12 +118,17 @@ protected:
 
 private:
     void CreateStatusBars();
+    // Panel 5 of StatusBar2, shown at once.
+    void ShowScanText(const QString& text);
+    // Start and Stop as a stopped scan (Start on, Stop off) or a running one allows them.
+    void EnableScanActions(bool scanRunning);
     void CreateActions();
     void CreateMenus();
 
     void StartUp();
     void ShutDown();
     void SplashStatus(const QString& text);
+    void CloseSplash();
     void Pause(int milliseconds);
 
     void ShowChildWindows();

@@ -1,6 +1,5 @@
 #include "spectrum/ChartMidiChildUnit.h"
 
-#include "files/WorkDir.h"
 #include "link/Class_codepackege.h"
 #include "shell/Instrument.h"
 #include "shell/MainStatusPanels.h"
@@ -15,7 +14,6 @@
 #include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QProgressBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,8 +31,6 @@ constexpr double kDesignMassMinimum = 1.0;
 constexpr double kDesignMassMaximum = 200.0;
 constexpr double kDesignIntensityMinimum = 0.0;
 constexpr double kDesignIntensityMaximum = 1000000.0;
-
-const char* const kFormSection = "ChartMidiChildForm";
 
 // Axis labels in the chart's value format "###0.###".
 class ChartValueTicker : public QCPAxisTicker {
@@ -124,7 +120,6 @@ TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels
 TChartMidiChildForm::~TChartMidiChildForm() {
     spectrUpdateTimer_->stop();
     zoomAnimation_->stop();
-    SaveFormPlacement();
 }
 
 void TChartMidiChildForm::BuildChart() {
@@ -469,83 +464,4 @@ void TChartMidiChildForm::closeEvent(QCloseEvent* event) {
         sub->showMinimized();
     else
         showMinimized();
-}
-
-void TChartMidiChildForm::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!placementRestored_) {
-        placementRestored_ = true;
-        RestoreFormPlacement();
-    }
-}
-
-QWidget* TChartMidiChildForm::PlacementWidget() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        return sub;
-    return isWindow() ? this : nullptr;
-}
-
-bool TChartMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == placementWidget_) {
-        switch (event->type()) {
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::WindowStateChange:
-            NotePlacement();
-            break;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TChartMidiChildForm::NotePlacement() {
-    if (!placementWidget_)
-        return;
-    if (placementWidget_->isMinimized())
-        placementState_ = QStringLiteral("Minimized");
-    else if (placementWidget_->isMaximized())
-        placementState_ = QStringLiteral("Maximized");
-    else {
-        placementState_ = QStringLiteral("Normal");
-        placementGeometry_ = placementWidget_->geometry();
-    }
-}
-
-void TChartMidiChildForm::RestoreFormPlacement() {
-    placementWidget_ = PlacementWidget();
-    if (!placementWidget_)
-        return;
-    QSettings settings(WorkFilePath(QStringLiteral("ChartForm.cfg")), QSettings::IniFormat);
-    settings.beginGroup(QString::fromLatin1(kFormSection));
-    const QRect geometry(settings.value(QStringLiteral("Left"), 0).toInt(),
-                         settings.value(QStringLiteral("Top"), 0).toInt(),
-                         settings.value(QStringLiteral("Width"), 0).toInt(),
-                         settings.value(QStringLiteral("Height"), 0).toInt());
-    if (geometry.width() > 0 && geometry.height() > 0)
-        placementWidget_->setGeometry(geometry);
-    const QString state = settings.value(QStringLiteral("WindowState")).toString();
-    if (state == QLatin1String("Maximized"))
-        placementWidget_->showMaximized();
-    else if (state == QLatin1String("Minimized"))
-        placementWidget_->showMinimized();
-    NotePlacement();
-    placementWidget_->installEventFilter(this);
-}
-
-void TChartMidiChildForm::SaveFormPlacement() {
-    // The placement is noted as it changes: by the time this window is destroyed its frame may
-    // already be gone.
-    if (placementState_.isEmpty())
-        return;
-    QSettings settings(WorkFilePath(QStringLiteral("ChartForm.cfg")), QSettings::IniFormat);
-    settings.beginGroup(QString::fromLatin1(kFormSection));
-    settings.setValue(QStringLiteral("WindowState"), placementState_);
-    if (placementGeometry_.isValid()) {
-        settings.setValue(QStringLiteral("Left"), placementGeometry_.left());
-        settings.setValue(QStringLiteral("Top"), placementGeometry_.top());
-        settings.setValue(QStringLiteral("Width"), placementGeometry_.width());
-        settings.setValue(QStringLiteral("Height"), placementGeometry_.height());
-    }
 }

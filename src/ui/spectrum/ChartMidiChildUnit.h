@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -103,8 +102,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildChart();
@@ -114,10 +111,6 @@ private:
     void OnSelectionRect(const QRect& rect);
     void ApplyZoomStep();
     void EndZoomState();
-    QWidget* PlacementWidget();
-    void RestoreFormPlacement();
-    void SaveFormPlacement();
-    void NotePlacement();
 
     TCodePackage& package_;
     MainStatusPanels& status_;
@@ -132,10 +125,6 @@ private:
     bool intensityAuto_ = false;
     bool massAuto_ = false;
     bool replotQueued_ = false;
-    bool placementRestored_ = false;
-    QPointer<QWidget> placementWidget_;
-    QString placementState_;
-    QRect placementGeometry_;
 
     bool zoomed_ = false;
     double baseMass_[2] = {0, 0};

@@ -5,15 +5,6 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-QColor ColorFromStored(quint32 value) {
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
-quint32 StoredFromColor(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return quint32(rgb.red()) | (quint32(rgb.green()) << 8) | (quint32(rgb.blue()) << 16);
-}
-
 TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent) {
     setAutoRaise(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -21,7 +12,7 @@ TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void TColorPickerButton::SetColor(const QColor& color) {
-    const QColor rgb = ColorFromStored(StoredFromColor(color));
+    const QColor rgb = ColorFromTColor(TColorFromColor(color));
     if (rgb == color_)
         return;
     color_ = rgb;

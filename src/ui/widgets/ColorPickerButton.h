@@ -1,12 +1,9 @@
 #pragma once
 
+#include "spectrum/ChartColour.h"
+
 #include <QColor>
 #include <QToolButton>
-
-// Colours as the tables store them: a 32-bit value with red in the low byte, then green, then
-// blue; the high byte is ignored.
-QColor ColorFromStored(quint32 value);
-quint32 StoredFromColor(const QColor& color);
 
 // A button that shows a colour and lets the operator pick another one from the colour dialog.
 // Its "color" property is the chosen colour (the property the form storage keeps).
@@ -16,9 +13,10 @@ class TColorPickerButton : public QToolButton {
 public:
     explicit TColorPickerButton(QWidget* parent = nullptr);
 
-    quint32 StoredColor() const { return StoredFromColor(color_); }
+    // The colour as the tables store it (red in the low byte).
+    quint32 StoredColor() const { return TColorFromColor(color_); }
     QColor Color() const { return color_; }
-    void SetStoredColor(quint32 value) { SetColor(ColorFromStored(value)); }
+    void SetStoredColor(quint32 value) { SetColor(ColorFromTColor(value)); }
     void SetColor(const QColor& color);
 
 signals:
