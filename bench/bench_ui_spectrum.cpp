@@ -1,6 +1,7 @@
 // Figures of the spectrum chart: the refill of 30 calibration ranges as the range redraw timers
 // do it, and the 50 ms marker update, on a 1200 x 800 window.
 
+#include "files/WorkDir.h"
 #include "link/Class_codepackege.h"
 #include "shell/MainStatusPanels.h"
 #include "spectrum/ChartMidiChildUnit.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -48,6 +50,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The chart keeps its placement file in the working folder: not in the caller's.
+    QTemporaryDir workDir;
+    SetWorkDir(workDir.path());
 
     // A gas spectrum: a low noisy baseline and a peak at every whole mass, a few of them tall.
     // With --noise every point takes a random value over the whole axis instead (the worst case

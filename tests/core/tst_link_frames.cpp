@@ -273,6 +273,17 @@ private slots:
         QCOMPARE(power->ReadCode(pcAmissi), qint16(42));
     }
 
+    // Bytes that wait in the terminal before the link opens it answer nothing of ours.
+    void inputBeforeOpenIsDropped() {
+        QVERIFY(pty->Write(MakeFrame(6, 17, Hex("2A00"))));
+        QThread::msleep(100);
+        ScriptedPeer peer(*pty, Answers({{}, {{0, MakeFrame(6, 19, Hex("A100"))}}}));
+        QVERIFY(!link->SendCommand(PowerUnitAddress, 17, nullptr, 0, 300, 1, true));
+        QCOMPARE(power->ReadCode(pcAmissi), qint16(0));
+        QVERIFY(link->SendCommand(PowerUnitAddress, 19, nullptr, 0, 600, 1, true));
+        QCOMPARE(power->ReadCode(pcIoniz), qint16(161));
+    }
+
     // The parser on its own: partial sync at the end waits for more, bytes after a handled
     // reply are dropped, a bad checksum drops one byte.
     void parserBuffer() {

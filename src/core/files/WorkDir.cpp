@@ -6,8 +6,14 @@ namespace {
 QString gWorkDir;
 }
 
-void SetWorkDir(const QString& directory) { gWorkDir = directory; }
+void SetWorkDir(const QString& directory) {
+    gWorkDir = directory;
+}
 
-QString WorkDir() { return gWorkDir.isEmpty() ? QDir::currentPath() : gWorkDir; }
+QString WorkDir() {
+    return gWorkDir.isEmpty() ? QDir::currentPath() : gWorkDir;
+}
 
-QString WorkFilePath(const QString& fileName) { return QDir(WorkDir()).filePath(fileName); }
+QString WorkFilePath(const QString& fileName) {
+    return QDir(WorkDir()).filePath(fileName);
+}

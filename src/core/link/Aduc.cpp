@@ -153,6 +153,9 @@ void TDeviceLink::OpenPort() {
     }
     // DTR stays off. Pseudo-terminals have no modem lines and refuse this; that is harmless.
     port_->setDataTerminalReady(false);
+    // Bytes that came in before the port was ours answer no command of ours; opening does not
+    // drop them by itself.
+    port_->clear(QSerialPort::Input);
     port_->clearError();
     closePending_ = false;
 }

@@ -11,9 +11,13 @@ void TSpectrPoint::SetMassCode(quint16 v) {
         massCode_ = v;
 }
 
-void TSpectrPoint::SetIntensity(float x) { intensity_ = x >= 0.0f ? x : 0.0f; }
+void TSpectrPoint::SetIntensity(float x) {
+    intensity_ = x >= 0.0f ? x : 0.0f;
+}
 
-void TSpectrPoint::SetMassFactor(float x) { massFactor_ = x > 0.0f ? x : 0.01f; }
+void TSpectrPoint::SetMassFactor(float x) {
+    massFactor_ = x > 0.0f ? x : 0.01f;
+}
 
 BoardRecord TSpectrPoint::ToBoardRecord() const {
     BoardRecord r{};

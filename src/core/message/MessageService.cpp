@@ -17,7 +17,9 @@ MessageService* gService = &gLoggingService;
 
 } // namespace
 
-MessageService& Messages() { return *gService; }
+MessageService& Messages() {
+    return *gService;
+}
 
 void InstallMessageService(MessageService* service) {
     gService = service ? service : &gLoggingService;
@@ -55,4 +57,6 @@ ScopedMessageRecorder::ScopedMessageRecorder() : previous_(&Messages()) {
     InstallMessageService(&recorder);
 }
 
-ScopedMessageRecorder::~ScopedMessageRecorder() { InstallMessageService(previous_); }
+ScopedMessageRecorder::~ScopedMessageRecorder() {
+    InstallMessageService(previous_);
+}
