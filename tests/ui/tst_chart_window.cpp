@@ -11,31 +11,19 @@
 
 #include <qcustomplot.h>
 
+#include "FakeStatusPanels.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-// The main window's status areas, kept as plain texts.
-class FakeStatusPanels : public MainStatusPanels {
-public:
-    void SetStatusBar2Text(int panel, const QString& text) override { bar2[panel] = text; }
-    QString StatusBar2Text(int panel) const override { return bar2[panel]; }
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override { return status[panel]; }
-    QProgressBar* ProgressBar() override { return &progress; }
-
-    QString bar2[6];
-    QString status[7];
-    QProgressBar progress;
-};
 
 double MassOf(int code) {
     return double(CodeToMass(unsigned(code), 1.0f));

@@ -12,6 +12,7 @@
 #include "shell/MainStatusPanels.h"
 #include "text/LittleEndian.h"
 
+#include "FakeStatusPanels.h"
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
@@ -25,26 +26,13 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
 #include <QtTest>
 
 #include <memory>
 #include <optional>
 
 namespace {
-
-// The main window's status areas, kept as plain texts.
-class FakeStatusPanels : public MainStatusPanels {
-public:
-    void SetStatusBar2Text(int panel, const QString& text) override { bar2[panel] = text; }
-    QString StatusBar2Text(int panel) const override { return bar2[panel]; }
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override { return status[panel]; }
-    QProgressBar* ProgressBar() override { return &progress; }
-
-    QString bar2[6];
-    QString status[7];
-    QProgressBar progress;
-};
 
 // Answers reads with a reading (the filament in a reply of type 140), everything else with a
 // status word.
