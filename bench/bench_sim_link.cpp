@@ -3,9 +3,9 @@
 // the bytes' time at 115200 baud (--wire-time).
 
 #include "SimulatorRunner.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,16 +1,16 @@
 // Figures of the calibration window's live redraw: one tick of GrafUpdateTimer refills the
 // series of every calibration range from the received spectrum. Measured with the full table
 // (30 ranges over the whole mass scale, every point scanned) and set against the timer's 250 ms.
-#include "calibration/CalibrAmplitude.h"
-#include "calibration/CalibrMidiChildUnit.h"
-#include "calibration/CalibrPoints.h"
-#include "calibration/Ns_calibrtable.h"
-#include "files/WorkDir.h"
-#include "message/MessageService.h"
-#include "shell/Instrument.h"
-#include "shell/MainScanCommands.h"
-#include "shell/MainStatusPanels.h"
-#include "spectrum/ChartMidiChildUnit.h"
+#include "core/calibration/CalibrAmplitude.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "core/calibration/CalibrPoints.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "ui/shell/MainScanCommands.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

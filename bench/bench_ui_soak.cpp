@@ -13,15 +13,15 @@
 //
 // Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
 #include "SimulatorRunner.h"
-#include "calibration/CalibrMidiChildUnit.h"
-#include "calibration/Ns_calibrtable.h"
-#include "files/WorkDir.h"
-#include "message/MessageService.h"
-#include "power/PowerMidiChildUnit.h"
-#include "power/ThreadPowerAsc.h"
-#include "shell/Instrument.h"
-#include "shell/MainMidiUnit.h"
-#include "shell/StatusPanelBar.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "ui/power/PowerWindow.h"
+#include "core/power/PowerPolling.h"
+#include "core/shell/Instrument.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/StatusPanelBar.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

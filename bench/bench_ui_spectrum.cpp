@@ -1,10 +1,10 @@
 // Figures of the spectrum chart: the refill of 30 calibration ranges as the range redraw timers
 // do it, and the 50 ms marker update, on a 1200 x 800 window.
 
-#include "files/WorkDir.h"
-#include "link/Class_codepackege.h"
-#include "shell/MainStatusPanels.h"
-#include "spectrum/ChartMidiChildUnit.h"
+#include "core/files/WorkDir.h"
+#include "core/link/CodePackage.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <qcustomplot.h>
 

@@ -2,9 +2,9 @@
 // initialisation to a complete pass, and the power supply's read-backs.
 
 #include "SimulatorRunner.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

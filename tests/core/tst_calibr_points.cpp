@@ -1,6 +1,6 @@
-#include "calibration/CalibrPoints.h"
-#include "calibration/Ns_calibrtable.h"
-#include "message/MessageService.h"
+#include "core/calibration/CalibrPoints.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/message/MessageService.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "calibration/DemoCalibrTable.h"
-#include "calibration/Ns_calibrtable.h"
-#include "files/WorkDir.h"
-#include "message/MessageService.h"
-#include "text/LittleEndian.h"
+#include "core/calibration/DemoCalibrTable.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "core/text/LittleEndian.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "text/DecimalCut.h"
-#include "text/FloatText.h"
+#include "core/text/DecimalCut.h"
+#include "core/text/FloatText.h"
 
 #include <QTest>
 

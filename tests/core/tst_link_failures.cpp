@@ -1,9 +1,9 @@
 // The link when the board is silent, gone or moved: attempts and their time-outs, commands
 // refused before sending, a peer that hangs up and comes back, and a change of port.
 #include "PseudoTerminal.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>
 #include <QFile>

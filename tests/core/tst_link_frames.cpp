@@ -2,9 +2,9 @@
 // retries, and how replies that arrive in pieces, behind garbage or in odd sizes are taken.
 #include "DeviceLinkProbe.h"
 #include "PseudoTerminal.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>
 #include <QThread>

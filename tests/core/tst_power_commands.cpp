@@ -2,13 +2,13 @@
 // the "all on" sequence, the switches and their texts, the reading texts of the status bars, and
 // the paced read cycle of the power polling.
 #include "PseudoTerminal.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "message/MessageService.h"
-#include "power/Class_power.h"
-#include "power/PowerCommands.h"
-#include "power/ThreadPowerAsc.h"
-#include "text/LittleEndian.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/message/MessageService.h"
+#include "core/power/PowerModel.h"
+#include "core/power/PowerCommands.h"
+#include "core/power/PowerPolling.h"
+#include "core/text/LittleEndian.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "power/Class_power.h"
-#include "text/FloatText.h"
+#include "core/power/PowerModel.h"
+#include "core/text/FloatText.h"
 
 #include <QLocale>
 #include <QTest>

@@ -1,5 +1,5 @@
-#include "files/WorkDir.h"
-#include "power/Class_power.h"
+#include "core/files/WorkDir.h"
+#include "core/power/PowerModel.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 // initialising the board start and stop the spectrum polling.
 #include "PseudoTerminal.h"
 #include "SimulatorRunner.h"
-#include "acquisition/Startstopcontrolthread.h"
-#include "files/WorkDir.h"
-#include "message/MessageService.h"
-#include "shell/Instrument.h"
-#include "text/Cp1251.h"
+#include "core/acquisition/ScanControl.h"
+#include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "core/text/Cp1251.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // Each fault of the simulated board as the device link sees it.
 
 #include "SimulatorRunner.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "link/Class_spectrpoin.h"
-#include "link/Ns_kod_mas.h"
+#include "core/link/SpectrumPoint.h"
+#include "core/link/MassCodes.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "link/Class_codepackege.h"
-#include "link/Ns_kod_mas.h"
-#include "spectrum/SpectrumSeries.h"
+#include "core/link/CodePackage.h"
+#include "core/link/MassCodes.h"
+#include "core/spectrum/SpectrumSeries.h"
 
 #include <QtTest>
 

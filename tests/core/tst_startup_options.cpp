@@ -1,5 +1,5 @@
 #include "SimulatorRunner.h"
-#include "shell/StartupOptions.h"
+#include "core/shell/StartupOptions.h"
 
 #include <QFileInfo>
 #include <QTest>

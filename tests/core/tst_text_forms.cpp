@@ -1,6 +1,6 @@
-#include "text/Cp1251.h"
-#include "text/DecimalCut.h"
-#include "text/FloatText.h"
+#include "core/text/Cp1251.h"
+#include "core/text/DecimalCut.h"
+#include "core/text/FloatText.h"
 
 #include <QLocale>
 #include <QTest>

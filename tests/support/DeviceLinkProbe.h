@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Aduc.h"
+#include "core/link/DeviceLink.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MainStatusPanels.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include <QProgressBar>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulation/SimulatorLauncher.h"
+#include "core/simulation/SimulatorLauncher.h"
 
 #include <QString>
 #include <QStringList>

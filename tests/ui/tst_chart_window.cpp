@@ -1,13 +1,13 @@
-#include "files/WorkDir.h"
-#include "link/Class_codepackege.h"
-#include "link/Ns_kod_mas.h"
-#include "shell/FormStorage.h"
-#include "shell/MainMidiUnit.h"
-#include "shell/MainStatusPanels.h"
-#include "spectrum/ChartColour.h"
-#include "spectrum/ChartMidiChildUnit.h"
-#include "spectrum/SpectrumSeries.h"
-#include "text/FloatText.h"
+#include "core/files/WorkDir.h"
+#include "core/link/CodePackage.h"
+#include "core/link/MassCodes.h"
+#include "ui/shell/FormStorage.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/ChartColour.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
+#include "core/spectrum/SpectrumSeries.h"
+#include "core/text/FloatText.h"
 
 #include <qcustomplot.h>
 

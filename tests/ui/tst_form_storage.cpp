@@ -1,5 +1,5 @@
-#include "files/WorkDir.h"
-#include "shell/FormStorage.h"
+#include "core/files/WorkDir.h"
+#include "ui/shell/FormStorage.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,13 +4,13 @@
 // the simulated board.
 #include "PseudoTerminal.h"
 #include "SimulatorRunner.h"
-#include "files/WorkDir.h"
-#include "power/PowerCommands.h"
-#include "power/PowerMidiChildUnit.h"
-#include "power/ThreadPowerAsc.h"
-#include "shell/Instrument.h"
-#include "shell/MainStatusPanels.h"
-#include "text/LittleEndian.h"
+#include "core/files/WorkDir.h"
+#include "core/power/PowerCommands.h"
+#include "ui/power/PowerWindow.h"
+#include "core/power/PowerPolling.h"
+#include "core/shell/Instrument.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "core/text/LittleEndian.h"
 
 #include "FakeStatusPanels.h"
 #include <QAction>

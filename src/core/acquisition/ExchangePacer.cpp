@@ -1,4 +1,4 @@
-#include "acquisition/ExchangePacer.h"
+#include "core/acquisition/ExchangePacer.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "acquisition/LoadProgress.h"
+#include "core/acquisition/LoadProgress.h"
 
 #include <QCoreApplication>
 

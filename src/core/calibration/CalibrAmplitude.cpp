@@ -1,4 +1,4 @@
-#include "calibration/CalibrAmplitude.h"
+#include "core/calibration/CalibrAmplitude.h"
 
 double AmplitudeForMass(double mass) {
     return mass * 7.194 * 4 * 0.12575 * 0.002;

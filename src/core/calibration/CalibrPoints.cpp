@@ -1,8 +1,8 @@
-#include "calibration/CalibrPoints.h"
+#include "core/calibration/CalibrPoints.h"
 
-#include "calibration/Ns_calibrtable.h"
-#include "link/Ns_kod_mas.h"
-#include "message/MessageService.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/link/MassCodes.h"
+#include "core/message/MessageService.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Class_codepackege.h"
+#include "core/link/CodePackage.h"
 
 // Turning calibration ranges into the code package's scan points, and the mass coverage lookup.
 // Generation runs on the user-interface thread with the scan and the spectrum polling stopped.

@@ -1,8 +1,8 @@
-#include "calibration/DemoCalibrTable.h"
+#include "core/calibration/DemoCalibrTable.h"
 
-#include "calibration/CalibrAmplitude.h"
-#include "calibration/Ns_calibrtable.h"
-#include "files/WorkDir.h"
+#include "core/calibration/CalibrAmplitude.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "files/WorkDir.h"
+#include "core/files/WorkDir.h"
 
 #include <QDir>
 

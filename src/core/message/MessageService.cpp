@@ -1,4 +1,4 @@
-#include "message/MessageService.h"
+#include "core/message/MessageService.h"
 
 #include <QDebug>
 

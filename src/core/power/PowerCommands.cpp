@@ -1,8 +1,8 @@
-#include "power/PowerCommands.h"
+#include "core/power/PowerCommands.h"
 
-#include "link/Aduc.h"
-#include "text/FloatText.h"
-#include "text/LittleEndian.h"
+#include "core/link/DeviceLink.h"
+#include "core/text/FloatText.h"
+#include "core/text/LittleEndian.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "power/Class_power.h"
+#include "core/power/PowerModel.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "acquisition/Startstopcontrolthread.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
-#include "shell/StartupOptions.h"
+#include "core/acquisition/ScanControl.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
+#include "core/shell/StartupOptions.h"
 
 // The one instance of each piece of the instrument's state that the windows share: the code
 // package (shown by the spectrum chart), the power-supply model (shown by the power window), the

@@ -1,8 +1,8 @@
-#include "shell/StartupOptions.h"
+#include "core/shell/StartupOptions.h"
 
-#include "calibration/DemoCalibrTable.h"
-#include "files/WorkDir.h"
-#include "simulation/SimulatorLauncher.h"
+#include "core/calibration/DemoCalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/simulation/SimulatorLauncher.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

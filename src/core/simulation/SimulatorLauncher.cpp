@@ -1,4 +1,4 @@
-#include "simulation/SimulatorLauncher.h"
+#include "core/simulation/SimulatorLauncher.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "spectrum/ChartLock.h"
+#include "core/spectrum/ChartLock.h"
 
 QRecursiveMutex& ChartLock() {
     static QRecursiveMutex lock;

@@ -1,8 +1,8 @@
-#include "spectrum/SpectrumSeries.h"
+#include "core/spectrum/SpectrumSeries.h"
 
-#include "link/Class_codepackege.h"
-#include "link/Ns_kod_mas.h"
-#include "text/FloatText.h"
+#include "core/link/CodePackage.h"
+#include "core/link/MassCodes.h"
+#include "core/text/FloatText.h"
 
 #include <algorithm>
 #include <cmath>

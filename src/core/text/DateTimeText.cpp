@@ -1,4 +1,4 @@
-#include "text/DateTimeText.h"
+#include "core/text/DateTimeText.h"
 
 #include <QLocale>
 

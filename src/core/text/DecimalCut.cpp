@@ -1,4 +1,4 @@
-#include "text/DecimalCut.h"
+#include "core/text/DecimalCut.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "text/FloatText.h"
+#include "core/text/FloatText.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "calibration/CalibrGrid.h"
+#include "ui/calibration/CalibrGrid.h"
 
-#include "calibration/Ns_calibrtable.h"
-#include "spectrum/ChartColour.h"
-#include "text/DecimalCut.h"
-#include "text/FloatText.h"
+#include "core/calibration/CalibrTable.h"
+#include "ui/spectrum/ChartColour.h"
+#include "core/text/DecimalCut.h"
+#include "core/text/FloatText.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "shell/DironApplication.h"
+#include "ui/shell/DironApplication.h"
 
-#include "message/MessageService.h"
+#include "core/message/MessageService.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "shell/FormStorage.h"
+#include "ui/shell/FormStorage.h"
 
-#include "files/WorkDir.h"
+#include "core/files/WorkDir.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,4 +1,4 @@
-#include "shell/Hint.h"
+#include "ui/shell/Hint.h"
 
 #include <QAction>
 #include <QWidget>

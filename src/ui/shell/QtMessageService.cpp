@@ -1,4 +1,4 @@
-#include "shell/QtMessageService.h"
+#include "ui/shell/QtMessageService.h"
 
 #include <QApplication>
 #include <QMessageBox>

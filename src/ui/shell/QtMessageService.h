@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message/MessageService.h"
+#include "core/message/MessageService.h"
 
 // The message service of the running program: real modal message boxes over the active window,
 // with the icon of each kind (none for plain boxes) and Yes/No buttons for questions.

@@ -1,4 +1,4 @@
-#include "shell/ShutdownSignals.h"
+#include "ui/shell/ShutdownSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "shell/StatusPanelBar.h"
+#include "ui/shell/StatusPanelBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

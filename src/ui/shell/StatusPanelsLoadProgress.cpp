@@ -1,6 +1,6 @@
-#include "shell/StatusPanelsLoadProgress.h"
+#include "ui/shell/StatusPanelsLoadProgress.h"
 
-#include "shell/MainStatusPanels.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/LoadProgress.h"
+#include "core/acquisition/LoadProgress.h"
 
 class MainStatusPanels;
 

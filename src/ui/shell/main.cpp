@@ -1,10 +1,10 @@
-#include "message/MessageService.h"
-#include "shell/DironApplication.h"
-#include "shell/MainMidiUnit.h"
-#include "shell/QtMessageService.h"
-#include "shell/ShutdownSignals.h"
-#include "shell/StartupOptions.h"
-#include "shell/Translations.h"
+#include "core/message/MessageService.h"
+#include "ui/shell/DironApplication.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/QtMessageService.h"
+#include "ui/shell/ShutdownSignals.h"
+#include "core/shell/StartupOptions.h"
+#include "ui/shell/Translations.h"
 
 int main(int argc, char* argv[]) {
     TDironApplication app(argc, argv);

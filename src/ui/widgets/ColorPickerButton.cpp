@@ -1,4 +1,4 @@
-#include "widgets/ColorPickerButton.h"
+#include "ui/widgets/ColorPickerButton.h"
 
 #include <QColorDialog>
 #include <QPainter>

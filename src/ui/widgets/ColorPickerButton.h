@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spectrum/ChartColour.h"
+#include "ui/spectrum/ChartColour.h"
 
 #include <QColor>
 #include <QToolButton>

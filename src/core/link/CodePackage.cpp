@@ -1,4 +1,4 @@
-#include "link/Class_codepackege.h"
+#include "core/link/CodePackage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "link/Aduc.h"
+#include "core/link/DeviceLink.h"
 
-#include "link/Class_codepackege.h"
-#include "power/Class_power.h"
-#include "text/LittleEndian.h"
+#include "core/link/CodePackage.h"
+#include "core/power/PowerModel.h"
+#include "core/text/LittleEndian.h"
 
 #include <QElapsedTimer>
 #include <QMutexLocker>

@@ -1,4 +1,4 @@
-#include "link/Ns_kod_mas.h"
+#include "core/link/MassCodes.h"
 
 unsigned MassToCode(float mass, float scale) {
     if (!(mass > 0.0f))

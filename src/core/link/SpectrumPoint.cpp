@@ -1,6 +1,6 @@
-#include "link/Class_spectrpoin.h"
+#include "core/link/SpectrumPoint.h"
 
-#include "text/LittleEndian.h"
+#include "core/text/LittleEndian.h"
 
 void TSpectrPoint::SetMassCode(quint16 v) {
     if (v == 0)

@@ -1,11 +1,11 @@
-#include "spectrum/ChartMidiChildUnit.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
-#include "link/Class_codepackege.h"
-#include "shell/Instrument.h"
-#include "shell/MainStatusPanels.h"
-#include "spectrum/ChartColour.h"
-#include "spectrum/ChartLock.h"
-#include "spectrum/SpectrumSeries.h"
+#include "core/link/CodePackage.h"
+#include "core/shell/Instrument.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/ChartColour.h"
+#include "core/spectrum/ChartLock.h"
+#include "core/spectrum/SpectrumSeries.h"
 
 #include <qcustomplot.h>
 

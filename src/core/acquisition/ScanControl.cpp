@@ -1,14 +1,14 @@
-#include "acquisition/Startstopcontrolthread.h"
+#include "core/acquisition/ScanControl.h"
 
-#include "files/WorkDir.h"
-#include "link/Aduc.h"
-#include "link/Class_codepackege.h"
-#include "link/Ns_kod_mas.h"
-#include "message/MessageService.h"
-#include "spectrum/ChartLock.h"
-#include "text/Cp1251.h"
-#include "text/DateTimeText.h"
-#include "text/LittleEndian.h"
+#include "core/files/WorkDir.h"
+#include "core/link/DeviceLink.h"
+#include "core/link/CodePackage.h"
+#include "core/link/MassCodes.h"
+#include "core/message/MessageService.h"
+#include "core/spectrum/ChartLock.h"
+#include "core/text/Cp1251.h"
+#include "core/text/DateTimeText.h"
+#include "core/text/LittleEndian.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -25,9 +25,9 @@ struct TInstrument;
 // ranges, shows ranges on the spectrum chart, and corrects a range's amplitudes from two known
 // peaks on the sync-point panel Panel12.
 //
-// The table itself belongs to Ns_calibrtable: the window loads it when it is created, saves it
-// after every insert, change and delete and when it is closed or destroyed, and otherwise only
-// calls the table's operations with the selected row.
+// The table itself belongs to the calibration table (core/calibration/CalibrTable): the window
+// loads it when it is created, saves it after every insert, change and delete and when it is closed
+// or destroyed, and otherwise only calls the table's operations with the selected row.
 class TCalibrMidiChildForm : public QWidget {
     Q_OBJECT
 

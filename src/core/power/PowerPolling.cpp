@@ -1,7 +1,7 @@
-#include "power/ThreadPowerAsc.h"
+#include "core/power/PowerPolling.h"
 
-#include "message/MessageService.h"
-#include "power/PowerCommands.h"
+#include "core/message/MessageService.h"
+#include "core/power/PowerCommands.h"
 
 #include <vector>
 

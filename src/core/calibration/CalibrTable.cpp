@@ -1,9 +1,9 @@
-#include "calibration/Ns_calibrtable.h"
+#include "core/calibration/CalibrTable.h"
 
-#include "files/WorkDir.h"
-#include "link/Ns_kod_mas.h"
-#include "message/MessageService.h"
-#include "text/LittleEndian.h"
+#include "core/files/WorkDir.h"
+#include "core/link/MassCodes.h"
+#include "core/message/MessageService.h"
+#include "core/text/LittleEndian.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
-#include "power/Class_power.h"
+#include "core/power/PowerModel.h"
 
-#include "files/WorkDir.h"
-#include "text/LittleEndian.h"
+#include "core/files/WorkDir.h"
+#include "core/text/LittleEndian.h"
 
 #include <QFile>
 #include <QSaveFile>

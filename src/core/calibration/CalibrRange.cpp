@@ -1,6 +1,6 @@
-#include "calibration/Class_calibrdata.h"
+#include "core/calibration/CalibrRange.h"
 
-#include "text/LittleEndian.h"
+#include "core/text/LittleEndian.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/ExchangePacer.h"
+#include "core/acquisition/ExchangePacer.h"
 
 #include <QObject>
 #include <QString>

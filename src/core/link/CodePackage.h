@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Class_spectrpoin.h"
+#include "core/link/SpectrumPoint.h"
 
 #include <QRecursiveMutex>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/FormStorage.h"
-#include "shell/MainScanCommands.h"
-#include "shell/MainStatusPanels.h"
+#include "ui/shell/FormStorage.h"
+#include "ui/shell/MainScanCommands.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -97,6 +97,10 @@ public:
     // minimise it. The window is shown in ShowChildWindows and saved and destroyed at shutdown.
     QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
     static void KeepFixedExtent(QMdiSubWindow* sub, QWidget* form);
+
+    // Brings the settings window to the given page (a child window's activation asks for its
+    // own page; -1 selects nothing).
+    void SelectSettingsPage(int page);
 
 public slots:
     void ActionStartExecute();

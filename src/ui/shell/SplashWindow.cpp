@@ -1,4 +1,4 @@
-#include "shell/WelcomeUnit.h"
+#include "ui/shell/SplashWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calibration/Class_calibrdata.h"
+#include "core/calibration/CalibrRange.h"
 
 #include <QString>
 

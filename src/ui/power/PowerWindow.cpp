@@ -1,9 +1,9 @@
-#include "power/PowerMidiChildUnit.h"
+#include "ui/power/PowerWindow.h"
 
-#include "power/PowerCommands.h"
-#include "power/ThreadPowerAsc.h"
-#include "shell/Instrument.h"
-#include "shell/MainStatusPanels.h"
+#include "core/power/PowerCommands.h"
+#include "core/power/PowerPolling.h"
+#include "core/shell/Instrument.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include <QAction>
 #include <QEvent>

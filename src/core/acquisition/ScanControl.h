@@ -1,7 +1,7 @@
 #pragma once
 
-#include "acquisition/ExchangePacer.h"
-#include "acquisition/LoadProgress.h"
+#include "core/acquisition/ExchangePacer.h"
+#include "core/acquisition/LoadProgress.h"
 
 #include <QObject>
 #include <QString>

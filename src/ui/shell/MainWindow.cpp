@@ -1,15 +1,16 @@
-#include "shell/MainMidiUnit.h"
+#include "ui/shell/MainWindow.h"
 
-#include "calibration/CalibrMidiChildUnit.h"
-#include "message/MessageService.h"
-#include "power/PowerMidiChildUnit.h"
-#include "shell/ActionGuard.h"
-#include "shell/DironApplication.h"
-#include "shell/Hint.h"
-#include "shell/Instrument.h"
-#include "shell/StatusPanelBar.h"
-#include "shell/WelcomeUnit.h"
-#include "spectrum/ChartMidiChildUnit.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/ActionGuard.h"
+#include "ui/shell/DironApplication.h"
+#include "ui/shell/Hint.h"
+#include "ui/shell/MidiChildForm.h"
+#include "ui/shell/SplashWindow.h"
+#include "ui/shell/StatusPanelBar.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,6 +54,11 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Activating a child window selects its page of the settings window.
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (auto* form = sub ? qobject_cast<TMidiChildForm*>(sub->widget()) : nullptr)
+            SelectSettingsPage(form->SettingsPage());
+    });
     layout->addWidget(MdiArea, 1);
     setCentralWidget(central);
 
@@ -525,6 +531,11 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
     storage.Restore(form);
     children_.append({form, sub, storage});
     return sub;
+}
+
+void TMainMidiForm::SelectSettingsPage(int page) {
+    // The settings window, once it exists, shows the page (a negative page selects nothing).
+    Q_UNUSED(page);
 }
 
 QList<QWidget*> TMainMidiForm::ChildWindows() const {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QAction;
+class QKeyEvent;
+
+// The base of every child window of the MDI frame (calibration, power, spectrum chart, logging
+// ranges, logging chart, settings, null line). What every one of them does the same way lives
+// here once:
+//   - activation: activating the window selects its page of the settings window (the main
+//     window asks SettingsPage() when the MDI area activates the window; -1 selects nothing);
+//   - shortcuts: the window's own actions win over an editor's built-in keys (Ctrl+C, Ctrl+A,
+//     Ctrl+Z, Ctrl+X, Ctrl+Insert, Ctrl+Del in a spin box or line edit reach the action, not the
+//     editor), for every action added to this window with addAction and given a shortcut;
+//   - typed values: an action that reads the edit fields first calls TakeTypedValues, so a value
+//     typed into a spin box and not yet confirmed with Enter counts;
+//   - close-means-minimise and the form file are done by the main window for every child
+//     (TMainMidiForm::AttachChildWindow).
+class TMidiChildForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMidiChildForm(int settingsPage, QWidget* parent = nullptr);
+
+    // The page of the settings window that follows this window's activation (-1: none).
+    int SettingsPage() const { return settingsPage_; }
+
+    // Interprets the text typed into every spin box of the window, as if Enter had been pressed.
+    void TakeTypedValues();
+
+    // The enabled action of this window whose shortcut is the key event's, or null.
+    QAction* ActionForKey(const QKeyEvent* event) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void WatchEditors(QObject* root);
+
+    int settingsPage_;
+};
