@@ -18,7 +18,12 @@ void TMidiChildForm::TakeTypedValues() {
 
 QAction* TMidiChildForm::ActionForKey(const QKeyEvent* event) const {
     const QKeySequence pressed(event->keyCombination());
-    for (QAction* action : actions()) {
+    // The window's own actions, then those of the main window (Ctrl+Z, Ctrl+X of the null line
+    // reach the main window's commands from inside any child window's editor).
+    QList<QAction*> candidates = actions();
+    if (QWidget* top = window(); top && top != this)
+        candidates += top->actions();
+    for (QAction* action : std::as_const(candidates)) {
         if (!action->isEnabled())
             continue;
         for (const QKeySequence& shortcut : action->shortcuts()) {

@@ -12,7 +12,8 @@ class QKeyEvent;
 //     window asks SettingsPage() when the MDI area activates the window; -1 selects nothing);
 //   - shortcuts: the window's own actions win over an editor's built-in keys (Ctrl+C, Ctrl+A,
 //     Ctrl+Z, Ctrl+X, Ctrl+Insert, Ctrl+Del in a spin box or line edit reach the action, not the
-//     editor), for every action added to this window with addAction and given a shortcut;
+//     editor), for every action added to this window (or to the main window) with addAction
+//     and given a shortcut;
 //   - typed values: an action that reads the edit fields first calls TakeTypedValues, so a value
 //     typed into a spin box and not yet confirmed with Enter counts;
 //   - close-means-minimise and the form file are done by the main window for every child
@@ -28,7 +29,8 @@ public:
     // Interprets the text typed into every spin box of the window, as if Enter had been pressed.
     void TakeTypedValues();
 
-    // The enabled action of this window whose shortcut is the key event's, or null.
+    // The enabled action of this window, or else of the main window, whose shortcut is the key
+    // event's, or null.
     QAction* ActionForKey(const QKeyEvent* event) const;
 
 protected:
