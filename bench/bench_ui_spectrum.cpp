@@ -3,6 +3,7 @@
 
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
+#include "core/spectrum/SpectrumSeries.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
@@ -95,9 +96,9 @@ int main(int argc, char* argv[]) {
         form.LockChart();
         for (int r = 0; r < kRanges; ++r) {
             const int first = 1 + r * kCodesPerRange;
-            form.ClearSeries(TChartMidiChildForm::kCalibrGroupSeries + r);
-            form.ShowPointsInSeries(TChartMidiChildForm::kCalibrGroupSeries + r, first,
-                                    first + kCodesPerRange - 1, quint32(0x10101u * (r * 8)));
+            form.ClearSeries(kCalibrGroupSeries + r);
+            form.ShowPointsInSeries(kCalibrGroupSeries + r, first, first + kCodesPerRange - 1,
+                                    quint32(0x10101u * (r * 8)));
         }
         form.UnlockChart();
     };

@@ -23,6 +23,19 @@ bool ReadChance(const QCommandLineParser& parser, const QString& name, double& o
     return true;
 }
 
+// The usage under the simulator's own name: it runs without an application object, whose
+// program name the parser would take.
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage)) {
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        if (end > 0)
+            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-sim"));
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode) {
@@ -67,7 +80,7 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
 
     auto fail = [&](const QString& message) -> std::optional<SimOptions> {
         std::fprintf(stderr, "diron-sim: %s\n\n%s", qPrintable(message),
-                     qPrintable(parser.helpText()));
+                     qPrintable(HelpText(parser)));
         exitCode = 2;
         return std::nullopt;
     };
@@ -75,7 +88,7 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(HelpText(parser)), stdout);
         exitCode = 0;
         return std::nullopt;
     }

@@ -1,12 +1,12 @@
-#include "core/calibration/DemoCalibrTable.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
+#include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/text/LittleEndian.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -71,9 +71,8 @@ class TestCalibrTable : public QObject {
 
 private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
     }
 
@@ -92,6 +91,47 @@ private slots:
 
         QVERIFY(SaveCalibrTable());
         QCOMPARE(ReadFile(), QByteArray("\0\0\0\0", 4));
+    }
+
+    // A file written by hand from the record layout (not by this program): one range, the stored
+    // codes left at 0, which reading recomputes from the masses.
+    void handWrittenFileLoadsToKnownFields() {
+        const QByteArray bytes("\x01\x00\x00\x00"  // count 1
+                               "\x00\x00\x20\x41"  // StartMass 10.0
+                               "\x00\x00\x00\x00"  // StartCode (recomputed)
+                               "\x00\x00\x00\x3F"  // StartAmplitude 0.5
+                               "\x00\x00\xA0\x41"  // EndMass 20.0
+                               "\x00\x00\x00\x00"  // EndCode (recomputed)
+                               "\x00\x00\x80\x3F"  // EndAmplitude 1.0
+                               "\x00\x00\x80\x3E"  // Lambda 0.25
+                               "\x00\x00\x00\x40"  // DelayTime 2.0
+                               "\xFF\xFF\x00\x00"  // ReservedWord 65535
+                               "\x00\x00\xC0\x3F"  // RegistrationTime 1.5
+                               "\x00\x00\x80\x3F"  // MassScale 1.0
+                               "\x00\x08\x00\x00"  // VisualResolution 2048
+                               "\xFB\xFF\xFF\xFF"  // BaseIncrement -5
+                               "\x40\x80\xFF\x00", // GroupColor: red 0x40, green 0x80, blue 0xFF
+                               4 + 56);
+        WriteFile(bytes);
+        ScopedMessageRecorder messages;
+        QVERIFY(LoadCalibrTable());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+        QCOMPARE(CalibrCount(), 1u);
+        const TCalibrData& r = CalibrAt(0);
+        QCOMPARE(r.StartMass(), 10.0f);
+        QCOMPARE(r.StartCode(), 204u); // trunc(10 * 20.48)
+        QCOMPARE(r.StartAmplitude(), 0.5f);
+        QCOMPARE(r.EndMass(), 20.0f);
+        QCOMPARE(r.EndCode(), 409u); // trunc(20 * 20.48)
+        QCOMPARE(r.EndAmplitude(), 1.0f);
+        QCOMPARE(r.Lambda(), 0.25f);
+        QCOMPARE(r.DelayTime(), 2.0f);
+        QCOMPARE(r.ReservedWord(), 65535u);
+        QCOMPARE(r.RegistrationTime(), 1.5f);
+        QCOMPARE(r.MassScale(), 1.0f);
+        QCOMPARE(r.VisualResolution(), 2048);
+        QCOMPARE(r.BaseIncrement(), -5);
+        QCOMPARE(r.GroupColor(), 0x00FF8040u);
     }
 
     void emptyFile_data() {
@@ -386,7 +426,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 QTEST_GUILESS_MAIN(TestCalibrTable)

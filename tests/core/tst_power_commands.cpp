@@ -2,11 +2,11 @@
 // the "all on" sequence, the switches and their texts, the reading texts of the status bars, and
 // the paced read cycle of the power polling.
 #include "PseudoTerminal.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
-#include "core/power/PowerModel.h"
 #include "core/power/PowerCommands.h"
+#include "core/power/PowerModel.h"
 #include "core/power/PowerPolling.h"
 #include "core/text/LittleEndian.h"
 
@@ -239,11 +239,9 @@ private slots:
         // Now inside the pause before the next query.
         polling.Stop();
         QVERIFY(!polling.Active());
-        const qsizetype done = finished.size();
-        const int sent = peer.FrameCount();
-        QTest::qWait(3 * kPowerPollPauseMs);
-        QCOMPARE(peer.FrameCount(), sent);
-        QCOMPARE(finished.size(), done);
+        QVERIFY(!polling.Running());
+        // Every query that went out has ended: none is in flight, none is left to come.
+        QCOMPARE(peer.FrameCount(), int(finished.size()));
         for (int c = 0; c < kPowerChannelCount; ++c)
             QCOMPARE(power->ReadCode(TPowerChannel(c)), qint16(0));
         QVERIFY(messages.recorder.boxes.isEmpty());

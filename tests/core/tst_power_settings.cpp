@@ -1,8 +1,8 @@
+#include "ScopedWorkDir.h"
 #include "core/files/WorkDir.h"
 #include "core/power/PowerModel.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -41,13 +41,12 @@ private slots:
 
 private:
     QString CfgPath() const { return dir_->filePath(QStringLiteral("Power.cfg")); }
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 void TestPowerSettings::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<ScopedWorkDir>();
     QVERIFY(dir_->isValid());
-    SetWorkDir(dir_->path());
 }
 
 void TestPowerSettings::freshStartCreatesDefaultFile() {

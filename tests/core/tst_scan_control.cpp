@@ -2,6 +2,7 @@
 // LoadCodes.txt keeps of it, the loading's progress texts, and how starting, stopping and
 // initialising the board start and stop the spectrum polling.
 #include "PseudoTerminal.h"
+#include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "core/acquisition/ScanControl.h"
 #include "core/files/WorkDir.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -126,7 +126,7 @@ private:
 class TestScanControl : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<PseudoTerminal> pty_;
     std::unique_ptr<TInstrument> inst_;
 
@@ -141,9 +141,8 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         pty_ = std::make_unique<PseudoTerminal>();
         QVERIFY(pty_->IsOpen());
         inst_ = std::make_unique<TInstrument>();

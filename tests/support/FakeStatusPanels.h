@@ -4,17 +4,33 @@
 
 #include <QProgressBar>
 #include <QString>
+#include <QStringList>
 
 // The main window's status areas, kept as plain texts, for window tests without a main window.
+// Panels outside the bars read empty and take no text, as the main window's do.
 class FakeStatusPanels : public MainStatusPanels {
 public:
-    void SetStatusBar2Text(int panel, const QString& text) override { bar2[panel] = text; }
-    QString StatusBar2Text(int panel) const override { return bar2[panel]; }
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override { return status[panel]; }
+    void SetStatusBar2Text(int panel, const QString& text) override {
+        if (panel >= 0 && panel < kStatusBar2PanelCount)
+            bar2[panel] = text;
+        if (panel == kScanTextPanel)
+            scanTexts.append(text);
+    }
+    QString StatusBar2Text(int panel) const override {
+        return panel >= 0 && panel < kStatusBar2PanelCount ? bar2[panel] : QString();
+    }
+    void SetStatusText(int panel, const QString& text) override {
+        if (panel >= 0 && panel < kStatusPanelCount)
+            status[panel] = text;
+    }
+    QString StatusText(int panel) const override {
+        return panel >= 0 && panel < kStatusPanelCount ? status[panel] : QString();
+    }
     QProgressBar* ProgressBar() override { return &progress; }
 
-    QString bar2[6];
-    QString status[7];
+    QString bar2[kStatusBar2PanelCount];
+    QString status[kStatusPanelCount];
+    // Every text the scan text panel showed, in order.
+    QStringList scanTexts;
     QProgressBar progress;
 };

@@ -1,12 +1,15 @@
+#include "FakeStatusPanels.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrAmplitude.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainWindow.h"
+#include "core/spectrum/SpectrumSeries.h"
+#include "ui/calibration/CalibrWindow.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
@@ -27,32 +30,12 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 
 namespace {
-
-// The main window's status areas as the calibration window sees them; panel 5 keeps its history.
-class RecordingPanels : public MainStatusPanels {
-public:
-    void SetStatusBar2Text(int panel, const QString& text) override {
-        bar2[panel] = text;
-        if (panel == 5)
-            panel5.append(text);
-    }
-    QString StatusBar2Text(int panel) const override { return bar2.value(panel); }
-    void SetStatusText(int panel, const QString& text) override { status[panel] = text; }
-    QString StatusText(int panel) const override { return status.value(panel); }
-    QProgressBar* ProgressBar() override { return &progress; }
-
-    QMap<int, QString> bar2;
-    QMap<int, QString> status;
-    QStringList panel5;
-    QProgressBar progress;
-};
 
 // The main window's scan commands: ActionStart starts the scan of the loaded points as the main
 // window does, the others are noted.
@@ -98,9 +81,9 @@ bool DrawsReceivedPoints(QCPGraph* series, int points) {
 class TestCalibrWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TInstrument> instrument_;
-    std::unique_ptr<RecordingPanels> panels_;
+    std::unique_ptr<FakeStatusPanels> panels_;
     std::unique_ptr<RecordingCommands> commands_;
     std::unique_ptr<TChartMidiChildForm> chart_;
     std::unique_ptr<TCalibrMidiChildForm> window_;
@@ -112,9 +95,8 @@ class TestCalibrWindow : public QObject {
         chart_.reset();
         commands_.reset();
         instrument_.reset();
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         for (int k = 0; k < ranges; ++k) {
             const float start = 10.0f * (k + 1);
@@ -126,7 +108,7 @@ class TestCalibrWindow : public QObject {
         ClearCalibrTable();
         ScopedMessageRecorder loadBoxes; // an empty table file is reported while loading
         instrument_ = std::make_unique<TInstrument>();
-        panels_ = std::make_unique<RecordingPanels>();
+        panels_ = std::make_unique<FakeStatusPanels>();
         commands_ = std::make_unique<RecordingCommands>(*instrument_);
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
         window_ = std::make_unique<TCalibrMidiChildForm>(*instrument_, *panels_, *commands_);
@@ -384,6 +366,73 @@ private slots:
         QCOMPARE(Edit("RxSpinEdit7")->value(), 77.0);
     }
 
+    // The window's shortcuts reach its actions from inside a focused spin edit, whose own
+    // Ctrl+Insert (copy), Ctrl+C (copy) and Ctrl+A (select all) would otherwise take the keys.
+    void shortcutsWinOverAFocusedEditor_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Ctrl+Insert: Создать") << int(Qt::Key_Insert);
+        QTest::newRow("Ctrl+C: Очистить") << int(Qt::Key_C);
+        QTest::newRow("Ctrl+A: Всем") << int(Qt::Key_A);
+    }
+    void shortcutsWinOverAFocusedEditor() {
+        QFETCH(int, key);
+        OpenWindow(1);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QCPGraph* shown = chart_->Chart()->graph(kCalibrGroupSeries);
+        shown->addData(10.0, 500.0);
+        Edit("RxSpinEdit7")->setFocus();
+        QVERIFY(QApplication::focusWidget());
+        ScopedMessageRecorder boxes;
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+
+        switch (key) {
+        case Qt::Key_Insert: // a second range, from the edit fields
+            QCOMPARE(CalibrCount(), 2u);
+            QCOMPARE(Grid()->rowCount(), 2);
+            break;
+        case Qt::Key_C: // the selected range leaves the chart
+            QCOMPARE(shown->data()->size(), 0);
+            break;
+        case Qt::Key_A: // the start of all ranges has begun (the board is missing)
+            QCOMPARE(commands_->terminateAll, 1);
+            QCOMPARE(boxes.recorder.boxes.size(), 1);
+            QCOMPARE(boxes.recorder.boxes[0].text,
+                     QStringLiteral("Ошибка инициализации ДИРОН!\n     Проведите проверку! "));
+            break;
+        }
+        if (key != Qt::Key_C)
+            QCOMPARE(shown->data()->size(), 1);
+    }
+
+    // A value typed into a spin edit and not confirmed with Enter is what Ctrl+S ("Изменить")
+    // stores, and what Ctrl+Insert ("Создать") inserts.
+    void typedValueCounts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("row");
+        QTest::newRow("Ctrl+S changes") << int(Qt::Key_S) << 0;
+        QTest::newRow("Ctrl+Insert creates") << int(Qt::Key_Insert) << 0;
+    }
+    void typedValueCounts() {
+        QFETCH(int, key);
+        QFETCH(int, row);
+        OpenWindow(1);
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QDoubleSpinBox* startMass = Edit("RxSpinEdit7");
+        startMass->setFocus();
+        startMass->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12"));
+        QVERIFY(startMass->value() != 12.0); // typed, not yet taken
+        ScopedMessageRecorder boxes;         // "Изменить запись ?" is answered Yes
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::ControlModifier);
+
+        QCOMPARE(CalibrAt(row).StartMass(), 12.0f);
+        QCOMPARE(CalibrAt(row).StartCode(), 245u); // trunc(12 * 20.48)
+    }
+
     // Enter walks the edit fields past the greyed amplitudes and on to the grid; Enter in the
     // grid returns to the start mass.
     void enterWalksTheRow() {
@@ -459,29 +508,10 @@ private slots:
         QVERIFY(!commands_->dataLoaded);
         QCOMPARE(commands_->starts, 0);
         QVERIFY(!instrument_->Link.PortOpen());
-        QCOMPARE(panels_->StatusBar2Text(5), QStringLiteral("Калибровка группы"));
+        QCOMPARE(panels_->StatusBar2Text(kScanTextPanel), QStringLiteral("Калибровка группы"));
         QVERIFY(window_->GrafUpdateTimer()->isActive());
         QVERIFY(Action("ActionStartGroup")->isEnabled());
         QVERIFY(Action("ActionStartAll")->isEnabled());
-    }
-
-    // Activating the window in the MDI area asks the settings window for its calibration page.
-    void activationAsksForTheSettingsPage() {
-        OpenWindow();
-        QMdiArea area;
-        QWidget other;
-        area.addSubWindow(&other);
-        QMdiSubWindow* frame = area.addSubWindow(window_.get());
-        QSignalSpy spy(window_.get(), &TCalibrMidiChildForm::SettingsPageRequested);
-        area.show();
-        QVERIFY(QTest::qWaitForWindowActive(&area));
-        area.setActiveSubWindow(frame);
-        QTRY_VERIFY(!spy.isEmpty());
-        QCOMPARE(spy.last().at(0).toInt(), 1);
-        area.removeSubWindow(window_.get());
-        window_->setParent(nullptr);
-        area.removeSubWindow(&other);
-        other.setParent(nullptr);
     }
 
     // A full start of one range against the simulated board: the board is initialised and
@@ -505,7 +535,7 @@ private slots:
         QCOMPARE(commands_->starts, 1);
         QVERIFY(commands_->started);
         QVERIFY(instrument_->Scan.PollingActive());
-        const QStringList& texts = panels_->panel5;
+        const QStringList& texts = panels_->scanTexts;
         const auto at = [&texts](const QString& text) { return texts.indexOf(text); };
         QVERIFY(at(QStringLiteral("Подготовка кодов завершена")) >= 0);
         QVERIFY(at(QStringLiteral("Инициализация ДИРОН произведена")) >
@@ -523,12 +553,12 @@ private slots:
         QCOMPARE(codes.readAll().count('\n'), 1 + 165);
 
         QVERIFY(window_->GrafUpdateTimer()->isActive());
-        QCPGraph* live = chart_->Chart()->graph(TCalibrMidiChildForm::kLiveSeries + 1);
+        QCPGraph* live = chart_->Chart()->graph(kTempGroupSeries + 1);
         QTRY_VERIFY_WITH_TIMEOUT(DrawsReceivedPoints(live, 165), 30000);
         QCOMPARE(live->data()->constBegin()->key, 532 * 200.0 / 4096);
         QCOMPARE(live->pen().color(), QColor(Qt::red));
         // Range 0 was not scanned: its series stays empty.
-        QCOMPARE(chart_->Chart()->graph(TCalibrMidiChildForm::kLiveSeries)->data()->size(), 0);
+        QCOMPARE(chart_->Chart()->graph(kTempGroupSeries)->data()->size(), 0);
 
         commands_->ExecuteTerminateAll();
         QVERIFY(!window_->GrafUpdateTimer()->isActive());
@@ -541,8 +571,7 @@ private slots:
     void mainWindowFollowsARealScan() {
         window_.reset();
         chart_.reset();
-        dir_ = std::make_unique<QTemporaryDir>();
-        SetWorkDir(dir_->path());
+        dir_ = std::make_unique<ScopedWorkDir>();
         SimulatorRunner board({QStringLiteral("--warm")});
         QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
         ScopedMessageRecorder boxes;
@@ -578,7 +607,7 @@ private slots:
         QVERIFY(calibr->GrafUpdateTimer()->isActive());
 
         TChartMidiChildForm* chart = main.ChartMidiChildForm();
-        QCPGraph* live = chart->Chart()->graph(TCalibrMidiChildForm::kLiveSeries);
+        QCPGraph* live = chart->Chart()->graph(kTempGroupSeries);
         QTRY_VERIFY_WITH_TIMEOUT(DrawsReceivedPoints(live, 165), 30000);
         QCOMPARE(live->pen().color(), QColor(Qt::blue));
         // The chart's marker timer moves the progress bar over the loaded codes 532 ... 696.

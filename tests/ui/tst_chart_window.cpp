@@ -1,13 +1,14 @@
+#include "ScopedWorkDir.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
-#include "ui/shell/FormStorage.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/shell/MainStatusPanels.h"
-#include "ui/spectrum/ChartColour.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "core/text/FloatText.h"
+#include "ui/shell/FormStorage.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/spectrum/ChartColour.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <qcustomplot.h>
 
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <QtTest>
 
@@ -58,16 +58,15 @@ private slots:
     void placementIsStoredInChartFormCfg();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TCodePackage> package_;
     std::unique_ptr<FakeStatusPanels> panels_;
     std::unique_ptr<TChartMidiChildForm> form_;
 };
 
 void TestChartWindow::init() {
-    dir_ = std::make_unique<QTemporaryDir>();
+    dir_ = std::make_unique<ScopedWorkDir>();
     QVERIFY(dir_->isValid());
-    SetWorkDir(dir_->path());
     package_ = std::make_unique<TCodePackage>();
     panels_ = std::make_unique<FakeStatusPanels>();
     form_ = std::make_unique<TChartMidiChildForm>(*package_, *panels_);
@@ -98,7 +97,7 @@ void TestChartWindow::chartLayout() {
 
 void TestChartWindow::seriesByIndexInTheirColours() {
     QCustomPlot* chart = form_->Chart();
-    QCOMPARE(chart->graphCount(), TChartMidiChildForm::kSeriesCount);
+    QCOMPARE(chart->graphCount(), kSpectrumSeriesCount);
     QCOMPARE(chart->graph(0)->name(), QStringLiteral("MainSpectrSeries"));
     QCOMPARE(chart->graph(1)->name(), QStringLiteral("CurrentPositionSeries"));
     QCOMPARE(chart->graph(2)->name(), QStringLiteral("CalibrGroupSeries"));

@@ -1,3 +1,4 @@
+#include "ScopedWorkDir.h"
 #include "core/files/WorkDir.h"
 #include "ui/shell/FormStorage.h"
 
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 
 // A control with a colour, as a colour picker button has.
@@ -82,9 +82,8 @@ class TestFormStorage : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
     }
 
     void controlValuesRoundTrip() {
@@ -215,7 +214,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 QTEST_MAIN(TestFormStorage)

@@ -1,15 +1,19 @@
+#include "PseudoTerminal.h"
+#include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
-#include "ui/shell/DironApplication.h"
 #include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShutdownSignals.h"
+#include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/shell/Translations.h"
-#include "ui/shell/SplashWindow.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QAction>
@@ -24,7 +28,6 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -96,24 +99,63 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
     }
 
+    // Each start-up step shows its text in the splash window before its child window exists.
     void startupShowsSplashTextsInOrder() {
         TMainMidiForm window;
-        QSignalSpy spy(&window, &TMainMidiForm::SplashStatusShown);
+        QStringList shown;   // the splash window's own status line at each step
+        QStringList missing; // the step's window did not exist yet when its text showed
+        connect(&window, &TMainMidiForm::SplashStatusShown, &window, [&](const QString&) {
+            const QString text = WelcomeForm ? WelcomeForm->StatusText() : QStringLiteral("-");
+            shown.append(text);
+            if ((text == QStringLiteral("Модуль калибровки...") && !window.CalibrMidiChildForm()) ||
+                (text == QStringLiteral("Модуль отображения калибровки...") &&
+                 !window.ChartMidiChildForm()) ||
+                (text == QStringLiteral("Модуль блока питания...") && !window.PowerMidiChildForm()))
+                missing.append(text);
+        });
         window.show();
         QVERIFY(window.StartupDone());
-        QCOMPARE(Texts(spy), kStartupTexts);
+        QCOMPARE(shown, kStartupTexts);
+        QCOMPARE(missing, (QStringList{QStringLiteral("Модуль калибровки..."),
+                                       QStringLiteral("Модуль отображения калибровки..."),
+                                       QStringLiteral("Модуль блока питания...")}));
         // The splash closed itself after "Запуск программы".
         QTRY_VERIFY(WelcomeForm.isNull());
         QCOMPARE(MainMidiForm, &window);
         // The child windows stand in the MDI area.
-        QVERIFY(window.ChartMidiChildForm());
-        QVERIFY(window.ChartMidiChildForm()->isVisible());
-        QVERIFY(window.ChildWindows().contains(window.ChartMidiChildForm()));
+        for (QWidget* form : {static_cast<QWidget*>(window.CalibrMidiChildForm()),
+                              static_cast<QWidget*>(window.ChartMidiChildForm()),
+                              static_cast<QWidget*>(window.PowerMidiChildForm())}) {
+            QVERIFY(form);
+            QVERIFY(form->isVisible());
+            QVERIFY(window.ChildWindows().contains(form));
+        }
+    }
+
+    // Activating a child window turns the settings window to that window's page.
+    void activationSelectsTheSettingsPage() {
+        TMainMidiForm window;
+        window.show();
+        QVERIFY(window.StartupDone());
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy pages(&window, &TMainMidiForm::SettingsPageSelected);
+        // The calibration window, shown last, is the active one after start-up.
+        const QList<QPair<QWidget*, int>> expected = {
+            {window.ChartMidiChildForm(), 5},
+            {window.PowerMidiChildForm(), 0},
+            {window.CalibrMidiChildForm(), 1},
+            {window.ChartMidiChildForm(), 5},
+        };
+        for (const auto& [form, page] : expected) {
+            window.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
+            QTRY_VERIFY(!pages.isEmpty());
+            QCOMPARE(pages.takeLast().at(0).toInt(), page);
+            pages.clear();
+        }
     }
 
     void designPlacementAndStatusAreas() {
@@ -162,18 +204,27 @@ private slots:
         QFETCH(bool, start);
         QFETCH(QString, caption);
         QFETCH(QString, text);
+        PseudoTerminal pty;
+        QVERIFY(pty.IsOpen());
+        ScriptedPeer peer(pty, [](const CommandFrame& frame, PseudoTerminal& terminal) {
+            terminal.Write(MakeFrame(frame.unit(), ReplyStatusWord, QByteArray(2, '\0')));
+        });
         ScopedMessageRecorder messages;
         TMainMidiForm window;
-        window.Instrument().Link.SetPortName(QStringLiteral("/dev/null-diron-no-port"));
+        window.Instrument().Link.SetPortName(pty.SlavePath());
         if (start)
             window.ActionStart->trigger();
         else
             window.ActionStopExecute();
+        // One spectrum request after the refusal: the board sees that request and nothing
+        // before it.
+        QVERIFY(window.Instrument().Scan.RequestSpectrum());
+        QCOMPARE(peer.FrameCount(), 1);
+        QCOMPARE(peer.Frames().at(0).command(), CmdReadSpectrum);
         QCOMPARE(messages.recorder.boxes.size(), 1);
         QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Error);
         QCOMPARE(messages.recorder.boxes[0].caption, caption);
         QCOMPARE(messages.recorder.boxes[0].text, text);
-        QVERIFY(!window.Instrument().Link.PortOpen());
         QVERIFY(!window.ScanRunning);
         QVERIFY(window.ActionStart->isEnabled());
         QVERIFY(!window.ActionStop->isEnabled());
@@ -479,7 +530,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 int main(int argc, char* argv[]) {

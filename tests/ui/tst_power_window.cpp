@@ -3,14 +3,15 @@
 // readings in the grid and the status bars, and the readings that follow written set codes on
 // the simulated board.
 #include "PseudoTerminal.h"
+#include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "core/files/WorkDir.h"
 #include "core/power/PowerCommands.h"
-#include "ui/power/PowerWindow.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "core/text/LittleEndian.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include "FakeStatusPanels.h"
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <QtTest>
@@ -74,7 +74,7 @@ qint16 FileCode(TPowerChannel channel) {
 class TestPowerWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TInstrument> instrument_;
     std::unique_ptr<FakeStatusPanels> panels_;
     std::unique_ptr<PseudoTerminal> pty_;
@@ -95,9 +95,8 @@ class TestPowerWindow : public QObject {
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         instrument_ = std::make_unique<TInstrument>();
         panels_ = std::make_unique<FakeStatusPanels>();
     }
@@ -120,7 +119,6 @@ private slots:
     void switchesWithoutBoard();
     void readingsInGridAndStatusBars();
     void readingsFollowTheSimulatedBoard();
-    void activationInsideAnMdiArea();
 };
 
 void TestPowerWindow::startUpWithDefaults() {
@@ -231,12 +229,12 @@ void TestPowerWindow::enterInGridThenSliderWrites() {
     QTRY_VERIFY(form_->Scroll()->hasFocus());
     QTest::keyClick(form_->Scroll(), Qt::Key_Return);
     QTRY_VERIFY(form_->Grid()->hasFocus());
-    QCOMPARE(panels_->status[6], u"Запись ионизатора!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
     QCOMPARE(FileCode(pcIoniz), qint16(320));
 
     // A click on the button sends the same frame.
     form_->Botton()->click();
-    QCOMPARE(panels_->status[6], u"Запись ионизатора!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
 
     QList<CommandFrame> writes;
     for (const CommandFrame& f : peer_->Frames())
@@ -260,7 +258,7 @@ void TestPowerWindow::switchAllOnSendsTwelveCommands() {
 
     form_->ActionOn()->trigger();
     QVERIFY(form_->ActionOn()->isEnabled());
-    QCOMPARE(panels_->status[6], u"Блок включен!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Блок включен!"_qs);
     const QList<quint8> commands = WrittenCommands(peer_->Frames()).mid(before);
     QCOMPARE(commands, (QList<quint8>{18, 20, 22, 28, 26, 24, 32, 16, 38, 36, 37, 34}));
     // The period goes out with the code that was written before.
@@ -291,7 +289,7 @@ void TestPowerWindow::switchesWithoutBoard() {
     QAction* a = form_->findChild<QAction*>(action);
     QVERIFY(a);
     a->trigger();
-    QCOMPARE(panels_->status[6], failure);
+    QCOMPARE(panels_->status[kPowerResultPanel], failure);
     QVERIFY(a->isEnabled());
     form_.reset();
 }
@@ -319,9 +317,7 @@ void TestPowerWindow::readingsInGridAndStatusBars() {
     // Shutdown stops the polling for good.
     form_->Shutdown();
     QVERIFY(!form_->Polling().Active());
-    const int sent = peer_->FrameCount();
-    QTest::qWait(800);
-    QCOMPARE(peer_->FrameCount(), sent);
+    QVERIFY(!form_->Polling().Running());
 
     // The display timer goes on by itself; code 160 reads -10 on the ioniser.
     QVERIFY(form_->Power().StoreReadCode(pcIoniz, 160));
@@ -338,13 +334,13 @@ void TestPowerWindow::readingsFollowTheSimulatedBoard() {
     // Ioniser at code 1600 (-100 V), anode at 2000 (25 V), then everything on.
     form_->Scroll()->setValue(1600);
     form_->Botton()->click();
-    QCOMPARE(panels_->status[6], u"Запись ионизатора!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
     SelectRow(2);
     form_->Scroll()->setValue(2000);
     form_->Botton()->click();
-    QCOMPARE(panels_->status[6], u"Запись анода!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись анода!"_qs);
     form_->ActionOn()->trigger();
-    QCOMPARE(panels_->status[6], u"Блок включен!"_qs);
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Блок включен!"_qs);
 
     // The readings come back near the set codes within a cycle or two and show on screen.
     const auto near = [this](TPowerChannel channel, int code) {
@@ -360,30 +356,6 @@ void TestPowerWindow::readingsFollowTheSimulatedBoard() {
     QVERIFY(ok);
     QVERIFY2(qAbs(anode - 25.0) < 0.5, qPrintable(Cell(2, 3)));
     form_.reset();
-}
-
-// The settings window turns to its power page when this window becomes the active one.
-void TestPowerWindow::activationInsideAnMdiArea() {
-    Open(nullptr);
-    QMdiArea area;
-    QWidget other;
-    QMdiSubWindow* otherSub = area.addSubWindow(&other);
-    TPowerMidiChildForm* form = form_.get();
-    QMdiSubWindow* sub = area.addSubWindow(form);
-    area.show();
-    QVERIFY(QTest::qWaitForWindowActive(&area));
-    sub->show();
-    otherSub->show();
-    area.setActiveSubWindow(otherSub);
-    QSignalSpy activated(form, &TPowerMidiChildForm::Activated);
-    area.setActiveSubWindow(sub);
-    QTRY_VERIFY(activated.size() >= 1);
-    const qsizetype count = activated.size();
-    area.setActiveSubWindow(otherSub);
-    QCOMPARE(activated.size(), count);
-    // The sub-windows go with the area; the form is its own.
-    sub->setWidget(nullptr);
-    otherSub->setWidget(nullptr);
 }
 
 QTEST_MAIN(TestPowerWindow)

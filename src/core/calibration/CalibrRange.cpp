@@ -1,5 +1,6 @@
 #include "core/calibration/CalibrRange.h"
 
+#include "core/link/MassCodes.h"
 #include "core/text/LittleEndian.h"
 
 #include <bit>
@@ -12,7 +13,7 @@ bool TCalibrData::SetStartMass(float v) {
 }
 
 bool TCalibrData::SetStartCode(quint32 v) {
-    if (v < 1 || v > 4095)
+    if (v < kFirstMassCode || v > kLastMassCode)
         return false;
     startCode_ = v;
     return true;

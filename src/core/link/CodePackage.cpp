@@ -1,5 +1,7 @@
 #include "core/link/CodePackage.h"
 
+#include "core/link/MassCodes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,7 +10,7 @@ TCodePackage::TCodePackage()
       cycleHistory_(std::make_unique<History>()) {
     for (auto& slots : *cycleHistory_)
         slots.fill(0.0f);
-    for (int i = 1; i <= 4095; ++i) {
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);
     }
@@ -41,7 +43,7 @@ bool TCodePackage::SetPoint(int i, quint16 uo, quint16 um, quint16 delay, quint1
 
 void TCodePackage::ClearScanPoints() {
     QMutexLocker lock(&PackageLock);
-    for (int i = 0; i <= 4095; ++i)
+    for (int i = 0; i <= int(kLastMassCode); ++i)
         SetPoint(i, 0, 0, 0, 0, 0, 0.0f, 0, quint16(i), 0.0f);
 }
 
@@ -72,7 +74,7 @@ bool TCodePackage::CopyBoardRecord(unsigned char* destination, int i) {
 unsigned TCodePackage::FindFirstActive() {
     QMutexLocker lock(&PackageLock);
     firstActive_ = 1;
-    for (unsigned i = 1; i <= 4095; ++i) {
+    for (unsigned i = kFirstMassCode; i <= kLastMassCode; ++i) {
         if ((*scanTable_)[i].ScanFlag()) {
             firstActive_ = i;
             break;
@@ -83,8 +85,8 @@ unsigned TCodePackage::FindFirstActive() {
 
 unsigned TCodePackage::FindLastActive() {
     QMutexLocker lock(&PackageLock);
-    lastActive_ = 4095;
-    for (unsigned i = 4095; i >= 1; --i) {
+    lastActive_ = kLastMassCode;
+    for (unsigned i = kLastMassCode; i >= kFirstMassCode; --i) {
         if ((*scanTable_)[i].ScanFlag()) {
             lastActive_ = i;
             break;
@@ -109,7 +111,7 @@ unsigned TCodePackage::GetCurrentPosition() {
 unsigned TCodePackage::NextPosition() {
     QMutexLocker lock(&PackageLock);
     if (direction_ == 1) {
-        for (unsigned i = currentPosition_ + 1; i <= lastActive_ && i <= 4095; ++i) {
+        for (unsigned i = currentPosition_ + 1; i <= lastActive_ && i <= kLastMassCode; ++i) {
             if ((*scanTable_)[i].ScanFlag()) {
                 currentPosition_ = i;
                 if (i >= lastActive_)
@@ -139,7 +141,7 @@ bool TCodePackage::StoreMeasurement(unsigned i, float value, quint16 word) {
 }
 
 void TCodePackage::StoreCycle() {
-    for (int i = 1; i <= 4095; ++i) {
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         QMutexLocker lock(&PackageLock);
         (*cycleHistory_)[i][historyIndex_] = (*scanTable_)[i].Intensity();
     }
@@ -151,7 +153,7 @@ void TCodePackage::StoreCycle() {
 
 void TCodePackage::CaptureNullLine() {
     QMutexLocker lock(&PackageLock);
-    for (int i = 1; i <= 4095; ++i) {
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         float best = (*cycleHistory_)[i][0];
         for (int j = 1; j <= historyCount_; ++j)
             best = std::max(best, (*cycleHistory_)[i][j]);
@@ -165,7 +167,7 @@ void TCodePackage::DropNullLine() {
     historyIndex_ = 0;
     for (auto& slots : *cycleHistory_)
         slots.fill(0.0f);
-    for (int i = 1; i <= 4095; ++i) {
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);
     }

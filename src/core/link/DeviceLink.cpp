@@ -35,28 +35,28 @@ bool IsPortFailure(QSerialPort::SerialPortError error) {
 // The supply channel whose reading a reply type carries; false for any other type.
 bool ReadingChannel(quint8 type, TPowerChannel& channel) {
     switch (type) {
-    case 17:
+    case ReplyAmissiReading:
         channel = pcAmissi;
         return true;
-    case 19:
+    case ReplyIonizReading:
         channel = pcIoniz;
         return true;
-    case 21:
+    case ReplyAnodReading:
         channel = pcAnod;
         return true;
-    case 23:
+    case ReplyLinzaReading:
         channel = pcLinza;
         return true;
-    case 25:
+    case ReplyDiafrReading:
         channel = pcDiafr;
         return true;
-    case 27:
+    case ReplyVauReading:
         channel = pcVau;
         return true;
-    case 29:
+    case ReplyKonversReading:
         channel = pcKonvers;
         return true;
-    case 33:
+    case ReplyLambdaReading:
         channel = pcLambda;
         return true;
     case ReplyFilamentReading:
@@ -83,14 +83,14 @@ int ByteTimeMs(int n) {
 
 int ExpectedReplySize(quint8 command) {
     switch (command) {
-    case 49:
-    case 50:
-    case 51:
-    case 53:
-    case 55:
+    case CmdInitBoard:
+    case CmdLoadPoints:
+    case CmdStartScan:
+    case CmdStopScan:
+    case 55: // codes of the scan controller that no caller sends
     case 56:
         return 6;
-    case 52:
+    case CmdReadSpectrum:
         return 300;
     default:
         return 0;

@@ -21,8 +21,44 @@ constexpr quint8 CmdReadSpectrum = 52;
 constexpr quint8 CmdStopScan = 53;
 constexpr quint8 CmdRepeat = 57;
 
+// Power supply commands: the read queries of the polling, the writes of a channel's set code
+// (16-bit payload) and the switches.
+constexpr quint8 CmdReadAmissi = 17;
+constexpr quint8 CmdReadIoniz = 19;
+constexpr quint8 CmdReadAnod = 21;
+constexpr quint8 CmdReadLinza = 23;
+constexpr quint8 CmdReadDiafr = 25;
+constexpr quint8 CmdReadVau = 27;
+constexpr quint8 CmdReadKonvers = 29;
+constexpr quint8 CmdReadLambda = 33;
+constexpr quint8 CmdReadInakala = 204; // answered in a reply of type ReplyFilamentReading
+constexpr quint8 CmdWriteAmissi = 16;
+constexpr quint8 CmdWriteIoniz = 18;
+constexpr quint8 CmdWriteAnod = 20;
+constexpr quint8 CmdWriteLinza = 22;
+constexpr quint8 CmdWriteDiafr = 24;
+constexpr quint8 CmdWriteVau = 26;
+constexpr quint8 CmdWriteKonvers = 28;
+constexpr quint8 CmdWriteLambda = 32;
+constexpr quint8 CmdWriteStepInakala = 36;
+constexpr quint8 CmdWriteTauINakala = 37;
+constexpr quint8 CmdWriteInakala = 38;
+constexpr quint8 CmdPowerOn = 34;
+constexpr quint8 CmdPowerOff = 35;
+constexpr quint8 CmdNakalOn = 39;
+constexpr quint8 CmdNakalOff = 40;
+
 constexpr quint8 ReplyCycleMark = 0;
 constexpr quint8 ReplySpectrumData = 1;
+// Supply readings: a read query is answered in the reply type of its own number.
+constexpr quint8 ReplyAmissiReading = CmdReadAmissi;
+constexpr quint8 ReplyIonizReading = CmdReadIoniz;
+constexpr quint8 ReplyAnodReading = CmdReadAnod;
+constexpr quint8 ReplyLinzaReading = CmdReadLinza;
+constexpr quint8 ReplyDiafrReading = CmdReadDiafr;
+constexpr quint8 ReplyVauReading = CmdReadVau;
+constexpr quint8 ReplyKonversReading = CmdReadKonvers;
+constexpr quint8 ReplyLambdaReading = CmdReadLambda;
 constexpr quint8 ReplyFilamentReading = 140;
 constexpr quint8 ReplyStatusWord = 204;
 

@@ -9,17 +9,22 @@ namespace {
 // Indexed by TPowerChannel.
 const std::array<TPowerWrite, kPowerChannelCount>& Writes() {
     static const std::array<TPowerWrite, kPowerChannelCount> writes = {{
-        {16, "ActionWriteAmissi", u"Запись эмиссии!"_qs, u"Сбой записи эмиссии!"_qs},
-        {18, "ActionWriteIoniz", u"Запись ионизатора!"_qs, u"Сбой записи ионизатора!"_qs},
-        {20, "ActionWriteAnod", u"Запись анода!"_qs, u"Сбой записи анода!"_qs},
-        {22, "ActionWriteLinza", u"Запись линзы!"_qs, u"Сбой записи линзы!"_qs},
-        {32, "ActionWriteLambda", u"Запись лямбды!"_qs, u"Сбой записи лямбды!"_qs},
-        {24, "ActionWriteDiafr", u"Запись диафрагмы!"_qs, u"Сбой записи диафрагмы!"_qs},
-        {26, "ActionWriteVAU", u"Запись ВЭУ!"_qs, u"Сбой записи ВЭУ!"_qs},
-        {28, "ActionWriteKonvers", u"Запись конв. эл.!"_qs, u"Сбой записи конв. эл.!"_qs},
-        {36, "ActionWriteStepInakala", u"Запись шаг накала!"_qs, u"Сбой записи шаг накала!"_qs},
-        {37, "ActionWriteTauINakala", u"Запись пер.накала!"_qs, u"Сбой записи пер.накала!"_qs},
-        {38, "ActionWriteInakala", u"Запись I накала!"_qs, u"Сбой записи I накала!"_qs},
+        {CmdWriteAmissi, "ActionWriteAmissi", u"Запись эмиссии!"_qs, u"Сбой записи эмиссии!"_qs},
+        {CmdWriteIoniz, "ActionWriteIoniz", u"Запись ионизатора!"_qs,
+         u"Сбой записи ионизатора!"_qs},
+        {CmdWriteAnod, "ActionWriteAnod", u"Запись анода!"_qs, u"Сбой записи анода!"_qs},
+        {CmdWriteLinza, "ActionWriteLinza", u"Запись линзы!"_qs, u"Сбой записи линзы!"_qs},
+        {CmdWriteLambda, "ActionWriteLambda", u"Запись лямбды!"_qs, u"Сбой записи лямбды!"_qs},
+        {CmdWriteDiafr, "ActionWriteDiafr", u"Запись диафрагмы!"_qs, u"Сбой записи диафрагмы!"_qs},
+        {CmdWriteVau, "ActionWriteVAU", u"Запись ВЭУ!"_qs, u"Сбой записи ВЭУ!"_qs},
+        {CmdWriteKonvers, "ActionWriteKonvers", u"Запись конв. эл.!"_qs,
+         u"Сбой записи конв. эл.!"_qs},
+        {CmdWriteStepInakala, "ActionWriteStepInakala", u"Запись шаг накала!"_qs,
+         u"Сбой записи шаг накала!"_qs},
+        {CmdWriteTauINakala, "ActionWriteTauINakala", u"Запись пер.накала!"_qs,
+         u"Сбой записи пер.накала!"_qs},
+        {CmdWriteInakala, "ActionWriteInakala", u"Запись I накала!"_qs,
+         u"Сбой записи I накала!"_qs},
     }};
     return writes;
 }
@@ -36,10 +41,10 @@ const TPowerWrite& PowerWriteOf(TPowerChannel channel) {
 
 const TPowerSwitchInfo& PowerSwitchOf(TPowerSwitch which) {
     static const std::array<TPowerSwitchInfo, 4> switches = {{
-        {34, u"Блок включен!"_qs, u"Сбой включения!"_qs},
-        {35, u"Блок выключен!"_qs, u"Сбой выключения!"_qs},
-        {39, u"Накал включен!"_qs, u"Сбой вкл. накала!"_qs},
-        {40, u"Накал выключен!"_qs, u"Сбой выкл. накала!"_qs},
+        {CmdPowerOn, u"Блок включен!"_qs, u"Сбой включения!"_qs},
+        {CmdPowerOff, u"Блок выключен!"_qs, u"Сбой выключения!"_qs},
+        {CmdNakalOn, u"Накал включен!"_qs, u"Сбой вкл. накала!"_qs},
+        {CmdNakalOff, u"Накал выключен!"_qs, u"Сбой выкл. накала!"_qs},
     }};
     return switches[size_t(which)];
 }

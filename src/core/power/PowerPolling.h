@@ -1,19 +1,20 @@
 #pragma once
 
 #include "core/acquisition/ExchangePacer.h"
+#include "core/link/DeviceLink.h"
 
 #include <QObject>
 #include <QString>
 
 #include <array>
 
-class TDeviceLink;
-
 // Pause before each read query of the power polling.
 constexpr int kPowerPollPauseMs = 250;
-// The read queries of one cycle, in order; the filament current (204) answers in a reply of
-// type 140. The filament step and period are never queried.
-constexpr std::array<quint8, 9> kPowerPollCommands = {17, 19, 21, 23, 33, 25, 27, 29, 204};
+// The read queries of one cycle, in order; the filament current answers in a reply of its own
+// type (ReplyFilamentReading). The filament step and period are never queried.
+constexpr std::array<quint8, 9> kPowerPollCommands = {
+    CmdReadAmissi, CmdReadIoniz, CmdReadAnod,    CmdReadLinza,  CmdReadLambda,
+    CmdReadDiafr,  CmdReadVau,   CmdReadKonvers, CmdReadInakala};
 
 // Keeps the readings of the power model fresh: a fixed cycle of nine read queries, each sent
 // 250 ms after the previous one has ended, on the main thread through the same pacer as the

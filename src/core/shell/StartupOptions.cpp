@@ -26,6 +26,18 @@ public:
     TSimulatorLauncher launcher;
 };
 
+// The usage under the program's own name, with or without an application object.
+QString HelpText(const QCommandLineParser& parser) {
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage)) {
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        if (end > 0)
+            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron"));
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments, int& exitCode) {
@@ -52,7 +64,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
     parser.addOptions({help, simulate, port, workDir, demoTable});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
-        std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(parser.helpText()));
+        std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
         exitCode = 2;
         return std::nullopt;
     };
@@ -60,7 +72,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(HelpText(parser)), stdout);
         exitCode = 0;
         return std::nullopt;
     }

@@ -6,6 +6,17 @@
 
 class TCodePackage;
 
+// The spectrum chart's series, by index: the received spectrum, the position marker, one line
+// per calibration range, one per logging range, and the redraw of every range during a run.
+constexpr int kMainSpectrSeries = 0;      // no points; its axes serve the mouse readout
+constexpr int kCurrentPositionSeries = 1; // the marker at the point the board is measuring
+constexpr int kCalibrGroupSeries = 2;     // calibration range i in 2 + i, i = 0 ... 29
+constexpr int kKarotGroupSeries = 32;     // logging range i in 32 + i, i = 0 ... 29
+constexpr int kTempGroupSeries = 62;      // range i redrawn during a run in 62 + i, up to 93
+constexpr int kGroupSeriesCount = 30;     // series of each range group (the tables hold 30)
+constexpr int kTempSeriesCount = 32;
+constexpr int kSpectrumSeriesCount = kTempGroupSeries + kTempSeriesCount; // 94
+
 // What the spectrum chart draws, worked out from the code package. The chart window only hands
 // these points and texts to its plot.
 

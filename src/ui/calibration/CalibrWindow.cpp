@@ -1,18 +1,20 @@
 #include "ui/calibration/CalibrWindow.h"
 
+#include "core/acquisition/ScanStart.h"
 #include "core/calibration/CalibrAmplitude.h"
-#include "ui/calibration/CalibrGrid.h"
 #include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "core/spectrum/SpectrumSeries.h"
+#include "core/text/FloatText.h"
+#include "ui/calibration/CalibrGrid.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/Hint.h"
-#include "core/shell/Instrument.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
-#include "core/text/FloatText.h"
 #include "ui/widgets/ColorPickerButton.h"
 
 #include <QAction>
@@ -103,7 +105,8 @@ void ShowGreyed(QWidget* edit) {
 
 TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                                            MainScanCommands& commands, QWidget* parent)
-    : QWidget(parent), instrument_(instrument), status_(status), commands_(commands) {
+    : TMidiChildForm(kSettingsPage, parent), instrument_(instrument), status_(status),
+      commands_(commands) {
     setObjectName(QStringLiteral("CalibrMidiChildForm"));
     setWindowTitle(QStringLiteral("Калибровка "));
     setFixedWidth(703);
@@ -386,11 +389,13 @@ void TCalibrMidiChildForm::BuildPopupMenu() {
 }
 
 void TCalibrMidiChildForm::WatchKeys(QWidget* control) {
-    control->installEventFilter(this);
-    // A spin box hands its keys to its inner line edit; watch both.
+    // The base filters every control of the window; Enter and Ctrl+Up/Down are this window's
+    // only in the row of edit fields and the grid. A spin box hands its keys to its inner line
+    // edit; both count.
+    keyControls_.insert(control);
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
         if (auto* line = spin->findChild<QLineEdit*>())
-            line->installEventFilter(this);
+            keyControls_.insert(line);
 }
 
 // --- Edit fields ---------------------------------------------------------------------------
@@ -456,11 +461,13 @@ void TCalibrMidiChildForm::StoreFromEditors(bool change) {
 
 void TCalibrMidiChildForm::ActionNewExecute() {
     TActionGuard running(ActionNew);
+    TakeTypedValues();
     StoreFromEditors(false);
 }
 
 void TCalibrMidiChildForm::ActionConfigExecute() {
     TActionGuard running(ActionConfig);
+    TakeTypedValues();
     StoreFromEditors(true);
 }
 
@@ -495,7 +502,7 @@ void TCalibrMidiChildForm::ActionBackwardExecute() {
 // --- Scans ---------------------------------------------------------------------------------
 
 void TCalibrMidiChildForm::ShowStatus(const QString& text) {
-    status_.SetStatusBar2Text(5, text);
+    status_.SetStatusBar2Text(kScanTextPanel, text);
     QCoreApplication::processEvents();
 }
 
@@ -528,33 +535,21 @@ void TCalibrMidiChildForm::ActionStartAllExecute() {
 }
 
 bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package) {
-    commands_.ExecuteTerminateAll();
-
-    if (!PrepareCalibrPoints(package, index)) {
-        ShowError(kCaption, QStringLiteral("Введены неверные начальные данные!\n     Запуск "
-                                           "развертки отменен! "));
-        return false;
-    }
-    ShowStatus(QStringLiteral("Подготовка кодов завершена"));
-
-    if (!instrument_.Scan.InitBoard()) {
-        ShowError(kCaption,
-                  QStringLiteral("Ошибка инициализации ДИРОН!\n     Проведите проверку! "));
-        return false;
-    }
-    ShowStatus(QStringLiteral("Инициализация ДИРОН произведена"));
-
+    TScanStart start;
+    start.TerminateAll = [this] { commands_.ExecuteTerminateAll(); };
+    start.Prepare.push_back({[&package, index] { return PrepareCalibrPoints(package, index); },
+                             kCaption,
+                             QStringLiteral("Введены неверные начальные данные!\n     Запуск "
+                                            "развертки отменен! "),
+                             QStringLiteral("Подготовка кодов завершена")});
+    start.BoardCaption = kCaption;
+    start.InitDoneText = QStringLiteral("Инициализация ДИРОН произведена");
+    start.LoadDoneText = QStringLiteral("Загрузка данных завершена");
+    start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
+    start.Start = [this] { commands_.ExecuteStart(); };
+    start.ShowStatus = [this](const QString& text) { ShowStatus(text); };
     StatusPanelsLoadProgress progress(status_);
-    if (!instrument_.Scan.LoadPointsIntoBoard(progress)) {
-        ShowError(kCaption,
-                  QStringLiteral("Ошибка загрузки данных в ДИРОН!\n     Проведите проверку! "));
-        return false;
-    }
-    ShowStatus(QStringLiteral("Загрузка данных завершена"));
-
-    commands_.SetDataLoaded();
-    commands_.ExecuteStart();
-    return true;
+    return RunScanStart(instrument_.Scan, progress, start);
 }
 
 void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
@@ -563,12 +558,12 @@ void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
     TChartMidiChildForm& chart = *chart_;
     ChartLocked locked(chart);
     grafUpdateTimer_->stop();
-    for (int s = kLiveSeries; s < kLiveSeries + kSeriesPerBlock; ++s)
+    for (int s = kTempGroupSeries; s < kTempGroupSeries + kGroupSeriesCount; ++s)
         chart.ClearSeries(s);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i) {
-        chart.ClearSeries(kLiveSeries + i);
-        ShowRangeInSeries(kLiveSeries + i, i);
+        chart.ClearSeries(kTempGroupSeries + i);
+        ShowRangeInSeries(kTempGroupSeries + i, i);
     }
     grafUpdateTimer_->start();
 }
@@ -585,15 +580,15 @@ void TCalibrMidiChildForm::ActionPrintGroupExecute() {
     const int row = selectedRow_;
     if (!chart_ || row < 0 || row >= int(CalibrCount()))
         return;
-    ShowRangeInSeries(kGroupSeries + row, row);
+    ShowRangeInSeries(kCalibrGroupSeries + row, row);
 }
 
 void TCalibrMidiChildForm::ActionClearSeriesExecute() {
     TActionGuard running(ActionClearSeries);
     const int row = selectedRow_;
-    if (!chart_ || row < 0 || row >= kSeriesPerBlock)
+    if (!chart_ || row < 0 || row >= kGroupSeriesCount)
         return;
-    chart_->ClearSeries(kGroupSeries + row);
+    chart_->ClearSeries(kCalibrGroupSeries + row);
 }
 
 void TCalibrMidiChildForm::ActionBrashAllExecute() {
@@ -603,7 +598,7 @@ void TCalibrMidiChildForm::ActionBrashAllExecute() {
     ChartLocked locked(*chart_);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i)
-        ShowRangeInSeries(kGroupSeries + i, i);
+        ShowRangeInSeries(kCalibrGroupSeries + i, i);
 }
 
 void TCalibrMidiChildForm::ActionClearAllExecute() {
@@ -611,7 +606,7 @@ void TCalibrMidiChildForm::ActionClearAllExecute() {
     if (!chart_)
         return;
     ChartLocked locked(*chart_);
-    for (int s = kGroupSeries; s < kGroupSeries + kSeriesPerBlock; ++s)
+    for (int s = kCalibrGroupSeries; s < kCalibrGroupSeries + kGroupSeriesCount; ++s)
         chart_->ClearSeries(s);
 }
 
@@ -631,6 +626,7 @@ void TCalibrMidiChildForm::ActionRollExecute() {
 }
 
 void TCalibrMidiChildForm::BitBtn1Click() {
+    TakeTypedValues();
     const double startShift = SyncPointShift(syncStartCurrent_->value(), syncStartNew_->value());
     syncStartShift_->setText(FormatGeneral(startShift));
     const double endShift = SyncPointShift(syncEndCurrent_->value(), syncEndNew_->value());
@@ -736,7 +732,8 @@ bool TCalibrMidiChildForm::HandleGridMouse(QEvent* event) {
 }
 
 bool TCalibrMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_->viewport()) {
+    // The base watches every widget as it is added, before the grid exists.
+    if (grid_ && watched == grid_->viewport()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
@@ -746,9 +743,10 @@ bool TCalibrMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
             break;
         }
     }
-    if (event->type() == QEvent::KeyPress && HandleKey(watched, static_cast<QKeyEvent*>(event)))
+    if (event->type() == QEvent::KeyPress && keyControls_.contains(watched) &&
+        HandleKey(watched, static_cast<QKeyEvent*>(event)))
         return true;
-    return QWidget::eventFilter(watched, event);
+    return TMidiChildForm::eventFilter(watched, event);
 }
 
 void TCalibrMidiChildForm::closeEvent(QCloseEvent* event) {
@@ -762,32 +760,6 @@ void TCalibrMidiChildForm::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-bool TCalibrMidiChildForm::event(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ParentChange:
-        FollowSubWindowActivation();
-        break;
-    case QEvent::WindowActivate:
-        if (isWindow())
-            emit SettingsPageRequested(kSettingsPage);
-        break;
-    case QEvent::ContextMenu:
-        popupMenu_->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
-void TCalibrMidiChildForm::FollowSubWindowActivation() {
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!frame || frame->property("calibrActivationFollowed").toBool())
-        return;
-    frame->setProperty("calibrActivationFollowed", true);
-    connect(frame, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                    emit SettingsPageRequested(kSettingsPage);
-            });
+void TCalibrMidiChildForm::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/shell/MidiChildForm.h"
+
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
-#include <QWidget>
 
 class QAction;
 class QDoubleSpinBox;
@@ -28,16 +30,14 @@ struct TInstrument;
 // The table itself belongs to the calibration table (core/calibration/CalibrTable): the window
 // loads it when it is created, saves it after every insert, change and delete and when it is closed
 // or destroyed, and otherwise only calls the table's operations with the selected row.
-class TCalibrMidiChildForm : public QWidget {
+class TCalibrMidiChildForm : public TMidiChildForm {
     Q_OBJECT
 
 public:
     // The settings window's page that follows this window's activation ("Калибровка").
     static constexpr int kSettingsPage = 1;
-    // Chart series: range i is shown on 2 + i, and redrawn live during a scan on 62 + i.
-    static constexpr int kGroupSeries = 2;
-    static constexpr int kLiveSeries = 62;
-    static constexpr int kSeriesPerBlock = 30;
+    // Range i is shown on the chart's series kCalibrGroupSeries + i, and redrawn live during a
+    // scan on kTempGroupSeries + i (core/spectrum/SpectrumSeries.h).
     static constexpr int kGrafUpdateIntervalMs = 250;
 
     // The window is created before the spectrum chart (start-up creates it right after the
@@ -80,7 +80,8 @@ public:
     // stored amplitudes replace the ones the mass edits propose.
     void ShowCalibrInEditors(int index);
     // Stops whatever ran, generates the points of range index (-1: all ranges), initialises the
-    // board, loads the points and starts the scan. False after the error box of a failed step.
+    // board, loads the points and starts the scan (RunScanStart). False after the error box of
+    // a failed step.
     bool StartCalibrScan(int index, TCodePackage& package);
 
 public slots:
@@ -101,8 +102,6 @@ public slots:
     void BitBtn1Click();
 
 signals:
-    // The window became the active one: the settings window shows its page `page`.
-    void SettingsPageRequested(int page);
     // A scan start begins: the logging window disables its start actions (ActionRunGroup,
     // ActionRunAll) and stops its range redraw; with allRanges the logging run is stopped.
     void ScanStartBegins(bool allRanges);
@@ -113,7 +112,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildEditFields();
@@ -121,7 +120,6 @@ private:
     void BuildActions();
     void BuildPopupMenu();
     void WatchKeys(QWidget* control);
-    void FollowSubWindowActivation();
 
     void StartMassChanged(double mass);
     void EndMassChanged(double mass);
@@ -151,6 +149,7 @@ private:
     QSpinBox* baseIncrement_ = nullptr;          // RxSpinEdit6
     TColorPickerButton* groupColor_ = nullptr;   // JvOfficeColorButton1
     QList<QWidget*> enterOrder_;                 // the edit fields by tag
+    QSet<const QObject*> keyControls_;           // where Enter and Ctrl+Up/Down are ours
 
     QTableWidget* grid_ = nullptr;
     QMenu* popupMenu_ = nullptr;

@@ -12,7 +12,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -46,7 +45,8 @@ bool IsEnter(const QEvent* event) {
 
 TPowerMidiChildForm::TPowerMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                                          QWidget* parent)
-    : QWidget(parent), power_(instrument.Power), link_(instrument.Link), status_(status) {
+    : TMidiChildForm(kSettingsPage, parent), power_(instrument.Power), link_(instrument.Link),
+      status_(status) {
     setObjectName(QStringLiteral("PowerMidiChildForm"));
     setWindowTitle(u"Блок питания"_qs);
     BuildLayout();
@@ -284,18 +284,20 @@ void TPowerMidiChildForm::BottonClick() {
 }
 
 void TPowerMidiChildForm::ShowResult(const QString& text) {
-    status_.SetStatusText(kResultPanel, text);
+    status_.SetStatusText(kPowerResultPanel, text);
 }
 
 void TPowerMidiChildForm::WriteActionExecute(TPowerChannel channel) {
     QAction* action = WriteAction(channel);
     action->setEnabled(false);
+    TakeTypedValues();
     ShowResult(WritePowerChannelReport(link_, power_, channel));
     action->setEnabled(true);
 }
 
 void TPowerMidiChildForm::ActionOnExecute() {
     actionOn_->setEnabled(false);
+    TakeTypedValues();
     SwitchAllPowerOn(link_, power_, [this](const QString& text) {
         ShowResult(text);
         // Twelve exchanges take over a second without a board: each text shows at once. Only
@@ -347,24 +349,5 @@ bool TPowerMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TPowerMidiChildForm::changeEvent(QEvent* event) {
-    // On its own (outside an MDI area) the window is activated like any top-level window.
-    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
-        emit Activated();
-    QWidget::changeEvent(event);
-}
-
-bool TPowerMidiChildForm::event(QEvent* event) {
-    if (event->type() == QEvent::ParentChange) {
-        // Inside an MDI area the sub-window it lies in is what gets activated.
-        if (subWindowConnection_)
-            disconnect(subWindowConnection_);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            subWindowConnection_ = connect(sub, &QMdiSubWindow::aboutToActivate, this,
-                                           &TPowerMidiChildForm::Activated);
-    }
-    return QWidget::event(event);
+    return TMidiChildForm::eventFilter(watched, event);
 }

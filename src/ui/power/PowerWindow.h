@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/power/PowerModel.h"
-
-#include <QWidget>
+#include "ui/shell/MidiChildForm.h"
 
 #include <array>
 #include <memory>
@@ -28,15 +27,15 @@ struct TInstrument;
 // Grid: row 0 holds the headers, rows 1 ... 11 one channel each in the order of
 // kPowerGridChannels; column 0 the name, 1 the unit, 2 the set value, 3 the reading (empty for
 // the filament step and period).
-class TPowerMidiChildForm : public QWidget {
+class TPowerMidiChildForm : public TMidiChildForm {
     Q_OBJECT
 public:
     static constexpr int kGridRows = 12;
     static constexpr int kGridColumns = 4;
     static constexpr int kSetColumn = 2;
     static constexpr int kReadColumn = 3;
-    // The panel of Status that receives the results of the power commands.
-    static constexpr int kResultPanel = 6;
+    // The settings window's page that follows this window's activation ("Блок питания ").
+    static constexpr int kSettingsPage = 0;
 
     TPowerMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                         QWidget* parent = nullptr);
@@ -75,14 +74,8 @@ public:
     // Refreshes the readings in the grid and the status bars (UpdateTimer).
     void UpdateTimerTimer();
 
-signals:
-    // The window became the active one (the settings window turns to its power page).
-    void Activated();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void BuildLayout();
@@ -122,7 +115,6 @@ private:
     QAction* actionNakalOff_ = nullptr;
     std::array<QAction*, kPowerChannelCount> writeActions_{};
 
-    QMetaObject::Connection subWindowConnection_;
     int selectedRow_ = 1;
     bool sliderReady_ = true;
 };

@@ -4,10 +4,23 @@
 
 class QProgressBar;
 
+// The panels of the main window's StatusBar2 (six, from 0, left to right). Panels 0 ... 3 show
+// supply readings, placed by the power readings table (PowerReadingPanels).
+enum TStatusBar2Panel : int {
+    kStatusBar2PanelCount = 6,
+    kScanTextPanel = 5, // scan, loading and logging texts
+};
+
+// The panels of the main window's Status (seven, from 0). Panels 0 ... 4 show supply readings,
+// placed by the power readings table.
+enum TStatusPanel : int {
+    kStatusPanelCount = 7,
+    kProgressPanel = 5,    // the progress bar JvXPProgressBar lies over it
+    kPowerResultPanel = 6, // results of the power commands
+};
+
 // What the child windows may touch of the main window's status areas: the panels of StatusBar2
-// (six, panel 5 for scan, loading and logging texts) and of Status (seven: 0 ... 4 supply
-// readings, 6 power command results, the mouse readout of the charts), and the progress bar
-// JvXPProgressBar lying over Status.
+// and of Status (above), and the progress bar JvXPProgressBar lying over Status.
 class MainStatusPanels {
 public:
     virtual ~MainStatusPanels() = default;

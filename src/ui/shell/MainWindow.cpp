@@ -2,6 +2,7 @@
 
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
+#include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/ActionGuard.h"
@@ -105,7 +106,7 @@ void TMainMidiForm::CreateStatusBars() {
     layout->addWidget(StatusBar2);
 
     // The progress bar lies over the panel without bevel.
-    QLabel* under = Status->Panel(5);
+    QLabel* under = Status->Panel(kProgressPanel);
     JvXPProgressBar = new QProgressBar(under);
     JvXPProgressBar->setObjectName(QStringLiteral("JvXPProgressBar"));
     JvXPProgressBar->setTextVisible(false);
@@ -241,7 +242,7 @@ void TMainMidiForm::ExecuteStart() {
 }
 
 void TMainMidiForm::ShowScanText(const QString& text) {
-    SetStatusBar2Text(5, text);
+    SetStatusBar2Text(kScanTextPanel, text);
     ProcessPendingEvents();
 }
 
@@ -272,7 +273,7 @@ void TMainMidiForm::ActionStartExecute() {
         EnableScanActions(true);
         ScanRunning = true;
         if (chartForm_)
-            chartForm_->ClearSeries(TChartMidiChildForm::kMainSpectrSeries);
+            chartForm_->ClearSeries(kMainSpectrSeries);
         instrument_->Package.ResetHistoryCounters();
     } else {
         ShowScanText(QStringLiteral("Запуск провален!"));
@@ -535,7 +536,7 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
 
 void TMainMidiForm::SelectSettingsPage(int page) {
     // The settings window, once it exists, shows the page (a negative page selects nothing).
-    Q_UNUSED(page);
+    emit SettingsPageSelected(page);
 }
 
 QList<QWidget*> TMainMidiForm::ChildWindows() const {

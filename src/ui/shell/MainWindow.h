@@ -114,6 +114,8 @@ public slots:
 signals:
     // Each text the splash window's status line shows, in order.
     void SplashStatusShown(const QString& text);
+    // A child window's activation asked for this page of the settings window.
+    void SettingsPageSelected(int page);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,7 +16,7 @@ void StatusPanelsLoadProgress::SetPosition(int position) {
 }
 
 void StatusPanelsLoadProgress::SetStatusText(const QString& text) {
-    panels_.SetStatusBar2Text(5, text);
+    panels_.SetStatusBar2Text(kScanTextPanel, text);
 }
 
 void StatusPanelsLoadProgress::ProcessPendingEvents() {

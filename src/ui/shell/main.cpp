@@ -1,12 +1,23 @@
 #include "core/message/MessageService.h"
+#include "core/shell/StartupOptions.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtMessageService.h"
 #include "ui/shell/ShutdownSignals.h"
-#include "core/shell/StartupOptions.h"
 #include "ui/shell/Translations.h"
 
 int main(int argc, char* argv[]) {
+    // The command line is read before the application object exists: --help and a wrong
+    // option print their text on a plain terminal, without a display.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        int exitCode = 0;
+        if (!ParseStartupOptions(arguments, exitCode))
+            return exitCode;
+    }
+
     TDironApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("diron"));
     QCoreApplication::setApplicationVersion(QStringLiteral(DIRON_VERSION));

@@ -2,10 +2,10 @@
 
 #include "core/link/CodePackage.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainStatusPanels.h"
-#include "ui/spectrum/ChartColour.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/ChartColour.h"
 
 #include <qcustomplot.h>
 
@@ -48,21 +48,21 @@ protected:
 };
 
 QString SeriesName(int n) {
-    if (n == TChartMidiChildForm::kMainSpectrSeries)
+    if (n == kMainSpectrSeries)
         return QStringLiteral("MainSpectrSeries");
-    if (n == TChartMidiChildForm::kCurrentPositionSeries)
+    if (n == kCurrentPositionSeries)
         return QStringLiteral("CurrentPositionSeries");
-    if (n < TChartMidiChildForm::kKarotGroupSeries)
+    if (n < kKarotGroupSeries)
         return QStringLiteral("CalibrGroupSeries");
-    if (n < TChartMidiChildForm::kTempGroupSeries)
+    if (n < kTempGroupSeries)
         return QStringLiteral("KarotGroupSeries");
     return QStringLiteral("TempGroup");
 }
 
 quint32 DesignColour(int n) {
-    if (n == TChartMidiChildForm::kMainSpectrSeries)
+    if (n == kMainSpectrSeries)
         return kTColorRed;
-    if (n == TChartMidiChildForm::kCurrentPositionSeries)
+    if (n == kCurrentPositionSeries)
         return kTColorGreen;
     return kTColorYellow;
 }
@@ -82,7 +82,7 @@ TChartMidiChildForm::TChartMidiChildForm(TInstrument& instrument, MainStatusPane
 
 TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels& status,
                                          QWidget* parent)
-    : QWidget(parent), package_(package), status_(status) {
+    : TMidiChildForm(kSettingsPage, parent), package_(package), status_(status) {
     setObjectName(QStringLiteral("ChartMidiChildForm"));
     setWindowTitle(QStringLiteral("График спектра"));
     setMinimumSize(445, 225);
@@ -145,7 +145,7 @@ void TChartMidiChildForm::BuildChart() {
     markerLayer_ = chart_->layer(QStringLiteral("overlay"));
     markerLayer_->setMode(QCPLayer::lmBuffered);
 
-    for (int n = 0; n < kSeriesCount; ++n) {
+    for (int n = 0; n < kSpectrumSeriesCount; ++n) {
         QCPGraph* graph = chart_->addGraph(mass, intensity);
         graph->setName(SeriesName(n));
         graph->setLineStyle(QCPGraph::lsLine);
@@ -178,7 +178,7 @@ void TChartMidiChildForm::UnlockChart() {
 
 void TChartMidiChildForm::ClearSeries(int n) {
     QMutexLocker lock(&ChartLock());
-    if (n < 0 || n >= kSeriesCount)
+    if (n < 0 || n >= kSpectrumSeriesCount)
         return;
     chart_->graph(n)->data()->clear();
     if (n == kCurrentPositionSeries)
@@ -189,7 +189,7 @@ void TChartMidiChildForm::ClearSeries(int n) {
 
 void TChartMidiChildForm::ShowPointsInSeries(int n, int first, int last, quint32 colour) {
     QMutexLocker lock(&ChartLock());
-    if (n < 0 || n >= kSeriesCount)
+    if (n < 0 || n >= kSpectrumSeriesCount)
         return;
     const SpectrumPoints points = ScannedRangePoints(package_, first, last, smoothing_);
     if (points.Mass.isEmpty())
@@ -250,7 +250,7 @@ void TChartMidiChildForm::SpectrUpdateTimerTimer() {
         bar->setRange(0, std::max(marker.ProgressMaximum, 1));
         bar->setValue(marker.ProgressPosition);
     }
-    status_.SetStatusBar2Text(5, marker.StatusText);
+    status_.SetStatusBar2Text(kScanTextPanel, marker.StatusText);
 }
 
 // ---- mouse readout ----
@@ -348,7 +348,7 @@ void TChartMidiChildForm::AutoScaleAxes() {
     const QCP::SignDomain intensityDomain = IntensityLogarithmic() ? QCP::sdPositive : QCP::sdBoth;
     QCPRange massRange, intensityRange;
     bool haveMass = false, haveIntensity = false;
-    for (int n = 0; n < kSeriesCount; ++n) {
+    for (int n = 0; n < kSpectrumSeriesCount; ++n) {
         if (n == kCurrentPositionSeries)
             continue;
         QCPGraph* graph = chart_->graph(n);

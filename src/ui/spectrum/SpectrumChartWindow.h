@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/shell/MidiChildForm.h"
+
 #include <QRect>
 #include <QString>
-#include <QWidget>
 
 class QCPLayer;
 class QCPRange;
@@ -17,20 +18,13 @@ struct TInstrument;
 // The spectrum chart "График спектра": intensity over mass, one line per calibration or logging
 // range, and a marker at the point the board is measuring. The calibration and logging windows
 // fill its series by index; the main window switches the marker timer with spectrum polling.
-//
-// Series by index: 0 main (no points; its axes serve the mouse readout), 1 the position marker,
-// 2 ... 31 calibration range i in i + 2, 32 ... 61 logging range i in i + 32, 62 ... 93 the
-// all-ranges displays, range i in i + 62.
-class TChartMidiChildForm : public QWidget {
+// The series are those of core/spectrum/SpectrumSeries.h (kMainSpectrSeries ...).
+class TChartMidiChildForm : public TMidiChildForm {
     Q_OBJECT
 
 public:
-    static constexpr int kSeriesCount = 94;
-    static constexpr int kMainSpectrSeries = 0;
-    static constexpr int kCurrentPositionSeries = 1;
-    static constexpr int kCalibrGroupSeries = 2;
-    static constexpr int kKarotGroupSeries = 32;
-    static constexpr int kTempGroupSeries = 62;
+    // The settings window's page that follows this window's activation ("График спектра").
+    static constexpr int kSettingsPage = 5;
 
     TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                         QWidget* parent = nullptr);
@@ -47,7 +41,7 @@ public:
     // around the whole drawing; each operation takes it too (it is recursive).
     void LockChart();
     void UnlockChart();
-    // Removes all points of series n (0 ... 93; other indices are ignored).
+    // Removes all points of series n (0 ... kSpectrumSeriesCount - 1; others are ignored).
     void ClearSeries(int n);
     // Appends the scanned points of codes first ... last to series n, drawn in the colour given
     // with red in the low byte. Does not clear the series first.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TLoadProgress;
+class TScanControl;
+
+// The board steps' failure texts, the same for every run; each run gives its own caption.
+QString ScanStartInitFailureText();
+QString ScanStartLoadFailureText();
+
+// One step that prepares the points of a run in the code package before the board is loaded.
+struct TScanStartStep {
+    // True when the points are ready.
+    std::function<bool()> Run;
+    // The error box of a failed step (error icon).
+    QString FailureCaption;
+    QString FailureText;
+    // Shown in the scan status after the step succeeded; empty shows nothing.
+    QString DoneText;
+};
+
+// What a run hands to RunScanStart: its commands, the points it prepares and its texts.
+struct TScanStart {
+    // Stops whatever runs (the main window's ActionTerminateAll). Required.
+    std::function<void()> TerminateAll;
+    // Taken right after TerminateAll and released when the sequence ends, however it ends
+    // (the logging run holds the chart lock this way); both empty: no lock.
+    std::function<void()> Lock;
+    std::function<void()> Unlock;
+    // The point preparation, in order; the first that fails ends the start after its box.
+    std::vector<TScanStartStep> Prepare;
+    // Caption of the error boxes of the board initialisation and of the point loading.
+    QString BoardCaption;
+    QString InitFailureText = ScanStartInitFailureText();
+    QString LoadFailureText = ScanStartLoadFailureText();
+    // Scan status after the initialisation and after the loading; empty shows nothing.
+    QString InitDoneText;
+    QString LoadDoneText;
+    // Runs once the board holds the points, right before DataLoaded is set; may be empty.
+    std::function<void()> BeforeStart;
+    // Sets the main window's DataLoaded, then executes its ActionStart. Both required.
+    std::function<void()> SetDataLoaded;
+    std::function<void()> Start;
+    // Shows a text in the scan status panel at once; empty: the Done texts go nowhere.
+    std::function<void(const QString&)> ShowStatus;
+};
+
+// Starts a scan run, the one sequence of the calibration and the logging starts:
+//   1. TerminateAll;
+//   2. Lock (held to the end, released on every exit);
+//   3. each Prepare step: on failure its error box and false; on success its DoneText;
+//   4. InitBoard: on failure BoardCaption / InitFailureText and false; else InitDoneText;
+//   5. LoadPointsIntoBoard with `progress`: on failure BoardCaption / LoadFailureText and
+//      false; else LoadDoneText;
+//   6. BeforeStart;
+//   7. SetDataLoaded, Start; true.
+// A failed start sends nothing more to the board and leaves DataLoaded as it was.
+//
+// The calibration start: Prepare = {PrepareCalibrPoints with caption "Калибровка"}, board
+// caption "Калибровка", the Done texts of the calibration status. The logging start:
+// Lock/Unlock = LockChart/UnlockChart, Prepare = {PrepareCalibrPoints with caption
+// "Калибровка", LoadKarotPoints with caption "Каротаж"}, board caption "Каротаж",
+// BeforeStart = start Timer1 and zero every range's Percent.
+bool RunScanStart(TScanControl& scan, TLoadProgress& progress, const TScanStart& start);
