@@ -5,7 +5,6 @@
 #include "core/text/LittleEndian.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace {
@@ -13,14 +12,6 @@ namespace {
 constexpr float kLowestMass = 1.0f;
 constexpr float kHighestMass = 250.0f;
 constexpr quint32 kEndCodeStep = 20;
-
-void PutFloat(unsigned char* at, float v) {
-    WriteLE<quint32>(at, std::bit_cast<quint32>(v));
-}
-
-float GetFloat(const unsigned char* at) {
-    return std::bit_cast<float>(ReadLE<quint32>(at));
-}
 
 } // namespace
 
@@ -120,16 +111,16 @@ bool TKarrotData::SetReserved(quint8 v) {
 TKarrotData::Record TKarrotData::ToRecord() const {
     Record r{};
     unsigned char* p = r.data();
-    PutFloat(p + 0, startMass_);
+    WriteLE<float>(p + 0, startMass_);
     WriteLE<quint32>(p + 4, startCode_);
-    PutFloat(p + 8, endMass_);
+    WriteLE<float>(p + 8, endMass_);
     WriteLE<quint32>(p + 12, endCode_);
     WriteLE<qint32>(p + 16, resolution_);
     std::memcpy(p + 20, name_.data(), kNameSize);
-    PutFloat(p + 40, embedding_);
+    WriteLE<float>(p + 40, embedding_);
     WriteLE<qint32>(p + 44, color_);
-    PutFloat(p + 48, percent_);
-    PutFloat(p + 52, intensity_);
+    WriteLE<float>(p + 48, percent_);
+    WriteLE<float>(p + 52, intensity_);
     p[56] = inKarot_;
     p[57] = inSum_;
     p[58] = reserved_;
@@ -138,16 +129,16 @@ TKarrotData::Record TKarrotData::ToRecord() const {
 
 TKarrotData TKarrotData::FromRecord(const unsigned char* p) {
     TKarrotData d;
-    d.startMass_ = GetFloat(p + 0);
+    d.startMass_ = ReadLE<float>(p + 0);
     d.startCode_ = ReadLE<quint32>(p + 4);
-    d.endMass_ = GetFloat(p + 8);
+    d.endMass_ = ReadLE<float>(p + 8);
     d.endCode_ = ReadLE<quint32>(p + 12);
     d.resolution_ = ReadLE<qint32>(p + 16);
     std::memcpy(d.name_.data(), p + 20, kNameSize);
-    d.embedding_ = GetFloat(p + 40);
+    d.embedding_ = ReadLE<float>(p + 40);
     d.color_ = ReadLE<qint32>(p + 44);
-    d.percent_ = GetFloat(p + 48);
-    d.intensity_ = GetFloat(p + 52);
+    d.percent_ = ReadLE<float>(p + 48);
+    d.intensity_ = ReadLE<float>(p + 52);
     d.inKarot_ = p[56];
     d.inSum_ = p[57];
     d.reserved_ = p[58];

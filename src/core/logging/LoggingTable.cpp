@@ -60,6 +60,11 @@ bool CalibratedScales(float startMass, float endMass, float& startScale, float& 
     return endScale != 0.0f;
 }
 
+// One field of range i; its zero value for an index that names no range.
+template <typename T> T FieldOf(int i, T (TKarrotData::*field)() const) {
+    return NamesRange(i) ? (Table()[static_cast<size_t>(i)].*field)() : T{};
+}
+
 QString CutText(float value, int decimals, const QLocale& locale) {
     return FormatGeneral(CutDecimals(value, decimals), locale);
 }
@@ -76,39 +81,39 @@ const TKarrotData& KarotAt(int i) {
 }
 
 qint32 KarotColor(int i) {
-    return NamesRange(i) ? KarotAt(i).Color() : 0;
+    return FieldOf(i, &TKarrotData::Color);
 }
 
 QString KarotName(int i) {
-    return NamesRange(i) ? KarotAt(i).Name() : QString();
+    return FieldOf(i, &TKarrotData::Name);
 }
 
 float KarotEmbedding(int i) {
-    return NamesRange(i) ? KarotAt(i).Embedding() : 0.0f;
+    return FieldOf(i, &TKarrotData::Embedding);
 }
 
 float KarotPercent(int i) {
-    return NamesRange(i) ? KarotAt(i).Percent() : 0.0f;
+    return FieldOf(i, &TKarrotData::Percent);
 }
 
 float KarotIntensity(int i) {
-    return NamesRange(i) ? KarotAt(i).Intensity() : 0.0f;
+    return FieldOf(i, &TKarrotData::Intensity);
 }
 
 quint8 KarotInKarot(int i) {
-    return NamesRange(i) ? KarotAt(i).InKarot() : 0;
+    return FieldOf(i, &TKarrotData::InKarot);
 }
 
 quint8 KarotInSum(int i) {
-    return NamesRange(i) ? KarotAt(i).InSum() : 0;
+    return FieldOf(i, &TKarrotData::InSum);
 }
 
 quint32 KarotStartCode(int i) {
-    return NamesRange(i) ? KarotAt(i).StartCode() : 0;
+    return FieldOf(i, &TKarrotData::StartCode);
 }
 
 quint32 KarotEndCode(int i) {
-    return NamesRange(i) ? KarotAt(i).EndCode() : 0;
+    return FieldOf(i, &TKarrotData::EndCode);
 }
 
 bool SetKarotPercent(int i, float value) {
