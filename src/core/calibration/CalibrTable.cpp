@@ -1,5 +1,6 @@
 #include "core/calibration/CalibrTable.h"
 
+#include "core/files/ReadWhole.h"
 #include "core/files/WorkDir.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
@@ -50,21 +51,6 @@ bool WriteFields(TCalibrData& d, float startMass, float startAmplitude, float en
            d.SetReservedWord(reservedWord) && d.SetRegistrationTime(registrationTime) &&
            d.SetMassScale(massScale) && d.SetVisualResolution(visualResolution) &&
            d.SetBaseIncrement(baseIncrement) && d.SetGroupColor(groupColor);
-}
-
-// Reads exactly size bytes. Returns 1 when read, 0 at the end of the file (also a partial
-// record: a short file is not an error), -1 on a read error.
-int ReadWhole(QFile& file, char* into, qint64 size) {
-    qint64 got = 0;
-    while (got < size) {
-        const qint64 n = file.read(into + got, size - got);
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            return 0;
-        got += n;
-    }
-    return 1;
 }
 
 } // namespace
