@@ -204,6 +204,32 @@ private slots:
         QCOMPARE(summary.Gaps[0].After.Number, 4);
         QCOMPARE(summary.Last.Time, QTime(10, 0, 42));
     }
+
+    // The clock goes forward an hour at 02:00 on 28 March 2010 in Central Europe: records at
+    // 01:59:57 and 03:00:00 local time are 3 s apart, no gap.
+    void summaryCountsRealTimeOverTheClockChange() {
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        QList<TGazSample> samples;
+        for (const QTime& time :
+             {QTime(1, 59, 54), QTime(1, 59, 57), QTime(3, 0, 0), QTime(3, 0, 3)}) {
+            TGazSample sample;
+            sample.Number = samples.size() + 1;
+            sample.Date = QDate(2010, 3, 28);
+            sample.Time = time;
+            samples.append(sample);
+        }
+        TGazSummaryBuilder builder;
+        builder.Add(samples);
+        const TGazSummary summary = builder.Finish();
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        QCOMPARE(summary.PeriodSeconds, 3);
+        QVERIFY(summary.Gaps.isEmpty());
+        QCOMPARE(summary.Last.Seconds - summary.First.Seconds, 9);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestGazReader)

@@ -41,6 +41,17 @@ QString FieldText(float value) {
 
 } // namespace
 
+qint64 TGazLocalClock::SecondsSinceEpoch(const QDate& date, const QTime& time) {
+    const qint64 key = date.toJulianDay() * 24 + time.hour();
+    if (key != hourKey) {
+        hourKey = key;
+        offsetSeconds = QDateTime(date, time).offsetFromUtc();
+    }
+    const qint64 wallSeconds = (date.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 +
+                               time.msecsSinceStartOfDay() / 1000;
+    return wallSeconds - offsetSeconds;
+}
+
 bool DecodeGazSample(const TGazRecord& record, qint64 number, TGazSample& sample,
                      TGazProblem& problem) {
     problem = TGazProblem{};
@@ -118,7 +129,6 @@ bool TGazReader::ReadChunk(qint64 count, QList<TGazSample>& samples) {
                         .arg(file.errorString());
         return false;
     }
-    samples.reserve(samples.size() + count);
     TGazSample sample;
     TGazProblem problem;
     for (qint64 k = 0; k < count; ++k) {

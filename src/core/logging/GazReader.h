@@ -22,6 +22,18 @@ struct TGazSample {
     QDateTime At() const { return QDateTime(Date, Time); }
 };
 
+// The moments of many samples as seconds since the epoch. Asking the time zone for every record
+// is slow (a 30-day run has 864,000); the offset from UTC is asked once per hour of the local
+// clock and kept, as zones change their offset on the hour.
+class TGazLocalClock {
+public:
+    qint64 SecondsSinceEpoch(const QDate& date, const QTime& time);
+
+private:
+    qint64 hourKey = -1;
+    int offsetSeconds = 0;
+};
+
 // Why a record cannot be taken: the fields as stored make no sense.
 struct TGazProblem {
     enum TKind { NotADate, NotATime, NotANumber, NotAPercentage };

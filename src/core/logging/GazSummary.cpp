@@ -3,9 +3,9 @@
 #include <algorithm>
 
 void TGazSummaryBuilder::Add(const QList<TGazSample>& samples) {
-    moments.reserve(moments.size() + samples.size());
     for (const TGazSample& sample : samples)
-        moments.append({sample.Number, sample.Date, sample.Time, sample.At().toSecsSinceEpoch()});
+        moments.append({sample.Number, sample.Date, sample.Time,
+                        clock.SecondsSinceEpoch(sample.Date, sample.Time)});
 }
 
 TGazSummary TGazSummaryBuilder::Finish() const {

@@ -34,4 +34,5 @@ public:
 
 private:
     QList<TGazMoment> moments;
+    TGazLocalClock clock;
 };
