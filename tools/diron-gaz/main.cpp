@@ -1,0 +1,193 @@
+// diron-gaz: logging data files (.gaz) for other programs.
+//   diron-gaz csv RUN.gaz [--ranges ktd.dat] [-o OUT.csv]   CSV of the run
+//   diron-gaz info RUN.gaz                                  records, times, period, gaps
+// Exit codes: 0 done, 1 unreadable or malformed input (or the output cannot be written),
+// 2 usage.
+
+#include "core/logging/GazCsv.h"
+#include "core/logging/GazReader.h"
+#include "core/logging/GazSummary.h"
+#include "core/logging/KarotNames.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kBadInput = 1;
+constexpr int kUsage = 2;
+
+void PrintError(const QString& text) {
+    std::fprintf(stderr, "diron-gaz: %s\n", qPrintable(text));
+}
+
+void PrintNotes(const QStringList& notes) {
+    for (const QString& note : notes)
+        PrintError(note);
+}
+
+QString MomentText(const TGazMoment& moment) {
+    return GazMomentText(moment.Date, moment.Time);
+}
+
+int ConvertCommand(const QString& gazFile, const QString& ktdFile, const QString& outFile) {
+    QStringList slotNames = GazDefaultSlotNames();
+    if (!ktdFile.isEmpty()) {
+        QString error;
+        const QStringList rangeNames = KarotRangeNames(ktdFile, &error);
+        if (!error.isEmpty()) {
+            PrintError(error);
+            return kBadInput;
+        }
+        slotNames = GazSlotNames(rangeNames);
+    }
+
+    TGazConversion result;
+    if (outFile.isEmpty()) {
+#ifdef Q_OS_WIN
+        _setmode(_fileno(stdout), _O_BINARY); // the rows end in CRLF as they are
+#endif
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly)) {
+            PrintError(QStringLiteral("standard output cannot be written"));
+            return kBadInput;
+        }
+        result = ConvertGazToCsv(gazFile, out, slotNames);
+    } else {
+        // Written beside and renamed when complete: a failed conversion leaves no half file.
+        QSaveFile out(outFile);
+        if (!out.open(QIODevice::WriteOnly)) {
+            PrintError(
+                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString()));
+            return kBadInput;
+        }
+        result = ConvertGazToCsv(gazFile, out, slotNames);
+        if (result.Error.isEmpty() && !out.commit())
+            result.Error =
+                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString());
+    }
+    PrintNotes(result.Notes);
+    if (!result.Error.isEmpty())
+        PrintError(result.Error);
+    return result.Complete() ? kDone : kBadInput;
+}
+
+int InfoCommand(const QString& gazFile) {
+    TGazReader reader(gazFile);
+    if (!reader.Open()) {
+        PrintError(reader.ErrorText());
+        return kBadInput;
+    }
+    TGazSummaryBuilder builder;
+    QList<TGazSample> samples;
+    while (!reader.AtEnd()) {
+        samples.clear();
+        if (!reader.ReadChunk(8192, samples)) {
+            PrintNotes(reader.NoteTexts());
+            PrintError(reader.ErrorText());
+            return kBadInput;
+        }
+        builder.Add(samples);
+    }
+    const TGazSummary summary = builder.Finish();
+
+    QString text =
+        QStringLiteral("file:    %1\nrecords: %2\n").arg(gazFile).arg(reader.RecordCount());
+    if (reader.BadRecordCount() > 0)
+        text += QStringLiteral("left out: %1 that make no sense\n").arg(reader.BadRecordCount());
+    if (summary.Records > 0) {
+        text += QStringLiteral("first:   %1\nlast:    %2\n")
+                    .arg(MomentText(summary.First), MomentText(summary.Last));
+    }
+    if (summary.PeriodSeconds > 0) {
+        text += QStringLiteral("period:  %1 s (median)\n").arg(summary.PeriodSeconds);
+        text += QStringLiteral("gaps:    %1 longer than %2 s\n")
+                    .arg(summary.Gaps.size())
+                    .arg(3 * summary.PeriodSeconds);
+        for (const TGazGap& gap : summary.Gaps)
+            text += QStringLiteral("  %1 -> %2  %3 s  (records %4-%5)\n")
+                        .arg(MomentText(gap.Before), MomentText(gap.After))
+                        .arg(gap.After.Seconds - gap.Before.Seconds)
+                        .arg(gap.Before.Number)
+                        .arg(gap.After.Number);
+    } else if (summary.Records > 1) {
+        text += QStringLiteral("period:  under a second (median)\n");
+    }
+    std::fputs(text.toUtf8().constData(), stdout);
+    PrintNotes(reader.NoteTexts());
+    return reader.BadRecordCount() == 0 ? kDone : kBadInput;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("diron-gaz"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "diron-gaz: logging data files (.gaz) of diron for other programs.\n\n"
+        "  diron-gaz csv RUN.gaz [--ranges ktd.dat] [-o OUT.csv]\n"
+        "      CSV (UTF-8, comma, decimal point): the local time, then the percentage of\n"
+        "      every range slot, named after the ranges of ktd.dat or range1 ... range18.\n"
+        "  diron-gaz info RUN.gaz\n"
+        "      record count, first and last time, period, gaps longer than three periods.\n\n"
+        "Exit codes: 0 done, 1 unreadable or malformed input, 2 usage."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help."));
+    const QCommandLineOption ranges(
+        QStringLiteral("ranges"),
+        QStringLiteral("Name the columns after the logging ranges of <ktd.dat> (csv)."),
+        QStringLiteral("ktd.dat"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("Write the CSV to <file> (csv; default: "
+                                                   "standard output)."),
+                                    QStringLiteral("file"));
+    parser.addOptions({help, ranges, output});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("csv or info"));
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the .gaz file"));
+
+    auto usageError = [&](const QString& message) {
+        PrintError(message);
+        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        return kUsage;
+    };
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kDone;
+    }
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("a command is needed: csv or info"));
+    const QString& command = arguments[0];
+    if (command != QLatin1String("csv") && command != QLatin1String("info"))
+        return usageError(QStringLiteral("unknown command '%1'").arg(command));
+    if (arguments.size() < 2)
+        return usageError(QStringLiteral("%1 needs a .gaz file").arg(command));
+    if (arguments.size() > 2)
+        return usageError(QStringLiteral("unexpected argument '%1'").arg(arguments[2]));
+    if (parser.isSet(ranges) && parser.value(ranges).isEmpty())
+        return usageError(QStringLiteral("--ranges needs a ktd.dat file"));
+    if (parser.isSet(output) && parser.value(output).isEmpty())
+        return usageError(QStringLiteral("-o needs a file name"));
+
+    if (command == QLatin1String("info")) {
+        if (parser.isSet(ranges) || parser.isSet(output))
+            return usageError(QStringLiteral("info takes neither --ranges nor -o"));
+        return InfoCommand(arguments[1]);
+    }
+    return ConvertCommand(arguments[1], parser.value(ranges), parser.value(output));
+}
