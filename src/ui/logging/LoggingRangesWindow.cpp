@@ -1,0 +1,612 @@
+#include "ui/logging/LoggingRangesWindow.h"
+
+#include "core/logging/LoggingTable.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/KarotGrid.h"
+#include "ui/shell/ActionGuard.h"
+#include "ui/shell/Hint.h"
+#include "ui/shell/MainScanCommands.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/shell/StatusPanelsLoadProgress.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/widgets/ColorPickerButton.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kCaption = QStringLiteral("Каротаж");
+constexpr int kSeriesPerBlock = 30;
+// Spectrum chart series: logging range k is shown on demand on 32 + k and redrawn live on 62 + k.
+constexpr int kGroupSeries = TChartMidiChildForm::kKarotGroupSeries;
+constexpr int kLiveSeries = TChartMidiChildForm::kTempGroupSeries;
+
+// Holds the spectrum chart's lock while several series are drawn.
+class ChartLocked {
+public:
+    explicit ChartLocked(TChartMidiChildForm* chart) : chart_(chart) {
+        if (chart_)
+            chart_->LockChart();
+    }
+    ~ChartLocked() {
+        if (chart_)
+            chart_->UnlockChart();
+    }
+    ChartLocked(const ChartLocked&) = delete;
+    ChartLocked& operator=(const ChartLocked&) = delete;
+
+private:
+    QPointer<TChartMidiChildForm> chart_;
+};
+
+QLabel* MakeCaption(QWidget* parent, const QString& text, int width) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    QFont font = label->font();
+    font.setPixelSize(10);
+    label->setFont(font);
+    label->setFixedWidth(width);
+    return label;
+}
+
+QDoubleSpinBox* MakeFloatEdit(QWidget* parent, const char* name, double minimum, double maximum,
+                              double step, int decimals, double initial) {
+    auto* edit = new QDoubleSpinBox(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setDecimals(decimals);
+    edit->setRange(minimum, maximum);
+    edit->setSingleStep(step);
+    edit->setValue(initial);
+    edit->setKeyboardTracking(false);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+QComboBox* MakeChoice(QWidget* parent, const char* name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->addItems({QStringLiteral("Да"), QStringLiteral("Нет")});
+    combo->setCurrentIndex(0);
+    return combo;
+}
+
+} // namespace
+
+TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
+                                           MainScanCommands& commands, QWidget* parent)
+    : TMidiChildForm(kSettingsPage, parent), instrument_(instrument), status_(status),
+      commands_(commands) {
+    setObjectName(QStringLiteral("KalibrMidiChildForm"));
+    setWindowTitle(QStringLiteral("Каротаж"));
+    setFixedWidth(772);
+    setMinimumHeight(155);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    layout->addWidget(panel);
+
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName(QStringLiteral("GridKarot"));
+    SetupKarotGrid(*grid_);
+    grid_->setMinimumHeight(2 * 16 + 4);
+    SetHint(grid_, QStringLiteral("блица всех доступных диапазонов масс каротажа (от 1 до 30 )."));
+    layout->addWidget(grid_, 1);
+
+    BuildEditors(panel);
+    BuildActions();
+    BuildPopupMenu();
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timer1_->setInterval(kKarotFirstPeriodMs);
+    connect(timer1_, &QTimer::timeout, this, &TKalibrMidiChildForm::Timer1Timer);
+    grafUpdateTimer_ = new QTimer(this);
+    grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
+    grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
+    connect(grafUpdateTimer_, &QTimer::timeout, this,
+            &TKalibrMidiChildForm::GrafUpdateTimerTimer);
+    // StartKarotTimer and StopKarot switch Timer1 wherever they are called from.
+    SetKarotTimerSwitch([timer = QPointer<QTimer>(timer1_)](bool on) {
+        if (!timer)
+            return;
+        if (on)
+            timer->start();
+        else
+            timer->stop();
+    });
+
+    connect(grid_, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { GridCellSelected(row); });
+    connect(grid_, &QTableWidget::cellClicked, this,
+            [this](int row, int) { GridCellSelected(row); });
+
+    // Creation: the table loaded (the calibration is loaded by now) and shown.
+    ClearKarotTable();
+    LoadKarotTable();
+    FillGrid();
+    currentRow_ = 0;
+}
+
+TKalibrMidiChildForm::~TKalibrMidiChildForm() {
+    StopKarot();
+    SetKarotTimerSwitch({});
+    grafUpdateTimer_->stop();
+    SaveKarotTable();
+}
+
+QStringList TKalibrMidiChildForm::StoredControls() {
+    return {QStringLiteral("RxSpinEdit1"), QStringLiteral("RxSpinEdit7"),
+            QStringLiteral("RxSpinEdit8"), QStringLiteral("RxSpinEdit9"),
+            QStringLiteral("Edit1"),       QStringLiteral("JvOfficeColorButton1")};
+}
+
+void TKalibrMidiChildForm::SetChartWindow(TChartMidiChildForm* chart) {
+    chart_ = chart;
+}
+
+void TKalibrMidiChildForm::SetLoggingChart(TKarotChartSink* chart) {
+    karotChart_ = chart;
+}
+
+void TKalibrMidiChildForm::SetCalibrWindow(TCalibrMidiChildForm* calibr) {
+    calibr_ = calibr;
+}
+
+void TKalibrMidiChildForm::SetCycleSettingsSource(std::function<TLoggingCycleSettings()> source) {
+    cycleSettings_ = std::move(source);
+}
+
+void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(0);
+    layout->setVerticalSpacing(2);
+
+    startMass_ = MakeFloatEdit(panel, "RxSpinEdit8", 0.05, 200, 0.05, 2, 1);
+    endMass_ = MakeFloatEdit(panel, "RxSpinEdit9", 1.05, 2001, 0.05, 2, 1.05);
+    resolution_ = new QSpinBox(panel);
+    resolution_->setObjectName(QStringLiteral("RxSpinEdit7"));
+    resolution_->setRange(1024, 4096);
+    resolution_->setSingleStep(1024);
+    resolution_->setValue(1024);
+    resolution_->setKeyboardTracking(false);
+    resolution_->setAlignment(Qt::AlignRight);
+    name_ = new QLineEdit(QStringLiteral("Нет"), panel);
+    name_->setObjectName(QStringLiteral("Edit1"));
+    name_->setMaxLength(TKarrotData::kNameSize);
+    QFont bold = name_->font();
+    bold.setBold(true);
+    name_->setFont(bold);
+    color_ = new TColorPickerButton(panel);
+    color_->setObjectName(QStringLiteral("JvOfficeColorButton1"));
+    color_->setFixedHeight(startMass_->sizeHint().height());
+    embedding_ = MakeFloatEdit(panel, "RxSpinEdit1", 0.001, 100, 0.01, 3, 1);
+    inKarot_ = MakeChoice(panel, "ComboBox1");
+    inSum_ = MakeChoice(panel, "ComboBox2");
+
+    // One editor over each grid column, as wide as the column.
+    struct Field {
+        int column;
+        QWidget* control;
+        const char* caption;
+        const char* hint;
+    };
+    const Field table[] = {
+        {0, startMass_, "Начальная\nмасса\n(а.е.м.)",
+         "Начальная масса сканируемого диапазона масс (от 0,05 до 200 а.е.м)."},
+        {1, endMass_, "Конечная\nмасса\n(а.е.м.)",
+         "Начальная масса сканируемого диапазона (от начальной массы до 200 а.е.м)."},
+        {2, resolution_, "Визуальное\nразрешение\n(отн.ед.)",
+         "Количесттво условных точек на диапазон  от 1 до 200 а.е.м  для данного диапазона масс "
+         "(от 1024 до 4096 отн.ед.)."},
+        {3, name_, "Название \nдиапазона", "Название массового диапазона (до 20 символов)."},
+        {4, color_, "Цвет\nсоединения\nна графике",
+         "вет диапазона масс на графике спектра при его принудительном отображении."},
+        {5, embedding_, "Степень\nвложения\nв спектр",
+         "Степень вложения диапазона в более легкие соединения (развал при ионизации)."},
+        {7, nullptr, "Процентный \nсостав (%)", ""},
+        {8, inKarot_, "Включить\nв каротаж.",
+         "Отображать ли данный диапазон на графике каротажа  в процессе каротажа."},
+        {9, inSum_, "Включать в\nсуммарный\nпроцент.",
+         "Включать ли процент содержания в анализируемой среде данного диапазона в сумарный (по "
+         "всем доступным диапазонам)."},
+        {10, nullptr, "Текущая\nинтенсивн.\n(отн.ед.)", ""},
+    };
+    for (const Field& field : table) {
+        const int width = grid_->columnWidth(field.column);
+        layout->addWidget(MakeCaption(panel, QString::fromUtf8(field.caption), width), 0,
+                          field.column);
+        if (field.control) {
+            field.control->setFixedWidth(width);
+            layout->addWidget(field.control, 1, field.column);
+            SetHint(field.control, QString::fromUtf8(field.hint));
+        }
+    }
+    layout->setColumnMinimumWidth(kKarotColSeparator, grid_->columnWidth(kKarotColSeparator));
+    layout->setColumnStretch(kKarotGridColumns, 1);
+
+    enterOrder_ = {startMass_, endMass_, resolution_, name_, embedding_, inKarot_, inSum_};
+}
+
+void TKalibrMidiChildForm::BuildActions() {
+    struct ActionRow {
+        QAction** action;
+        const char* name;
+        const char* caption;
+        QKeySequence shortcut;
+        const char* hint;
+        void (TKalibrMidiChildForm::*execute)();
+    };
+    const ActionRow rows[] = {
+        {&ActionNew, "ActionNew", "Создать ", QKeySequence(Qt::CTRL | Qt::Key_Insert),
+         "Создать новый диапазон масс для каротажа.", &TKalibrMidiChildForm::ActionNewExecute},
+        {&ActionSetup, "ActionSetup", "Изменить", QKeySequence(Qt::CTRL | Qt::Key_S),
+         "Сохранить изменения в текущего диапазона масс.",
+         &TKalibrMidiChildForm::ActionSetupExecute},
+        {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+         "Удалить диапазон масс.", &TKalibrMidiChildForm::ActionDeleteExecute},
+        {&ActionRunAll, "ActionRunAll", "Всем", QKeySequence(Qt::CTRL | Qt::Key_A),
+         "Проинициализировать и загрузить  все массовые диапазоны масс в ДИРОН и запустить "
+         "каротаж.",
+         &TKalibrMidiChildForm::ActionRunAllExecute},
+        {&ActionRunGroup, "ActionRunGroup", "Текущему", QKeySequence(Qt::CTRL | Qt::Key_O),
+         "Проинициализировать и загрузить текущий массовый диапазон масс в ДИРОН и запустить "
+         "каротаж.",
+         &TKalibrMidiChildForm::ActionRunGroupExecute},
+        {&ActionUp, "ActionUp", "Вверх", QKeySequence(),
+         "<b>Передвинуть</b> запись <br><b>вверх</b> на позицию.",
+         &TKalibrMidiChildForm::ActionUpExecute},
+        {&ActionDown, "ActionDown", "Вниз", QKeySequence(),
+         "<b>Передвинуть</b> запись <br><b>вниз</b> на позицию",
+         &TKalibrMidiChildForm::ActionDownExecute},
+        {&ActionPrintGroup, "ActionPrintGroup", "Отобразить", QKeySequence(Qt::CTRL | Qt::Key_P),
+         "Вывести спектр текущего диапазона масс на график спектра.",
+         &TKalibrMidiChildForm::ActionPrintGroupExecute},
+        {&ActionClearGroup, "ActionClearGroup", "Очистить", QKeySequence(Qt::CTRL | Qt::Key_C),
+         "Скрыть спектр текущего массового диапазона.",
+         &TKalibrMidiChildForm::ActionClearGroupExecute},
+        {&ActionBrashAll, "ActionBrashAll", "Отобразить все спектры", QKeySequence(), "",
+         &TKalibrMidiChildForm::ActionBrashAllExecute},
+        {&ActionClearAll, "ActionClearAll", "Очистить все спектры", QKeySequence(), "",
+         &TKalibrMidiChildForm::ActionClearAllExecute},
+    };
+    for (const ActionRow& row : rows) {
+        auto* action = new QAction(QString::fromUtf8(row.caption), this);
+        action->setObjectName(QLatin1String(row.name));
+        action->setShortcut(row.shortcut);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        SetHint(action, QString::fromUtf8(row.hint));
+        connect(action, &QAction::triggered, this, row.execute);
+        addAction(action);
+        *row.action = action;
+    }
+}
+
+void TKalibrMidiChildForm::BuildPopupMenu() {
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    popupMenu_->addMenu(QStringLiteral("Диапазон масс ..."))
+        ->addActions({ActionNew, ActionSetup, ActionDelete});
+    popupMenu_->addMenu(QStringLiteral("Переместить диапазон ..."))
+        ->addActions({ActionUp, ActionDown});
+    popupMenu_->addMenu(QStringLiteral("Диапазон на графике ..."))
+        ->addActions({ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll});
+    popupMenu_->addMenu(QStringLiteral("Запуск по диапазону(ам) ..."))
+        ->addActions({ActionRunGroup, ActionRunAll});
+}
+
+// --- Grid and editors ---------------------------------------------------------------------
+
+void TKalibrMidiChildForm::FillGrid() {
+    const QSignalBlocker blocker(grid_);
+    FillKarotGrid(*grid_);
+    if (currentRow_ >= 0 && currentRow_ < grid_->rowCount())
+        grid_->setCurrentCell(currentRow_, 0);
+}
+
+void TKalibrMidiChildForm::ShowRecordInEditors(int index) {
+    if (index < 0 || index >= KarotCount())
+        return;
+    const TKarotEditorValues values = KarotEditorValues(index);
+    startMass_->setValue(values.StartMass);
+    endMass_->setValue(values.EndMass);
+    resolution_->setValue(values.Resolution);
+    name_->setText(values.Name);
+    color_->SetStoredColor(quint32(values.Color));
+    embedding_->setValue(values.Embedding);
+    inKarot_->setCurrentIndex(values.InKarotChoice);
+    inSum_->setCurrentIndex(values.InSumChoice);
+}
+
+void TKalibrMidiChildForm::GridCellSelected(int row) {
+    if (row < 0)
+        return;
+    currentRow_ = row;
+    ShowRecordInEditors(row);
+}
+
+void TKalibrMidiChildForm::SetGridCell(int row, int column, const QString& text) {
+    SetKarotGridCell(*grid_, row, column, text);
+}
+
+void TKalibrMidiChildForm::SetStatusText(const QString& text) {
+    status_.SetStatusBar2Text(5, text);
+    QCoreApplication::processEvents();
+}
+
+// --- Table actions ------------------------------------------------------------------------
+
+void TKalibrMidiChildForm::StoreFromEditors(bool change) {
+    TakeTypedValues();
+    if (startMass_->value() >= endMass_->value())
+        endMass_->setValue(startMass_->value() + 0.05);
+    const float startMass = float(startMass_->value());
+    const float endMass = float(endMass_->value());
+    const qint32 resolution = resolution_->value();
+    const QString name = name_->text();
+    const float embedding = float(embedding_->value());
+    const qint32 color = qint32(color_->StoredColor());
+    const quint8 inKarot = inKarot_->currentIndex() == 0 ? 1 : 0;
+    const quint8 inSum = inSum_->currentIndex() == 0 ? 1 : 0;
+    if (!change) {
+        InsertKarotRecord(currentRow_, startMass, endMass, resolution, name, embedding, color, 0.0f,
+                          0.0f, inKarot, inSum, 0);
+    } else if (AskYesNo(kCaption, QStringLiteral("Изменить запись ?"))) {
+        ChangeKarotRecord(currentRow_, startMass, endMass, resolution, name, color, embedding,
+                          inKarot, inSum);
+    }
+    SaveKarotTable();
+    FillGrid();
+}
+
+void TKalibrMidiChildForm::ActionNewExecute() {
+    TActionGuard running(ActionNew);
+    StoreFromEditors(false);
+}
+
+void TKalibrMidiChildForm::ActionSetupExecute() {
+    TActionGuard running(ActionSetup);
+    StoreFromEditors(true);
+}
+
+void TKalibrMidiChildForm::ActionDeleteExecute() {
+    TActionGuard running(ActionDelete);
+    if (AskYesNo(kCaption, QStringLiteral("Удалить запись ?")))
+        DeleteKarotRecord(currentRow_);
+    SaveKarotTable();
+    if (currentRow_ >= KarotCount())
+        currentRow_ = std::max(0, KarotCount() - 1);
+    FillGrid();
+}
+
+void TKalibrMidiChildForm::MoveCurrent(bool up) {
+    int selectRow = currentRow_;
+    if (MoveKarotRecord(currentRow_, up ? 1 : 0, &selectRow))
+        currentRow_ = selectRow;
+    FillGrid();
+}
+
+void TKalibrMidiChildForm::ActionUpExecute() {
+    TActionGuard running(ActionUp);
+    MoveCurrent(true);
+}
+
+void TKalibrMidiChildForm::ActionDownExecute() {
+    TActionGuard running(ActionDown);
+    MoveCurrent(false);
+}
+
+// --- Runs ---------------------------------------------------------------------------------
+
+bool TKalibrMidiChildForm::StartKarot(int index) {
+    commands_.ExecuteTerminateAll();
+    ChartLocked locked(chart_);
+    if (!PrepareKarotPoints(instrument_.Package, index))
+        return false;
+    if (!instrument_.Scan.InitBoard()) {
+        ShowError(kKarotCaption, kKarotInitFailedText);
+        return false;
+    }
+    StatusPanelsLoadProgress progress(status_);
+    if (!instrument_.Scan.LoadPointsIntoBoard(progress)) {
+        ShowError(kKarotCaption, kKarotLoadFailedText);
+        return false;
+    }
+    StartKarotTimer();
+    ZeroKarotPercents();
+    commands_.SetDataLoaded();
+    commands_.ExecuteStart();
+    return true;
+}
+
+void TKalibrMidiChildForm::EnableRunActions(bool enabled) {
+    ActionRunGroup->setEnabled(enabled);
+    ActionRunAll->setEnabled(enabled);
+    if (calibr_) {
+        calibr_->ActionStartAll->setEnabled(enabled);
+        calibr_->ActionStartGroup->setEnabled(enabled);
+    }
+}
+
+void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
+    TActionGuard running(own);
+    EnableRunActions(false);
+    if (calibr_)
+        calibr_->GrafUpdateTimer()->stop();
+    // The run actions come back whatever happens below, an exception included.
+    struct Reenable {
+        TKalibrMidiChildForm* form;
+        ~Reenable() { form->EnableRunActions(true); }
+    } reenable{this};
+
+    StartKarot(index);
+    // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
+    // data file is begun (a failed start leaves it empty, as the timer stays off).
+    SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
+                            : QStringLiteral("Каротаж группы"));
+    grafUpdateTimer_->start();
+    if (karotChart_)
+        CreateKarotDataFile(*karotChart_);
+}
+
+void TKalibrMidiChildForm::ActionRunAllExecute() {
+    RunFrom(-1, ActionRunAll);
+}
+
+void TKalibrMidiChildForm::ActionRunGroupExecute() {
+    RunFrom(currentRow_, ActionRunGroup);
+}
+
+void TKalibrMidiChildForm::CalibrStartBegins() {
+    ActionRunGroup->setEnabled(false);
+    ActionRunAll->setEnabled(false);
+    grafUpdateTimer_->stop();
+}
+
+void TKalibrMidiChildForm::CalibrStartEnds() {
+    ActionRunGroup->setEnabled(true);
+    ActionRunAll->setEnabled(true);
+}
+
+void TKalibrMidiChildForm::SetCyclePeriod(int milliseconds) {
+    timer1_->setInterval(milliseconds);
+}
+
+void TKalibrMidiChildForm::Timer1Timer() {
+    if (!karotChart_)
+        return;
+    const TLoggingCycleSettings settings =
+        cycleSettings_ ? cycleSettings_() : TLoggingCycleSettings{};
+    KarotCycle(instrument_.Package, *karotChart_, *this, settings);
+}
+
+// --- Spectrum chart -----------------------------------------------------------------------
+
+void TKalibrMidiChildForm::ShowRangeInSeries(int series, int range, int firstCodeOffset) {
+    chart_->ShowPointsInSeries(series, int(KarotStartCode(range)) + firstCodeOffset,
+                               int(KarotEndCode(range)), quint32(KarotColor(range)));
+}
+
+void TKalibrMidiChildForm::GrafUpdateTimerTimer() {
+    if (!chart_)
+        return;
+    ChartLocked locked(chart_);
+    grafUpdateTimer_->stop();
+    for (int s = kLiveSeries; s < kLiveSeries + kSeriesPerBlock; ++s)
+        chart_->ClearSeries(s);
+    const int count = std::min(KarotCount(), kSeriesPerBlock);
+    for (int k = 0; k < count; ++k) {
+        chart_->ClearSeries(kLiveSeries + k);
+        ShowRangeInSeries(kLiveSeries + k, k, 1);
+    }
+    grafUpdateTimer_->start();
+}
+
+void TKalibrMidiChildForm::ActionPrintGroupExecute() {
+    TActionGuard running(ActionPrintGroup);
+    if (!chart_ || currentRow_ < 0 || currentRow_ >= std::min(KarotCount(), kSeriesPerBlock))
+        return;
+    ShowRangeInSeries(kGroupSeries + currentRow_, currentRow_, 0);
+}
+
+void TKalibrMidiChildForm::ActionClearGroupExecute() {
+    TActionGuard running(ActionClearGroup);
+    if (!chart_ || currentRow_ < 0 || currentRow_ >= kSeriesPerBlock)
+        return;
+    chart_->ClearSeries(kGroupSeries + currentRow_);
+}
+
+void TKalibrMidiChildForm::ActionBrashAllExecute() {
+    TActionGuard running(ActionBrashAll);
+    if (!chart_)
+        return;
+    ChartLocked locked(chart_);
+    const int count = std::min(KarotCount(), kSeriesPerBlock);
+    for (int k = 0; k < count; ++k)
+        ShowRangeInSeries(kGroupSeries + k, k, 1);
+}
+
+void TKalibrMidiChildForm::ActionClearAllExecute() {
+    TActionGuard running(ActionClearAll);
+    if (!chart_)
+        return;
+    ChartLocked locked(chart_);
+    for (int s = kGroupSeries; s < kGroupSeries + kSeriesPerBlock; ++s)
+        chart_->ClearSeries(s);
+}
+
+// --- Keys, menu, closing ------------------------------------------------------------------
+
+bool TKalibrMidiChildForm::HandleKey(QObject* watched, QKeyEvent* key) {
+    const int code = key->key();
+    if (key->modifiers() & Qt::ControlModifier) {
+        if (code == Qt::Key_Up) {
+            ActionUp->trigger();
+            return true;
+        }
+        if (code == Qt::Key_Down) {
+            ActionDown->trigger();
+            return true;
+        }
+        return false;
+    }
+    if (code != Qt::Key_Return && code != Qt::Key_Enter)
+        return false;
+    if (watched == grid_) {
+        startMass_->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    auto* control = qobject_cast<QWidget*>(watched);
+    // A spin box hands its keys to its inner line edit: the walk goes by the spin box.
+    if (control && qobject_cast<QLineEdit*>(control) && control != name_ &&
+        qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
+        control = control->parentWidget();
+    const int tag = int(enterOrder_.indexOf(control));
+    if (tag < 0)
+        return false;
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
+        spin->interpretText();
+    if (tag + 1 < enterOrder_.size())
+        enterOrder_[tag + 1]->setFocus(Qt::TabFocusReason);
+    else
+        grid_->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool TKalibrMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && HandleKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    return TMidiChildForm::eventFilter(watched, event);
+}
+
+void TKalibrMidiChildForm::contextMenuEvent(QContextMenuEvent* event) {
+    popupMenu_->exec(event->globalPos());
+}
+
+void TKalibrMidiChildForm::closeEvent(QCloseEvent* event) {
+    // The new order of a move reaches the file when the window closes (it then only minimises).
+    grafUpdateTimer_->stop();
+    SaveKarotTable();
+    TMidiChildForm::closeEvent(event);
+}

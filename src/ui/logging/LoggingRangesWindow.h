@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/logging/LoggingCycleSettings.h"
+#include "core/logging/LoggingRun.h"
+#include "ui/shell/MidiChildForm.h"
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QDoubleSpinBox;
+class QKeyEvent;
+class QLineEdit;
+class QMenu;
+class QSpinBox;
+class QTableWidget;
+class QTimer;
+class MainScanCommands;
+class MainStatusPanels;
+class TCalibrMidiChildForm;
+class TChartMidiChildForm;
+class TColorPickerButton;
+class TKarotChartSink;
+struct TInstrument;
+
+// The logging ranges window "Каротаж": the operator edits the named logging ranges in a row of
+// editors over the grid GridKarot, shows them on the spectrum chart and starts a logging run of
+// the current range or of all ranges. It owns the two timers of logging: Timer1, whose every
+// tick is one logging cycle, and GrafUpdateTimer, which keeps the logged ranges redrawn on the
+// spectrum chart while a run goes on.
+//
+// The table itself is the program's logging table (core/logging/LoggingTable): the window loads
+// it when it is created (the calibration is loaded by then) and saves it after every insert,
+// change and delete; a move reaches the file with the next such edit or when the window closes.
+// The cycle's arithmetic and its data file are the logging run's (core/logging/LoggingRun).
+class TKalibrMidiChildForm : public TMidiChildForm, public TKarotRunView {
+    Q_OBJECT
+
+public:
+    // The settings window's page that follows this window's activation ("Каротаж").
+    static constexpr int kSettingsPage = 2;
+    static constexpr int kGrafUpdateIntervalMs = 250;
+
+    TKalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
+                         MainScanCommands& commands, QWidget* parent = nullptr);
+    ~TKalibrMidiChildForm() override;
+
+    // What KarotForm.cfg keeps besides the placement.
+    static QStringList StoredControls();
+
+    // The windows created after this one are handed over once they exist; until then the chart
+    // actions, the redraw and the cycle's drawing do nothing.
+    void SetChartWindow(TChartMidiChildForm* chart);
+    void SetLoggingChart(TKarotChartSink* chart);
+    void SetCalibrWindow(TCalibrMidiChildForm* calibr);
+    // Where every cycle reads CarPoint, "Обработка" and "Интенсивность по оси Х" (the settings
+    // window); the defaults until it is set.
+    void SetCycleSettingsSource(std::function<TLoggingCycleSettings()> source);
+
+    QAction* ActionNew = nullptr;
+    QAction* ActionSetup = nullptr;
+    QAction* ActionDelete = nullptr;
+    QAction* ActionRunAll = nullptr;
+    QAction* ActionRunGroup = nullptr;
+    QAction* ActionUp = nullptr;
+    QAction* ActionDown = nullptr;
+    QAction* ActionPrintGroup = nullptr;
+    QAction* ActionClearGroup = nullptr;
+    QAction* ActionBrashAll = nullptr;
+    QAction* ActionClearAll = nullptr;
+
+    // Timer1: the logging cycle (1500 ms at start, then the settings' "Обновление, мс ").
+    QTimer* Timer1() const { return timer1_; }
+    // The live redraw of the logged ranges on the spectrum chart.
+    QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    QTableWidget* GridKarot() const { return grid_; }
+    QMenu* PopupMenu1() const { return popupMenu_; }
+    int CurrentRow() const { return currentRow_; }
+
+    // Starts a run of the range at index (-1: all ranges): stops whatever ran, prepares and
+    // loads the points, starts the cycle timer and the scan. False after the failed step's box.
+    bool StartKarot(int index);
+
+    // TKarotRunView: the cycle's grid cells and status text.
+    void SetGridCell(int row, int column, const QString& text) override;
+    void SetStatusText(const QString& text) override;
+
+public slots:
+    void ActionNewExecute();
+    void ActionSetupExecute();
+    void ActionDeleteExecute();
+    void ActionRunAllExecute();
+    void ActionRunGroupExecute();
+    void ActionUpExecute();
+    void ActionDownExecute();
+    void ActionPrintGroupExecute();
+    void ActionClearGroupExecute();
+    void ActionBrashAllExecute();
+    void ActionClearAllExecute();
+    void Timer1Timer();
+    void GrafUpdateTimerTimer();
+    // The cycle period chosen in the settings window.
+    void SetCyclePeriod(int milliseconds);
+    // A calibration start: the run actions wait until it has ended.
+    void CalibrStartBegins();
+    void CalibrStartEnds();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void BuildEditors(QWidget* panel);
+    void BuildActions();
+    void BuildPopupMenu();
+    void FillGrid();
+    void ShowRecordInEditors(int index);
+    void GridCellSelected(int row);
+    void StoreFromEditors(bool change);
+    void MoveCurrent(bool up);
+    void RunFrom(int index, QAction* own);
+    void EnableRunActions(bool enabled);
+    void ShowRangeInSeries(int series, int range, int firstCodeOffset);
+    bool HandleKey(QObject* watched, QKeyEvent* key);
+
+    TInstrument& instrument_;
+    MainStatusPanels& status_;
+    MainScanCommands& commands_;
+    QPointer<TChartMidiChildForm> chart_;
+    TKarotChartSink* karotChart_ = nullptr;
+    QPointer<TCalibrMidiChildForm> calibr_;
+    std::function<TLoggingCycleSettings()> cycleSettings_;
+
+    QDoubleSpinBox* startMass_ = nullptr;  // RxSpinEdit8
+    QDoubleSpinBox* endMass_ = nullptr;    // RxSpinEdit9
+    QSpinBox* resolution_ = nullptr;       // RxSpinEdit7
+    QLineEdit* name_ = nullptr;            // Edit1
+    TColorPickerButton* color_ = nullptr;  // JvOfficeColorButton1
+    QDoubleSpinBox* embedding_ = nullptr;  // RxSpinEdit1
+    QComboBox* inKarot_ = nullptr;         // ComboBox1
+    QComboBox* inSum_ = nullptr;           // ComboBox2
+    QList<QWidget*> enterOrder_;
+
+    QTableWidget* grid_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QTimer* grafUpdateTimer_ = nullptr;
+
+    int currentRow_ = 0;
+};
