@@ -147,16 +147,23 @@ bool StopKarot() {
     return true;
 }
 
-bool PrepareKarotPoints(TCodePackage& package, int index) {
+std::vector<TScanStartStep> KarotPrepareSteps(TCodePackage& package, int index) {
     // All calibration ranges, also for a single logging range: a logging range is scanned with
     // the calibration that covers its masses, whichever that is.
-    if (!PrepareCalibrPoints(package, -1)) {
-        ShowError(kCalibrCaption, kCalibrFailedText);
-        return false;
-    }
-    if (!LoadKarotPoints(package, index)) {
-        ShowError(kKarotCaption, kKarotFailedText);
-        return false;
+    return {
+        {[&package] { return PrepareCalibrPoints(package, -1); }, kCalibrCaption, kCalibrFailedText,
+         QString()},
+        {[&package, index] { return LoadKarotPoints(package, index); }, kKarotCaption,
+         kKarotFailedText, QString()},
+    };
+}
+
+bool PrepareKarotPoints(TCodePackage& package, int index) {
+    for (const TScanStartStep& step : KarotPrepareSteps(package, index)) {
+        if (!step.Run()) {
+            ShowError(step.FailureCaption, step.FailureText);
+            return false;
+        }
     }
     return true;
 }

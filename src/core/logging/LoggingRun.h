@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/acquisition/ScanStart.h"
 #include "core/logging/KarotChartSink.h"
 #include "core/logging/LoggingCycleSettings.h"
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class TCodePackage;
 
@@ -21,7 +23,7 @@ class TCodePackage;
 // Starting a run ("Всем": index -1, "Текущему": the grid's current row), in this order:
 //   1. the main window's ActionTerminateAll (it calls StopKarot);
 //   2. take ChartLock and hold it to the end of the start;
-//   3. PrepareKarotPoints(package, index): on false stop (it has shown its box);
+//   3. KarotPrepareSteps(package, index): on a failed step stop after its box;
 //   4. InitBoard; on failure the error box kKarotInitFailedText, caption kKarotCaption;
 //   5. LoadPointsIntoBoard; on failure the error box kKarotLoadFailedText, caption kKarotCaption;
 //   6. StartKarotTimer() (the window's Timer1 starts through the installed switch);
@@ -85,6 +87,9 @@ bool StopKarot();
 // covers it. Shows the start's error box and returns false when the calibration table is empty
 // ("Калибровка") or the logging points cannot be marked ("Каротаж").
 bool PrepareKarotPoints(TCodePackage& package, int index);
+// The same two steps (calibration points, then the logging ranges' marks) with their boxes, as
+// the scan-start sequence runs them.
+std::vector<TScanStartStep> KarotPrepareSteps(TCodePackage& package, int index);
 
 // Marks the logging ranges' points to scan, under ChartLock: every point is cleared (its
 // amplitudes and timing stay), each range (index -1) or the range at index is thinned by its

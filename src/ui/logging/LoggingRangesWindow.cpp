@@ -3,6 +3,8 @@
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
+#include "core/spectrum/ChartLock.h"
+#include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotGrid.h"
 #include "ui/shell/ActionGuard.h"
@@ -34,10 +36,10 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Каротаж");
-constexpr int kSeriesPerBlock = 30;
 // Spectrum chart series: logging range k is shown on demand on 32 + k and redrawn live on 62 + k.
-constexpr int kGroupSeries = TChartMidiChildForm::kKarotGroupSeries;
-constexpr int kLiveSeries = TChartMidiChildForm::kTempGroupSeries;
+constexpr int kSeriesPerBlock = kGroupSeriesCount;
+constexpr int kGroupSeries = kKarotGroupSeries;
+constexpr int kLiveSeries = kTempGroupSeries;
 
 // Holds the spectrum chart's lock while several series are drawn.
 class ChartLocked {
@@ -124,8 +126,7 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     grafUpdateTimer_ = new QTimer(this);
     grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
     grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
-    connect(grafUpdateTimer_, &QTimer::timeout, this,
-            &TKalibrMidiChildForm::GrafUpdateTimerTimer);
+    connect(grafUpdateTimer_, &QTimer::timeout, this, &TKalibrMidiChildForm::GrafUpdateTimerTimer);
     // StartKarotTimer and StopKarot switch Timer1 wherever they are called from.
     SetKarotTimerSwitch([timer = QPointer<QTimer>(timer1_)](bool on) {
         if (!timer)
@@ -351,7 +352,7 @@ void TKalibrMidiChildForm::SetGridCell(int row, int column, const QString& text)
 }
 
 void TKalibrMidiChildForm::SetStatusText(const QString& text) {
-    status_.SetStatusBar2Text(5, text);
+    status_.SetStatusBar2Text(kScanTextPanel, text);
     QCoreApplication::processEvents();
 }
 
@@ -420,24 +421,23 @@ void TKalibrMidiChildForm::ActionDownExecute() {
 // --- Runs ---------------------------------------------------------------------------------
 
 bool TKalibrMidiChildForm::StartKarot(int index) {
-    commands_.ExecuteTerminateAll();
-    ChartLocked locked(chart_);
-    if (!PrepareKarotPoints(instrument_.Package, index))
-        return false;
-    if (!instrument_.Scan.InitBoard()) {
-        ShowError(kKarotCaption, kKarotInitFailedText);
-        return false;
-    }
+    TScanStart start;
+    start.TerminateAll = [this] { commands_.ExecuteTerminateAll(); };
+    // The chart lock is held from the preparation to the scan's start.
+    start.Lock = [] { ChartLock().lock(); };
+    start.Unlock = [] { ChartLock().unlock(); };
+    start.Prepare = KarotPrepareSteps(instrument_.Package, index);
+    start.BoardCaption = kKarotCaption;
+    start.InitFailureText = kKarotInitFailedText;
+    start.LoadFailureText = kKarotLoadFailedText;
+    start.BeforeStart = [] {
+        StartKarotTimer();
+        ZeroKarotPercents();
+    };
+    start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
+    start.Start = [this] { commands_.ExecuteStart(); };
     StatusPanelsLoadProgress progress(status_);
-    if (!instrument_.Scan.LoadPointsIntoBoard(progress)) {
-        ShowError(kKarotCaption, kKarotLoadFailedText);
-        return false;
-    }
-    StartKarotTimer();
-    ZeroKarotPercents();
-    commands_.SetDataLoaded();
-    commands_.ExecuteStart();
-    return true;
+    return RunScanStart(instrument_.Scan, progress, start);
 }
 
 void TKalibrMidiChildForm::EnableRunActions(bool enabled) {

@@ -136,14 +136,14 @@ private:
     QPointer<TCalibrMidiChildForm> calibr_;
     std::function<TLoggingCycleSettings()> cycleSettings_;
 
-    QDoubleSpinBox* startMass_ = nullptr;  // RxSpinEdit8
-    QDoubleSpinBox* endMass_ = nullptr;    // RxSpinEdit9
-    QSpinBox* resolution_ = nullptr;       // RxSpinEdit7
-    QLineEdit* name_ = nullptr;            // Edit1
-    TColorPickerButton* color_ = nullptr;  // JvOfficeColorButton1
-    QDoubleSpinBox* embedding_ = nullptr;  // RxSpinEdit1
-    QComboBox* inKarot_ = nullptr;         // ComboBox1
-    QComboBox* inSum_ = nullptr;           // ComboBox2
+    QDoubleSpinBox* startMass_ = nullptr; // RxSpinEdit8
+    QDoubleSpinBox* endMass_ = nullptr;   // RxSpinEdit9
+    QSpinBox* resolution_ = nullptr;      // RxSpinEdit7
+    QLineEdit* name_ = nullptr;           // Edit1
+    TColorPickerButton* color_ = nullptr; // JvOfficeColorButton1
+    QDoubleSpinBox* embedding_ = nullptr; // RxSpinEdit1
+    QComboBox* inKarot_ = nullptr;        // ComboBox1
+    QComboBox* inSum_ = nullptr;          // ComboBox2
     QList<QWidget*> enterOrder_;
 
     QTableWidget* grid_ = nullptr;
