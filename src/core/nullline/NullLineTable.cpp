@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QMutexLocker>
 
-#include <bit>
 #include <exception>
 #include <vector>
 
@@ -46,14 +45,6 @@ bool NamesRecord(int i) {
     return i >= 0 && i < static_cast<int>(Table().size());
 }
 
-void PutFloat(unsigned char* at, float v) {
-    WriteLE<quint32>(at, std::bit_cast<quint32>(v));
-}
-
-float GetFloat(const unsigned char* at) {
-    return std::bit_cast<float>(ReadLE<quint32>(at));
-}
-
 // A mass becomes a code through the calibration range that covers it; an uncovered mass shows
 // the coverage box and gives 0.
 unsigned CodeOfMass(float mass) {
@@ -82,20 +73,20 @@ void TNullLine::Set(float startMass, float endMass, float startCode, float endCo
 
 TNullLine::Record TNullLine::ToRecord() const {
     Record r{};
-    PutFloat(r.data() + 0, startMass_);
-    PutFloat(r.data() + 4, endMass_);
-    PutFloat(r.data() + 8, startCode_);
-    PutFloat(r.data() + 12, endCode_);
+    WriteLE<float>(r.data() + 0, startMass_);
+    WriteLE<float>(r.data() + 4, endMass_);
+    WriteLE<float>(r.data() + 8, startCode_);
+    WriteLE<float>(r.data() + 12, endCode_);
     r[16] = subtract_;
     return r;
 }
 
 TNullLine TNullLine::FromRecord(const unsigned char* bytes) {
     TNullLine d;
-    d.startMass_ = GetFloat(bytes + 0);
-    d.endMass_ = GetFloat(bytes + 4);
-    d.startCode_ = GetFloat(bytes + 8);
-    d.endCode_ = GetFloat(bytes + 12);
+    d.startMass_ = ReadLE<float>(bytes + 0);
+    d.endMass_ = ReadLE<float>(bytes + 4);
+    d.startCode_ = ReadLE<float>(bytes + 8);
+    d.endCode_ = ReadLE<float>(bytes + 12);
     d.subtract_ = bytes[16];
     return d;
 }
