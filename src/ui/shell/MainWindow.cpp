@@ -1,9 +1,11 @@
 #include "ui/shell/MainWindow.h"
 
 #include "core/message/MessageService.h"
+#include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/nullline/NullLineWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/DironApplication.h"
@@ -134,15 +136,31 @@ void TMainMidiForm::CreateActions() {
     ActionStop->setEnabled(false);
     connect(ActionStop, &QAction::triggered, this, &TMainMidiForm::ActionStopExecute);
 
-    // The null-line commands ActionSaveNullLine (Ctrl+Z) and ActionDropNullLine (Ctrl+X) come
-    // here with the null-line window.
+    // The null-line commands win over an editor's undo and cut (TMidiChildForm), and as
+    // window shortcuts they answer wherever the focus lies inside this window.
+    ActionSaveNullLine = new QAction(QStringLiteral("Установить"), this);
+    ActionSaveNullLine->setObjectName(QStringLiteral("ActionSaveNullLine"));
+    ActionSaveNullLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    SetHint(ActionSaveNullLine, QStringLiteral("Установить нулевую линию (при этом текущий спектр "
+                                               "принимается за нулевую линию)."));
+    connect(ActionSaveNullLine, &QAction::triggered, this,
+            &TMainMidiForm::ActionSaveNullLineExecute);
+
+    ActionDropNullLine = new QAction(QStringLiteral("Сбросить"), this);
+    ActionDropNullLine->setObjectName(QStringLiteral("ActionDropNullLine"));
+    ActionDropNullLine->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    SetHint(ActionDropNullLine, QStringLiteral("Сбросить нулевую линию."));
+    ActionDropNullLine->setEnabled(false);
+    connect(ActionDropNullLine, &QAction::triggered, this,
+            &TMainMidiForm::ActionDropNullLineExecute);
 
     ActionTerminateAll = new QAction(this);
     ActionTerminateAll->setObjectName(QStringLiteral("ActionTerminateAll"));
     connect(ActionTerminateAll, &QAction::triggered, this,
             &TMainMidiForm::ActionTerminateAllExecute);
 
-    for (QAction* action : {ActionStart, ActionStop, ActionTerminateAll})
+    for (QAction* action :
+         {ActionStart, ActionStop, ActionSaveNullLine, ActionDropNullLine, ActionTerminateAll})
         addAction(action);
 }
 
@@ -320,6 +338,23 @@ void TMainMidiForm::ActionTerminateAllExecute() {
     instrument_->Scan.StopPolling();
 }
 
+// ---- Null line ----
+
+void TMainMidiForm::ActionSaveNullLineExecute() {
+    // Set once; "Сбросить" offers setting again.
+    TActionGuard guard(ActionSaveNullLine);
+    guard.LeaveEnabled(false);
+    ActionDropNullLine->setEnabled(true);
+    SetNullLine(instrument_->Package);
+}
+
+void TMainMidiForm::ActionDropNullLineExecute() {
+    TActionGuard guard(ActionDropNullLine);
+    guard.LeaveEnabled(false);
+    ActionSaveNullLine->setEnabled(true);
+    instrument_->Package.DropNullLine();
+}
+
 // ---- Start-up and shutdown ----
 
 void TMainMidiForm::showEvent(QShowEvent* event) {
@@ -388,6 +423,7 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
+        CreateNullWindow();
         SplashStatus(QStringLiteral("Модуль блока питания..."));
         CreatePowerWindow();
         SplashStatus(QStringLiteral("Тестирование закончено"));
@@ -499,6 +535,17 @@ void TMainMidiForm::CreatePowerWindow() {
     powerNakalSubmenu_->setEnabled(true);
 }
 
+TNullForm* TMainMidiForm::NullForm() const {
+    return nullForm_;
+}
+
+void TMainMidiForm::CreateNullWindow() {
+    nullForm_ = new TNullForm;
+    AttachChildWindow(nullForm_,
+                      FormStorage(QStringLiteral("NullLineForm.cfg"), QStringLiteral("NullForm"),
+                                  TNullForm::StoredControls()));
+}
+
 void TMainMidiForm::CreateChartWindow() {
     chartForm_ = new TChartMidiChildForm(*instrument_, *this);
     // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
@@ -551,10 +598,13 @@ QList<QWidget*> TMainMidiForm::ChildWindows() const {
 void TMainMidiForm::ShowChildWindows() {
     // The last one shown ends up in front.
     const QList<QWidget*> order = {
-        setupWindow_, chartForm_, powerForm_,
+        setupWindow_,
+        chartForm_,
+        powerForm_,
         // logging ranges
         calibrForm_,
-        // logging chart, null line
+        // logging chart
+        nullForm_,
     };
     QList<QWidget*> rest = ChildWindows();
     for (QWidget* form : order) {
@@ -585,8 +635,10 @@ void TMainMidiForm::DestroyChildWindows() {
     const QList<QWidget*> order = {
         calibrForm_,
         // logging ranges, logging chart
-        chartForm_, powerForm_, setupWindow_,
-        // null line
+        chartForm_,
+        powerForm_,
+        setupWindow_,
+        nullForm_,
     };
     for (QWidget* form : order) {
         if (form)

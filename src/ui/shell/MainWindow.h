@@ -18,6 +18,7 @@ class QProgressBar;
 class QStatusBar;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
+class TNullForm;
 class TPowerMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
@@ -59,6 +60,10 @@ public:
     QAction* ActionStart = nullptr;
     QAction* ActionStop = nullptr;
     QAction* ActionTerminateAll = nullptr;
+    // The null-line commands "Установить" (Ctrl+Z) and "Сбросить" (Ctrl+X): no menu item, reached
+    // by their shortcuts from anywhere in the window and by the settings window's buttons.
+    QAction* ActionSaveNullLine = nullptr;
+    QAction* ActionDropNullLine = nullptr;
 
     // The hint line, nearest the window's lower edge; above it StatusBar2 (six panels), above
     // that Status (seven panels) with the progress bar JvXPProgressBar lying over it.
@@ -89,6 +94,7 @@ public:
     TChartMidiChildForm* ChartMidiChildForm() const;
     TCalibrMidiChildForm* CalibrMidiChildForm() const;
     TPowerMidiChildForm* PowerMidiChildForm() const;
+    TNullForm* NullForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -108,6 +114,10 @@ public slots:
     // Stops every periodic activity that touches the code package or the board (before a new
     // calibration or logging run). Sends nothing, reports nothing.
     void ActionTerminateAllExecute();
+    // The current spectrum becomes the null line (except in the ranges marked "Нет").
+    void ActionSaveNullLineExecute();
+    // No null line any more; the pass history starts anew.
+    void ActionDropNullLineExecute();
     // Closes the window, which runs the shutdown (deferred until a running start-up has ended).
     void RequestShutdown();
 
@@ -146,6 +156,8 @@ private:
     // Start-up steps that create a child window.
     void CreateCalibrWindow();
     void CreateChartWindow();
+    // Loads NullLineData.dat (its masses convert through the calibration loaded before).
+    void CreateNullWindow();
     // The power window, the last one: its creation starts the power polling; the menu
     // "Блок питания" takes its switches.
     void CreatePowerWindow();
@@ -168,6 +180,7 @@ private:
     QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
+    QPointer<TNullForm> nullForm_;
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"

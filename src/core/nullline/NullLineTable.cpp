@@ -1,0 +1,247 @@
+#include "core/nullline/NullLineTable.h"
+
+#include "core/calibration/CalibrPoints.h"
+#include "core/files/SaveWholeFile.h"
+#include "core/files/WorkDir.h"
+#include "core/link/CodePackage.h"
+#include "core/link/MassCodes.h"
+#include "core/message/MessageService.h"
+#include "core/text/LittleEndian.h"
+
+#include <QFile>
+#include <QMutexLocker>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+const QString kFileName = QStringLiteral("NullLineData.dat");
+
+const QString kTableCaption = QStringLiteral("Нулевая линия");
+// The delete and change failures have always carried these captions; operators know the boxes
+// by them.
+const QString kDeleteCaption = QStringLiteral("Нилевая линия");
+const QString kChangeCaption = QStringLiteral("Калибровка");
+const QString kReadCaption = QStringLiteral("Чтение файла нулевой линии");
+const QString kWriteCaption = QStringLiteral("Запись файла нулевой линии");
+
+const QString kCannotOpen =
+    QStringLiteral("Не удается открыть файл нулевой линии!\n Файл будет создан заново.");
+const QString kCannotCreate = QStringLiteral("Не удается создать файл нулевой линии!");
+const QString kFileEmpty = QStringLiteral("Файл нулевой линии пуст!");
+const QString kReadError = QStringLiteral("Ошибка чтения файла");
+const QString kTableFull = QStringLiteral("Превышен лимит записей!");
+const QString kInsertError = QStringLiteral("Ошибка вставки записи");
+const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
+const QString kChangeError = QStringLiteral("Ошибка изменения записи");
+
+std::vector<TNullLine>& Table() {
+    static std::vector<TNullLine> table;
+    return table;
+}
+
+bool NamesRecord(int i) {
+    return i >= 0 && i < static_cast<int>(Table().size());
+}
+
+// A mass becomes a code through the calibration range that covers it; an uncovered mass shows
+// the coverage box and gives 0.
+unsigned CodeOfMass(float mass) {
+    return MassToCode(mass, FindMassScale(mass));
+}
+
+// The codes come from the masses as given, end mass first; the setter then corrects the masses
+// and the codes.
+void WriteRange(TNullLine& record, float startMass, float endMass, quint8 subtract) {
+    const unsigned endCode = CodeOfMass(endMass);
+    const unsigned startCode = CodeOfMass(startMass);
+    record.Set(startMass, endMass, float(startCode), float(endCode), subtract);
+}
+
+} // namespace
+
+void TNullLine::Set(float startMass, float endMass, float startCode, float endCode,
+                    quint8 subtract) {
+    subtract_ = subtract;
+    startMass_ = startMass > 0.0f ? startMass : 0.05f;
+    endMass_ = (endMass > 0.0f && endMass > startMass_) ? endMass : startMass_ + 0.05f;
+    startCode_ = (startCode > 0.0f && startCode < 4096.0f) ? startCode : 1.0f;
+    endCode_ = (endCode > 0.0f && endCode <= 4096.0f && endCode > startCode_) ? endCode
+                                                                              : startCode_ + 1.0f;
+}
+
+TNullLine::Record TNullLine::ToRecord() const {
+    Record r{};
+    WriteLE<float>(r.data() + 0, startMass_);
+    WriteLE<float>(r.data() + 4, endMass_);
+    WriteLE<float>(r.data() + 8, startCode_);
+    WriteLE<float>(r.data() + 12, endCode_);
+    r[16] = subtract_;
+    return r;
+}
+
+TNullLine TNullLine::FromRecord(const unsigned char* bytes) {
+    TNullLine d;
+    d.startMass_ = ReadLE<float>(bytes + 0);
+    d.endMass_ = ReadLE<float>(bytes + 4);
+    d.startCode_ = ReadLE<float>(bytes + 8);
+    d.endCode_ = ReadLE<float>(bytes + 12);
+    d.subtract_ = bytes[16];
+    return d;
+}
+
+unsigned NullLineCount() {
+    return static_cast<unsigned>(Table().size());
+}
+
+const TNullLine& NullLineAt(int i) {
+    Q_ASSERT(NamesRecord(i));
+    return Table()[static_cast<size_t>(i)];
+}
+
+int NullLineStartCode(int i) {
+    return NamesRecord(i) ? static_cast<int>(NullLineAt(i).StartCode()) : 0;
+}
+
+int NullLineEndCode(int i) {
+    return NamesRecord(i) ? static_cast<int>(NullLineAt(i).EndCode()) : 0;
+}
+
+quint8 NullLineSubtract(int i) {
+    return NamesRecord(i) ? NullLineAt(i).Subtract() : 0;
+}
+
+bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) {
+    auto& table = Table();
+    const int count = static_cast<int>(table.size());
+    index = qBound(0, index, count);
+    if (count >= kNullLineTableLimit) {
+        ShowPlain(kTableCaption, kTableFull);
+        return false;
+    }
+    try {
+        TNullLine record;
+        WriteRange(record, startMass, endMass, subtract);
+        table.insert(table.begin() + index, record);
+        return true;
+    } catch (const std::exception&) {
+        ShowError(kTableCaption, kInsertError);
+        return false;
+    }
+}
+
+bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) {
+    if (index < 0)
+        index = 0;
+    if (!NamesRecord(index))
+        return true;
+    try {
+        WriteRange(Table()[static_cast<size_t>(index)], startMass, endMass, subtract);
+        return true;
+    } catch (const std::exception&) {
+        ShowError(kChangeCaption, kChangeError);
+        return false;
+    }
+}
+
+bool DeleteNullLine(int index) {
+    if (!NamesRecord(index))
+        return true;
+    try {
+        auto& table = Table();
+        table.erase(table.begin() + index);
+        return true;
+    } catch (const std::exception&) {
+        ShowError(kDeleteCaption, kDeleteError);
+        return false;
+    }
+}
+
+bool MoveNullLine(int index, bool up, int* selectRow) {
+    const int neighbour = up ? index - 1 : index + 1;
+    if (!NamesRecord(index) || !NamesRecord(neighbour))
+        return false;
+    auto& table = Table();
+    std::swap(table[static_cast<size_t>(index)], table[static_cast<size_t>(neighbour)]);
+    if (selectRow)
+        *selectRow = neighbour;
+    return true;
+}
+
+void ClearNullLineTable() {
+    Table().clear();
+}
+
+bool LoadNullLineTable() {
+    // Read only: loading never writes, so a file that cannot be written (read-only, or locked by
+    // a copy being taken) is still read rather than replaced by an empty one.
+    QFile file(WorkFilePath(kFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowWarning(kReadCaption, kCannotOpen);
+        // Only a missing file is created anew; one that exists but cannot be read is left for
+        // the operator to look into.
+        if (!file.exists()) {
+            QFile created(file.fileName());
+            if (!created.open(QIODevice::WriteOnly)) {
+                ShowWarning(kReadCaption, kCannotCreate);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    file.close();
+    if (bytes.size() < 4 && readFailed) {
+        ShowError(kReadCaption, kReadError);
+        return true;
+    }
+    const qint32 count = bytes.size() >= 4 ? ReadLE<qint32>(bytes.constData()) : 0;
+    if (count < 1) {
+        ShowWarning(kReadCaption, kFileEmpty);
+        return true;
+    }
+    // Whole records only: a short last record ends the reading.
+    const qint64 whole = (bytes.size() - 4) / TNullLine::kRecordSize;
+    const qint64 records = qMin<qint64>(count, whole);
+    for (qint64 k = 0; k < records; ++k) {
+        const auto* at = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 +
+                         k * TNullLine::kRecordSize;
+        const TNullLine d = TNullLine::FromRecord(at);
+        InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(), d.Subtract());
+    }
+    if (readFailed && records < count)
+        ShowError(kReadCaption, kReadError);
+    return true;
+}
+
+bool SaveNullLineTable() {
+    QByteArray content;
+    content.reserve(4 + TNullLine::kRecordSize * static_cast<int>(Table().size()));
+    AppendLE<qint32>(content, static_cast<qint32>(Table().size()));
+    for (const TNullLine& d : Table()) {
+        const TNullLine::Record r = d.ToRecord();
+        content.append(reinterpret_cast<const char*>(r.data()), r.size());
+    }
+    if (!SaveWholeFile(WorkFilePath(kFileName), content)) {
+        ShowWarning(kWriteCaption, kCannotCreate);
+        return false;
+    }
+    return true;
+}
+
+void SetNullLine(TCodePackage& package) {
+    QMutexLocker lock(&package.PackageLock);
+    // The history holds the intensities as stored; "Установить" is only offered after a drop,
+    // so no baseline was subtracted from them.
+    package.CaptureNullLine();
+    for (int i = 0; i < static_cast<int>(NullLineCount()); ++i) {
+        if (NullLineSubtract(i) != 0)
+            continue;
+        const int last = qMin(NullLineEndCode(i), TCodePackage::kTableSize - 1);
+        for (int code = NullLineStartCode(i); code <= last; ++code)
+            package.NullPoint(code).SetIntensity(0.0f);
+    }
+}
