@@ -1,25 +1,32 @@
 // Soak run of the whole program on the simulated board: the main window with its child windows
-// comes up as at a normal start, the supplies are switched on, one calibration range is loaded and
-// scanned, and the power supplies are polled, for the given number of minutes. Once a minute the
+// comes up as at a normal start, the supplies are switched on, the workload runs (today one
+// calibration range loaded and scanned; see StartWorkload) and the power supplies are polled,
+// for the given number of minutes. Once a minute the
 // supply of one row is written with "Изменить " as an operator would. Each minute prints what
 // would show a slow leak or a stuck program: resident memory, CPU time, open descriptors,
 // widgets, objects and live timers, the exchanges of the minute (spectrum requests, power
 // queries, scan passes received, power readings that changed) and the longest stall of the event
-// loop. Message boxes are recorded instead of shown and printed as they come.
+// loop, and the link's own counts (time-outs, bad checksums, reopened port) with its indicator.
+// At the end a summary: resident memory at start and end, the worst lateness of the event loop
+// over the whole run, the port reopenings and the workload's own figures. Message boxes are
+// recorded instead of shown and printed as they come.
 //
 //   bench_ui_soak [minutes] [simulator options ...]
 //   bench_ui_soak 10 --speed 4
 //   bench_ui_soak 3 --drop 0.05 --corrupt 0.05 --garbage 0.05 --hangup-after 500
+//   bench_ui_soak 60 --wire-time --drop 0.05 --corrupt 0.05 --garbage 0.05 --late 0.02
+//                    --cut-every 240 --cut-for 10     (what scripts/soak runs by default)
 //
 // Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
 #include "SimulatorRunner.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
-#include "ui/power/PowerWindow.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/LinkIndicator.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 
@@ -40,6 +47,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -98,6 +106,35 @@ ObjectCensus TakeCensus(const QList<QObject*>& roots) {
     return census;
 }
 
+// What the soak keeps running besides the power polling, and the figures it reports at the end.
+struct TSoakWorkload {
+    QString Name;
+    std::function<void()> Start;
+    std::function<QString()> Figures;
+};
+
+// A scan of one range of 8 a.m.u. at full density, as in a calibration. A logging run would
+// start the logging window's run here instead and report its cycles and the records of its
+// .gaz file as its figures.
+TSoakWorkload ScanWorkload(TMainMidiForm& main, TInstrument& instrument, const int& passes) {
+    return {QStringLiteral("scan"),
+            [&main] {
+                TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
+                calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"))->setValue(26);
+                calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"))->setValue(34);
+                calibr->findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(4096);
+                calibr->ActionNew->trigger();
+                calibr->ActionStartGroup->trigger();
+                std::printf("scan start: %s, running %d\n", qPrintable(main.StatusBar2Text(5)),
+                            int(main.ScanRunning));
+            },
+            [&instrument, &passes] {
+                return QStringLiteral("scan passes %1, spectrum values %2")
+                    .arg(passes)
+                    .arg(instrument.Link.Counters().SpectrumValues);
+            }};
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -142,20 +179,16 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     printBoxes(); // the missing calibration file of a fresh folder
-    TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
     TPowerMidiChildForm* power = main.PowerMidiChildForm();
     TInstrument& instrument = main.Instrument();
+    const long rssAtStart = ResidentKiB();
 
-    // Everything on, then one range of 8 a.m.u. at full density, as in a calibration.
+    // Everything on, then the workload.
     power->ActionOn()->trigger();
     std::printf("switch on: %s\n", qPrintable(main.StatusText(6)));
-    calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"))->setValue(26);
-    calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"))->setValue(34);
-    calibr->findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(4096);
-    calibr->ActionNew->trigger();
-    calibr->ActionStartGroup->trigger();
-    std::printf("scan start: %s, running %d\n", qPrintable(main.StatusBar2Text(5)),
-                int(main.ScanRunning));
+    int totalPasses = 0;
+    const TSoakWorkload workload = ScanWorkload(main, instrument, totalPasses);
+    workload.Start();
     printBoxes();
 
     // The minute's counters.
@@ -170,6 +203,7 @@ int main(int argc, char* argv[]) {
         if (instrument.Package.HistoryIndex() != lastHistoryIndex) {
             lastHistoryIndex = instrument.Package.HistoryIndex();
             ++passes;
+            ++totalPasses;
         }
     });
     QObject::connect(&power->Polling().Pacer(), &TExchangePacer::RequestFinished, [&] {
@@ -188,6 +222,7 @@ int main(int argc, char* argv[]) {
     probeClock.start();
     qint64 lastProbe = 0;
     qint64 longestStall = 0;
+    qint64 worstStall = 0;
     int stallsOverHalfSecond = 0;
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
@@ -197,6 +232,7 @@ int main(int argc, char* argv[]) {
         const qint64 stall = now - lastProbe - 20;
         lastProbe = now;
         longestStall = qMax(longestStall, stall);
+        worstStall = qMax(worstStall, stall);
         if (stall > 500)
             ++stallsOverHalfSecond;
     });
@@ -210,7 +246,12 @@ int main(int argc, char* argv[]) {
         QSlider* scroll = power->Scroll();
         scroll->setValue(scroll->minimum() + (scroll->maximum() - scroll->minimum()) / 4 +
                          (writes * 37) % 200);
+        QElapsedTimer took;
+        took.start();
         power->Botton()->click();
+        // The write waits for a polling request under way, with its retries, then for its own
+        // reply: the event loop is held meanwhile.
+        std::printf("     operator write took %lld ms\n", took.elapsed());
         ++writes;
     };
 
@@ -219,17 +260,26 @@ int main(int argc, char* argv[]) {
     QElapsedTimer clock;
     clock.start();
     double lastCpu = CpuSeconds();
-    std::printf("%4s %9s %8s %6s %4s %7s %7s %6s %8s %8s %6s %7s %8s %7s\n", "min", "RSS KiB",
-                "CPU s", "CPU %", "fds", "widgets", "objects", "timers", "spectrum", "power",
-                "passes", "changed", "stall ms", ">0.5 s");
+    TLinkCounters lastLink = instrument.Link.Counters();
+    std::printf("%4s %9s %8s %6s %4s %7s %7s %6s %8s %8s %6s %7s %8s %7s %8s %6s %7s\n", "min",
+                "RSS KiB", "CPU s", "CPU %", "fds", "widgets", "objects", "timers", "spectrum",
+                "power", "passes", "changed", "stall ms", ">0.5 s", "timeouts", "badsum",
+                "reopens");
     const auto report = [&](int minute) {
         const double cpu = CpuSeconds();
         const ObjectCensus census = TakeCensus(roots);
-        std::printf("%4d %9ld %8.1f %6.1f %4d %7d %7d %6d %8d %8d %6d %7d %8lld %7d\n", minute,
-                    ResidentKiB(), cpu, 100.0 * (cpu - lastCpu) / 60.0, OpenDescriptors(),
+        const TLinkCounters& link = instrument.Link.Counters();
+        std::printf("%4d %9ld %8.1f %6.1f %4d %7d %7d %6d %8d %8d %6d %7d %8lld %7d %8lld %6lld "
+                    "%7lld\n",
+                    minute, ResidentKiB(), cpu, 100.0 * (cpu - lastCpu) / 60.0, OpenDescriptors(),
                     int(QApplication::allWidgets().size()), census.Objects, census.Timers,
                     spectrumRequests, powerQueries, passes, readingChanges, longestStall,
-                    stallsOverHalfSecond);
+                    stallsOverHalfSecond, link.Timeouts - lastLink.Timeouts,
+                    link.BadChecksums - lastLink.BadChecksums,
+                    link.Reopenings - lastLink.Reopenings);
+        lastLink = link;
+        const auto* indicator = main.findChild<TLinkIndicator*>(QStringLiteral("LinkIndicator"));
+        std::printf("     link: %s\n", indicator ? qPrintable(indicator->text()) : "no indicator");
         std::printf("     status: %s | %s | %s | result: %s | scan %s, polling %s, power %s\n",
                     qPrintable(main.StatusText(1)), qPrintable(main.StatusBar2Text(0)),
                     qPrintable(main.StatusBar2Text(3)), qPrintable(main.StatusText(6)),
@@ -259,6 +309,13 @@ int main(int argc, char* argv[]) {
             std::printf("shutdown %s in %lld ms; power writes %d; boxes %lld\n",
                         main.ShutdownDone() ? "done" : "NOT DONE", shutdown.elapsed(), writes,
                         qlonglong(boxes.recorder.boxes.size()));
+            const TLinkCounters& link = instrument.Link.Counters();
+            std::printf("summary: %g min; RSS %ld KiB at start, %ld KiB at end; worst lateness "
+                        "%lld ms; port reopenings %lld; exchanges %lld, time-outs %lld, retries "
+                        "%lld, bad checksums %lld, skipped bytes %lld; %s\n",
+                        minutes, rssAtStart, ResidentKiB(), worstStall, link.Reopenings,
+                        link.Exchanges, link.Timeouts, link.Retries, link.BadChecksums,
+                        link.SkippedBytes, qPrintable(workload.Figures()));
             printBoxes();
             QCoreApplication::quit();
             return;

@@ -31,7 +31,8 @@ void LogFrame(const char* direction, const Bytes& bytes) {
 
 BoardLine::BoardLine(const SimOptions& options, std::uint64_t seed)
     : options_(options), port_(options.LinkPath), board_(seed, options.Warm, options.Speed),
-      faults_(options.Faults, seed), start_(std::chrono::steady_clock::now()) {}
+      faults_(options.Faults, seed), start_(std::chrono::steady_clock::now()),
+      nextCutAt_(options.Faults.CutEverySeconds) {}
 
 double BoardLine::Now() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -43,8 +44,21 @@ void BoardLine::Run(const std::atomic<bool>& stop) {
         if (options_.ExitWithParent && getppid() != parent)
             return;
         double now = Now();
+        if (restoreAt_) {
+            // The line is down: no port, no link, nothing to read.
+            if (now >= *restoreAt_)
+                Reconnect();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(
+                    std::min(kIdleSleepMs, 1 + static_cast<int>((*restoreAt_ - now) * 1000.0))));
+            continue;
+        }
         if (hangupAt_ && now >= *hangupAt_) {
-            Reconnect();
+            Cut(now);
+            continue;
+        }
+        if (options_.Faults.CutEverySeconds > 0.0 && now >= nextCutAt_) {
+            Cut(now);
             continue;
         }
         board_.Tick(now);
@@ -83,6 +97,8 @@ int BoardLine::PollTimeoutMs(double now) const {
         until = std::min(until, pending_->Due - now);
     if (hangupAt_)
         until = std::min(until, *hangupAt_ - now);
+    if (options_.Faults.CutEverySeconds > 0.0)
+        until = std::min(until, nextCutAt_ - now);
     return std::max(0, static_cast<int>(std::ceil(until * 1000.0)));
 }
 
@@ -154,8 +170,25 @@ bool BoardLine::FlushOutput() {
     return true;
 }
 
+void BoardLine::Cut(double now) {
+    if (options_.Faults.CutForSeconds <= 0.0) {
+        Reconnect();
+        return;
+    }
+    port_.Close();
+    port_.RemoveLink();
+    hangupAt_.reset();
+    pending_.reset();
+    output_.clear();
+    reader_.Clear();
+    restoreAt_ = now + options_.Faults.CutForSeconds;
+    std::fprintf(stderr, "diron-sim: line cut for %g s\n", options_.Faults.CutForSeconds);
+}
+
 void BoardLine::Reconnect() {
     port_.Open();
+    restoreAt_.reset();
+    nextCutAt_ = Now() + options_.Faults.CutEverySeconds;
     hangupAt_.reset();
     pending_.reset();
     output_.clear();

@@ -31,6 +31,8 @@ private:
     void HandleFrames(double now);
     void SendDue(double now);
     bool FlushOutput();
+    // Cuts the line: at once restored (a hang-up), or gone for CutForSeconds.
+    void Cut(double now);
     void Reconnect();
     int PollTimeoutMs(double now) const;
 
@@ -49,6 +51,8 @@ private:
     Bytes output_;
     unsigned long repliesSinceOpen_ = 0;
     std::optional<double> hangupAt_;
+    std::optional<double> restoreAt_; // while the line is cut
+    double nextCutAt_ = 0.0;
 };
 
 } // namespace sim

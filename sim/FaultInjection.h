@@ -15,6 +15,8 @@ struct FaultSettings {
     double GarbageChance = 0.0;    // stray bytes precede a reply
     double LateChance = 0.0;       // a reply comes after the program has stopped waiting
     unsigned long HangupAfter = 0; // the line is cut after this many replies, then restored
+    double CutEverySeconds = 0.0;  // the line is cut this long after the last restore
+    double CutForSeconds = 0.0;    // a cut lasts this long: the port and its link are gone
     bool WireTime = false;         // replies take their time on a 115200 baud line
 };
 

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <utility>
 
 namespace sim {
 
@@ -72,6 +73,13 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         {QStringLiteral("hangup-after"),
          QStringLiteral("Close the port after every <n> replies and open it again."),
          QStringLiteral("n")},
+        {QStringLiteral("cut-every"),
+         QStringLiteral("Cut the line every <s> seconds (counted from the last restore)."),
+         QStringLiteral("s")},
+        {QStringLiteral("cut-for"),
+         QStringLiteral("Keep a cut line down for <s> seconds: the port and its link are gone, "
+                        "then a new port appears under the same link."),
+         QStringLiteral("s")},
         {QStringLiteral("wire-time"),
          QStringLiteral("Delay each reply by its time on a 115200 baud line.")},
         {QStringLiteral("exit-with-parent"), QStringLiteral("Stop when the parent process ends.")},
@@ -115,6 +123,16 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         options.Faults.HangupAfter = parser.value(QStringLiteral("hangup-after")).toULong(&ok);
         if (!ok || options.Faults.HangupAfter == 0)
             return fail(QStringLiteral("--hangup-after takes a number of replies above 0"));
+    }
+    for (const auto& [name, target] :
+         {std::pair{QStringLiteral("cut-every"), &options.Faults.CutEverySeconds},
+          std::pair{QStringLiteral("cut-for"), &options.Faults.CutForSeconds}}) {
+        if (!parser.isSet(name))
+            continue;
+        bool ok = false;
+        *target = parser.value(name).toDouble(&ok);
+        if (!ok || !(*target > 0.0 && *target <= 1e6))
+            return fail(QStringLiteral("--%1 takes a positive number of seconds").arg(name));
     }
     QString error;
     if (!ReadChance(parser, QStringLiteral("drop"), options.Faults.DropChance, error) ||

@@ -1,39 +1,41 @@
 #include "core/acquisition/ExchangePacer.h"
 
+#include "core/link/DeviceLink.h"
+
+#include <QPointer>
+
 #include <exception>
 
-namespace {
-
-// Requests of all pacers under way on the main thread (at most one unless window events are
-// processed inside a request).
-int gRequestsInProgress = 0;
-
-} // namespace
-
-TExchangePacer::TExchangePacer(std::vector<TStep> cycle, QObject* parent)
-    : QObject(parent), cycle_(std::move(cycle)) {
+TExchangePacer::TExchangePacer(TDeviceLink& link, std::vector<TStep> cycle, QObject* parent)
+    : QObject(parent), link_(link), cycle_(std::move(cycle)) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &TExchangePacer::RunStep);
+    // Queued: a step that waits for the link begins from the event loop, never from inside the
+    // end of another exchange (which may be a command of the operator about to be sent).
+    connect(
+        &link_, &TDeviceLink::ExchangeEnded, this,
+        [this] {
+            if (waitingForLink_)
+                RunStep();
+        },
+        Qt::QueuedConnection);
 }
 
 TExchangePacer::~TExchangePacer() {
     timer_.stop();
 }
 
-bool TExchangePacer::AnyRequestInProgress() {
-    return gRequestsInProgress > 0;
-}
-
 void TExchangePacer::Start() {
     active_ = true;
     failed_ = false;
     nextStep_ = 0;
+    waitingForLink_ = false;
     if (cycle_.empty())
         return;
     if (inRequest_) {
-        // The running request arms the first step when it has returned, so the pause still
-        // counts from the end of that request.
+        // The running request arms the first step when it has ended, so the pause still counts
+        // from the end of that request.
         restartAfterRequest_ = true;
         timer_.stop();
         return;
@@ -44,6 +46,7 @@ void TExchangePacer::Start() {
 void TExchangePacer::Stop() {
     active_ = false;
     failed_ = false;
+    waitingForLink_ = false;
     restartAfterRequest_ = false;
     timer_.stop();
 }
@@ -54,21 +57,27 @@ void TExchangePacer::ArmStep(int step) {
 }
 
 void TExchangePacer::RunStep() {
-    if (!active_ || failed_ || cycle_.empty())
+    waitingForLink_ = false;
+    if (!active_ || failed_ || inRequest_ || cycle_.empty())
         return;
-    if (gRequestsInProgress > 0) {
-        // Window events are being processed inside another exchange: never nest one.
-        ArmStep(nextStep_);
+    if (link_.ExchangeInProgress()) {
+        waitingForLink_ = true;
         return;
     }
 
     const int step = nextStep_;
+    const quint64 request = ++requests_;
     QString failure;
     inRequest_ = true;
-    ++gRequestsInProgress;
+    QPointer<TExchangePacer> self(this);
     try {
         if (cycle_[size_t(step)].Request)
-            cycle_[size_t(step)].Request();
+            cycle_[size_t(step)].Request([self, request, step] {
+                if (self)
+                    self->RequestDone(request, step);
+            });
+        else
+            RequestDone(request, step);
     } catch (const std::exception& e) {
         failure = QString::fromLocal8Bit(e.what());
         if (failure.isEmpty())
@@ -76,23 +85,28 @@ void TExchangePacer::RunStep() {
     } catch (...) {
         failure = QStringLiteral("exception");
     }
-    --gRequestsInProgress;
-    inRequest_ = false;
-
-    if (!failure.isEmpty()) {
-        restartAfterRequest_ = false;
-        if (active_) {
-            failed_ = true;
-            emit Failed(failure);
-        }
+    if (failure.isEmpty() || !self)
         return;
+    if (request == requests_)
+        inRequest_ = false;
+    restartAfterRequest_ = false;
+    ++requests_; // a late end of the failed request is ignored
+    if (active_) {
+        failed_ = true;
+        timer_.stop();
+        emit Failed(failure);
     }
+}
 
+void TExchangePacer::RequestDone(quint64 request, int step) {
+    if (request != requests_ || !inRequest_)
+        return;
+    inRequest_ = false;
     const bool restart = restartAfterRequest_;
     restartAfterRequest_ = false;
     emit RequestFinished(step);
     // A handler of RequestFinished may have stopped or restarted the pacer.
-    if (!active_ || failed_ || timer_.isActive())
+    if (!active_ || failed_ || timer_.isActive() || inRequest_)
         return;
     ArmStep(restart ? 0 : (step + 1) % int(cycle_.size()));
 }

@@ -1,8 +1,8 @@
 #include "core/acquisition/ScanControl.h"
 
 #include "core/files/WorkDir.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/spectrum/ChartLock.h"
@@ -69,7 +69,10 @@ TSpectrPoint PointFromRecord(const unsigned char* r) {
 
 TScanControl::TScanControl(TDeviceLink& link, TCodePackage& package, QObject* parent)
     : QObject(parent), link_(link), package_(package),
-      pacer_({{kSpectrumPollPauseMs, [this] { RequestSpectrum(); }}}) {
+      pacer_(link, {{kSpectrumPollPauseMs, [this](TExchangePacer::TDone done) {
+                         if (!BeginRequestSpectrum([done](bool) { done(); }))
+                             done(); // the pacer begins a step only with the link free
+                     }}}) {
     connect(&pacer_, &TExchangePacer::Failed, this, &TScanControl::ReportPollingFailure);
 }
 
@@ -176,6 +179,11 @@ bool TScanControl::RequestSpectrum() {
     return SendScanCommand(CmdReadSpectrum);
 }
 
+bool TScanControl::BeginRequestSpectrum(TDeviceLink::TExchangeDone done) {
+    return link_.BeginCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, kScanTimeoutMs,
+                              kScanAttempts, true, std::move(done));
+}
+
 bool TScanControl::StartPolling() {
     try {
         if (pollingActive_ && !StopPolling())
@@ -193,8 +201,7 @@ bool TScanControl::StopPolling() {
     if (!pollingActive_)
         return true;
     try {
-        // Every request runs to its end on the main thread, so from the main loop none is under
-        // way; called from inside one, the pacer issues no further request after it.
+        // A request waiting for its reply runs to its end; nothing is sent after it.
         pacer_.Stop();
         pollingActive_ = false;
         emit PollingChanged(false);

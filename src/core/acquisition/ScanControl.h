@@ -2,12 +2,12 @@
 
 #include "core/acquisition/ExchangePacer.h"
 #include "core/acquisition/LoadProgress.h"
+#include "core/link/DeviceLink.h"
 
 #include <QObject>
 #include <QString>
 
 class TCodePackage;
-class TDeviceLink;
 
 // The record of the points last sent to the board, rewritten by every LoadPointsIntoBoard.
 inline constexpr const char* kLoadCodesFileName = "LoadCodes.txt";
@@ -43,10 +43,14 @@ public:
     bool StopScan();
     // One CmdReadSpectrum exchange; the reply parser stores the values in the code package.
     bool RequestSpectrum();
-    // Polls the spectrum: a request 50 ms after the end of the previous one. Restarts a running
-    // polling.
+    // The same request without waiting: `done` comes when it has ended. False when another
+    // exchange is under way (nothing is sent then).
+    bool BeginRequestSpectrum(TDeviceLink::TExchangeDone done);
+    // Polls the spectrum: a request 50 ms after the end of the previous one, its reply awaited
+    // from the event loop. Restarts a running polling.
     bool StartPolling();
-    // Ends the polling; safe from inside a running request (see TExchangePacer).
+    // Ends the polling at once; a request waiting for its reply still ends as usual (its values
+    // are stored), and nothing is sent after it.
     bool StopPolling();
     // True from StartPolling to StopPolling (also when a failed request ended the requests).
     bool PollingActive() const { return pollingActive_; }

@@ -19,7 +19,9 @@ constexpr int kFrameOverhead = 9; // header and the 16-bit checksum
 constexpr int kPollMs = 10;
 
 // The port could not be opened, written or read: the exchange ends at once.
-struct LinkPortFailure {};
+struct LinkPortFailure {
+    TLinkFailure Cause = TLinkFailure::PortLost;
+};
 
 bool IsPortFailure(QSerialPort::SerialPortError error) {
     switch (error) {
@@ -99,8 +101,18 @@ int ExpectedReplySize(quint8 command) {
 
 TDeviceLink::TDeviceLink(TCodePackage& package, TPower& power)
     : package_(package), power_(power), port_(std::make_unique<QSerialPort>()) {
-    // With an event loop running, a peer that hangs up between exchanges makes the port report
-    // read errors over and over; close it then, and the next exchange opens it again.
+    attemptTimer_.setSingleShot(true);
+    attemptTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&attemptTimer_, &QTimer::timeout, this, &TDeviceLink::OnAttemptTimeout);
+    pollTimer_.setSingleShot(true);
+    pollTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] {
+        QMutexLocker lock(&LinkLock);
+        PollPending();
+    });
+    connect(port_.get(), &QSerialPort::readyRead, this, &TDeviceLink::OnReadyRead);
+    // With an event loop running, a peer that hangs up makes the port report read errors over
+    // and over; close it then (ending a begun exchange), and the next exchange opens it again.
     QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
                      [this](QSerialPort::SerialPortError error) {
                          if (!IsPortFailure(error) || closePending_)
@@ -112,6 +124,8 @@ TDeviceLink::TDeviceLink(TCodePackage& package, TPower& power)
 }
 
 TDeviceLink::~TDeviceLink() {
+    attemptTimer_.stop();
+    pollTimer_.stop();
     QObject::disconnect(port_.get(), nullptr, nullptr, nullptr);
     if (port_->isOpen())
         port_->close();
@@ -149,8 +163,11 @@ void TDeviceLink::OpenPort() {
     port_->setFlowControl(QSerialPort::HardwareControl);
     if (!port_->open(QIODevice::ReadWrite)) {
         port_->clearError();
-        throw LinkPortFailure{};
+        throw LinkPortFailure{TLinkFailure::PortUnavailable};
     }
+    if (everOpened_)
+        ++counters_.Reopenings;
+    everOpened_ = true;
     // DTR stays off. Pseudo-terminals have no modem lines and refuse this; that is harmless.
     port_->setDataTerminalReady(false);
     // Bytes that came in before the port was ours answer no command of ours; opening does not
@@ -183,8 +200,15 @@ void TDeviceLink::CloseAfterPortError() {
     if (!closePending_)
         return;
     closePending_ = false;
-    if (port_->isOpen() && IsPortFailure(port_->error()))
-        ClosePort();
+    if (!port_->isOpen() || !IsPortFailure(port_->error()))
+        return;
+    ClosePort();
+    if (pending_.Active && !completing_) {
+        FinishPending(false, TLinkFailure::PortLost);
+        return;
+    }
+    health_.PortLost();
+    emit HealthChanged();
 }
 
 void TDeviceLink::ShiftRxBuffer(int n) {
@@ -198,9 +222,8 @@ void TDeviceLink::ShiftRxBuffer(int n) {
     std::memmove(rxBuffer_.data(), rxBuffer_.data() + n, size_t(rxCount_));
 }
 
-bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
-                              int timeoutMs, int attempts, bool withChecksum) {
-    QMutexLocker lock(&LinkLock);
+int TDeviceLink::BuildFrame(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
+                            bool withChecksum) {
     txFrame_.fill(0);
     unsigned char* frame = txFrame_.data();
     frame[0] = frame[1] = frame[2] = kSync;
@@ -209,34 +232,65 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
     WriteLE<quint16>(frame + 5, quint16(n));
     // A command carries at most 255 bytes; a longer one is not sent at all.
     if (n > unsigned(kMaxCommandPayload))
+        return -1;
+    if (payload != nullptr && n > 0)
+        std::memcpy(frame + kHeaderSize, payload, n);
+    int length = int(n) + kHeaderSize;
+    if (withChecksum) {
+        WriteLE<quint16>(frame + length, FrameChecksum(frame, length));
+        length += 2;
+    }
+    return length;
+}
+
+// Retries go out as CmdRepeat with the same length and payload; their checksum covers the
+// header only.
+void TDeviceLink::MakeRetryFrame(unsigned n) {
+    unsigned char* frame = txFrame_.data();
+    frame[4] = CmdRepeat;
+    WriteLE<quint16>(frame + kHeaderSize + n, FrameChecksum(frame, kHeaderSize));
+}
+
+void TDeviceLink::EndExchange(bool answered, TLinkFailure cause, const QDateTime& started) {
+    health_.ExchangeEnded(answered, cause, started);
+    emit ExchangeEnded(answered);
+    emit HealthChanged();
+}
+
+bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
+                              int timeoutMs, int attempts, bool withChecksum) {
+    QMutexLocker lock(&LinkLock);
+    // A polling request under way ends first, with all its attempts, as it would have on the
+    // wire had this command waited for it.
+    CompletePending();
+    const int length = BuildFrame(unit, command, payload, n, withChecksum);
+    if (length < 0)
         return false;
 
+    const QDateTime started = QDateTime::currentDateTime();
+    ++counters_.Exchanges;
+    ++sendDepth_;
+    bool answered = false;
+    TLinkFailure cause = TLinkFailure::Timeout;
     try {
-        if (payload != nullptr && n > 0)
-            std::memcpy(frame + kHeaderSize, payload, n);
-        int length = int(n) + kHeaderSize;
-        if (withChecksum) {
-            WriteLE<quint16>(frame + length, FrameChecksum(frame, length));
-            length += 2;
-        }
         const int attemptMs =
             ByteTimeMs(length) + timeoutMs + ByteTimeMs(ExpectedReplySize(command));
-
-        if (ExchangeFrame(frame, length, attemptMs))
-            return true;
-
-        // Retries go out as CmdRepeat with the same length and payload; their checksum covers
-        // the header only.
-        frame[4] = CmdRepeat;
-        WriteLE<quint16>(frame + kHeaderSize + n, FrameChecksum(frame, kHeaderSize));
-        for (int attempt = 1; attempt < attempts; ++attempt) {
-            if (ExchangeFrame(frame, length, attemptMs))
-                return true;
+        answered = ExchangeFrame(txFrame_.data(), length, attemptMs);
+        if (!answered) {
+            MakeRetryFrame(n);
+            for (int attempt = 1; attempt < attempts && !answered; ++attempt) {
+                ++counters_.Retries;
+                answered = ExchangeFrame(txFrame_.data(), length, attemptMs);
+            }
         }
-        return false;
+    } catch (const LinkPortFailure& failure) {
+        cause = failure.Cause;
     } catch (...) {
-        return false;
+        cause = TLinkFailure::PortLost;
     }
+    --sendDepth_;
+    EndExchange(answered, cause, started);
+    return answered;
 }
 
 bool TDeviceLink::ExchangeFrame(const unsigned char* frame, int length, int timeoutMs) {
@@ -262,7 +316,128 @@ bool TDeviceLink::ExchangeFrame(const unsigned char* frame, int length, int time
         if (ParseReply())
             return true;
     }
+    ++counters_.Timeouts;
     return false;
+}
+
+bool TDeviceLink::BeginCommand(quint8 unit, quint8 command, const unsigned char* payload,
+                               unsigned n, int timeoutMs, int attempts, bool withChecksum,
+                               TExchangeDone done) {
+    QMutexLocker lock(&LinkLock);
+    if (ExchangeInProgress())
+        return false;
+    const int length = BuildFrame(unit, command, payload, n, withChecksum);
+    if (length < 0) {
+        if (done)
+            done(false);
+        return true;
+    }
+    pending_.Active = true;
+    pending_.PayloadSize = n;
+    pending_.Length = length;
+    pending_.AttemptMs = ByteTimeMs(length) + timeoutMs + ByteTimeMs(ExpectedReplySize(command));
+    pending_.Attempt = 1;
+    pending_.Attempts = attempts;
+    pending_.Started = QDateTime::currentDateTime();
+    pending_.Done = std::move(done);
+    ++counters_.Exchanges;
+    StartAttempt();
+    return true;
+}
+
+void TDeviceLink::StartAttempt() {
+    try {
+        if (!port_->isOpen())
+            OpenPort();
+        rxCount_ = 0;
+        port_->clearError();
+        if (port_->write(reinterpret_cast<const char*>(txFrame_.data()), pending_.Length) !=
+            pending_.Length) {
+            ClosePort();
+            throw LinkPortFailure{};
+        }
+        CheckPortError();
+    } catch (const LinkPortFailure& failure) {
+        FinishPending(false, failure.Cause);
+        return;
+    }
+    pending_.AttemptEnd.setRemainingTime(pending_.AttemptMs, Qt::PreciseTimer);
+    attemptTimer_.start(pending_.AttemptMs);
+    // Input that came before this attempt (a late reply) is looked at by its first poll.
+    pollTimer_.start(kPollMs);
+}
+
+void TDeviceLink::OnReadyRead() {
+    if (!pending_.Active || completing_)
+        return; // between exchanges input stays in the port until the next attempt polls
+    QMutexLocker lock(&LinkLock);
+    PollPending();
+}
+
+void TDeviceLink::PollPending() {
+    if (!pending_.Active)
+        return;
+    if (IsPortFailure(port_->error()) || !port_->isOpen()) {
+        ClosePort();
+        FinishPending(false, TLinkFailure::PortLost);
+        return;
+    }
+    const qint64 badChecksums = counters_.BadChecksums;
+    if (ParseReply()) {
+        FinishPending(true, TLinkFailure::None);
+        return;
+    }
+    if (port_->bytesAvailable() > 0 || counters_.BadChecksums != badChecksums)
+        pollTimer_.start(kPollMs);
+}
+
+void TDeviceLink::OnAttemptTimeout() {
+    QMutexLocker lock(&LinkLock);
+    if (!pending_.Active)
+        return;
+    pollTimer_.stop();
+    // What came up to the end of the attempt still counts.
+    PollPending();
+    if (!pending_.Active)
+        return;
+    pollTimer_.stop();
+    ++counters_.Timeouts;
+    if (pending_.Attempt >= pending_.Attempts) {
+        FinishPending(false, TLinkFailure::Timeout);
+        return;
+    }
+    if (pending_.Attempt == 1)
+        MakeRetryFrame(pending_.PayloadSize);
+    ++pending_.Attempt;
+    ++counters_.Retries;
+    StartAttempt();
+}
+
+void TDeviceLink::FinishPending(bool answered, TLinkFailure cause) {
+    attemptTimer_.stop();
+    pollTimer_.stop();
+    TExchangeDone done = std::move(pending_.Done);
+    const QDateTime started = pending_.Started;
+    pending_ = TPending{};
+    EndExchange(answered, cause, started);
+    if (done)
+        done(answered);
+}
+
+void TDeviceLink::CompletePending() {
+    if (!pending_.Active || completing_)
+        return;
+    completing_ = true;
+    while (pending_.Active) {
+        const qint64 left = pending_.AttemptEnd.remainingTime();
+        if (left <= 0) {
+            OnAttemptTimeout();
+            continue;
+        }
+        port_->waitForReadyRead(int(qMin<qint64>(kPollMs, left)));
+        PollPending();
+    }
+    completing_ = false;
 }
 
 bool TDeviceLink::ParseReply() {
@@ -281,8 +456,10 @@ bool TDeviceLink::ParseReply() {
         // Resynchronise on exactly three sync bytes followed by a non-sync byte. Three sync
         // bytes at the very end may still be the start of a frame: they wait for more input.
         while (rxCount_ >= 3 && !(buf[0] == kSync && buf[1] == kSync && buf[2] == kSync &&
-                                  (rxCount_ == 3 || buf[3] != kSync)))
+                                  (rxCount_ == 3 || buf[3] != kSync))) {
             ShiftRxBuffer(1);
+            ++counters_.SkippedBytes;
+        }
         if (rxCount_ < kFrameOverhead)
             return false;
 
@@ -291,19 +468,25 @@ bool TDeviceLink::ParseReply() {
         // instead of waiting for the rest of the attempt.
         if (n + kFrameOverhead > kFrameBufferSize) {
             ShiftRxBuffer(1);
+            ++counters_.SkippedBytes;
             continue;
         }
         if (rxCount_ < n + kFrameOverhead)
             return false;
         if (FrameChecksum(buf, kHeaderSize + n) != ReadLE<quint16>(buf + kHeaderSize + n)) {
             ShiftRxBuffer(1);
+            ++counters_.BadChecksums;
+            ++counters_.SkippedBytes;
             return false;
         }
         if (!HandleReply(buf[4], buf + kHeaderSize, n)) {
             ShiftRxBuffer(1);
+            ++counters_.SkippedBytes;
             continue;
         }
         // One reply completes an exchange; whatever followed it is dropped.
+        ++counters_.Frames;
+        counters_.SkippedBytes += rxCount_ - (n + kFrameOverhead);
         ShiftRxBuffer(n + kFrameOverhead);
         rxCount_ = 0;
         return true;
@@ -329,6 +512,7 @@ bool TDeviceLink::HandleReply(quint8 type, const unsigned char* payload, int n) 
             const quint16 word = ReadLE<quint16>(payload + offset + 4);
             package_.StoreMeasurement(writePosition_, value, word);
             writePosition_ = quint16(package_.NextPosition());
+            ++counters_.SpectrumValues;
         }
         return true;
     }

@@ -1,9 +1,17 @@
 #pragma once
 
+#include "core/link/LinkHealth.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QSerialPort;
@@ -78,14 +86,23 @@ int ByteTimeMs(int n);
 // The reply size the time-out allows for: 6 bytes for 49, 50, 51, 53, 55, 56; 300 for 52.
 int ExpectedReplySize(quint8 command);
 
-// The framed request/reply link to the board. Every exchange goes through SendCommand, which
-// holds LinkLock for the whole exchange; replies are stored as they arrive: spectrum values into
-// the code package, supply readings into the power model. The serial port (115200 baud, 8N1,
-// CTS flow control, DTR off) is opened on the first exchange and stays open.
-class TDeviceLink {
+// The framed request/reply link to the board. Replies are stored as they arrive: spectrum values
+// into the code package, supply readings into the power model. The serial port (115200 baud,
+// 8N1, CTS flow control, DTR off) is opened on the first exchange and stays open; a port that
+// failed is closed and opened again by the next exchange.
+//
+// An exchange is either waited for (SendCommand: the operator's commands) or begun
+// (BeginCommand: the polling), in which case the event loop runs while the reply is awaited:
+// input is read when the port reports it, and a single-shot timer ends each attempt. Both send
+// the same frames with the same time-outs and attempts. Never two exchanges at once: while one
+// is under way BeginCommand refuses, and SendCommand first waits for it to end.
+//
+// Everything that talks to the board runs on the main thread.
+class TDeviceLink : public QObject {
+    Q_OBJECT
 public:
     TDeviceLink(TCodePackage& package, TPower& power);
-    ~TDeviceLink();
+    ~TDeviceLink() override;
     TDeviceLink(const TDeviceLink&) = delete;
     TDeviceLink& operator=(const TDeviceLink&) = delete;
 
@@ -96,6 +113,20 @@ public:
     // not be used, or the payload is longer than 255 bytes.
     bool SendCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
                      int timeoutMs, int attempts, bool withChecksum);
+
+    // Sends the same command without waiting: `done` is called with the result when the
+    // exchange has ended (at once when the port cannot be opened). False, with nothing sent and
+    // `done` not called, while another exchange is under way.
+    using TExchangeDone = std::function<void(bool answered)>;
+    bool BeginCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
+                      int timeoutMs, int attempts, bool withChecksum, TExchangeDone done);
+    // An exchange is under way (begun and not ended, or inside SendCommand).
+    bool ExchangeInProgress() const { return pending_.Active || sendDepth_ > 0; }
+
+    const TLinkCounters& Counters() const { return counters_; }
+    const TLinkHealth& Health() const { return health_; }
+    // The indicator's text: normal, no reply since hh:mm:ss, or the port unavailable.
+    QString HealthText() const { return health_.Text(portName_); }
 
     // The port by system name ("COM1", "ttyUSB0") or full path (a pseudo-terminal, a symlink).
     // A port open under another name is closed and opened at once under the new one; if that
@@ -118,11 +149,33 @@ public:
     // and not where an earlier scan left off.
     void FollowNewPass();
 
+signals:
+    // Every exchange, waited for or begun, ends with this signal.
+    void ExchangeEnded(bool answered);
+    // The indicator's condition or text may have changed.
+    void HealthChanged();
+
 private:
     // Tests and benchmarks fill the receive buffer directly to drive the parser without a port.
     friend class TDeviceLinkProbe;
 
+    // Fills TxFrame; the frame's length, or -1 for a payload longer than 255 bytes.
+    int BuildFrame(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
+                   bool withChecksum);
+    // Turns the frame in TxFrame into its retry: CmdRepeat, checksum over the header only.
+    void MakeRetryFrame(unsigned n);
     bool ExchangeFrame(const unsigned char* frame, int length, int timeoutMs);
+    void EndExchange(bool answered, TLinkFailure cause, const QDateTime& started);
+
+    // The exchange begun by BeginCommand.
+    void StartAttempt();
+    void OnReadyRead();
+    void OnAttemptTimeout();
+    void PollPending();
+    void FinishPending(bool answered, TLinkFailure cause);
+    // Drives a begun exchange to its end without the event loop (before a waited command).
+    void CompletePending();
+
     void OpenPort();
     void ClosePort();
     void CheckPortError();
@@ -138,4 +191,29 @@ private:
     qint32 rxCount_ = 0;
     quint16 writePosition_ = 0;
     bool closePending_ = false;
+    bool everOpened_ = false;
+    int sendDepth_ = 0;
+
+    struct TPending {
+        bool Active = false;
+        unsigned PayloadSize = 0;
+        int Length = 0;
+        int AttemptMs = 0;
+        int Attempt = 0; // 1 for the first frame
+        int Attempts = 1;
+        QDateTime Started;
+        QDeadlineTimer AttemptEnd;
+        TExchangeDone Done;
+    };
+    TPending pending_;
+    // Ends an attempt of a begun exchange.
+    QTimer attemptTimer_;
+    // Looks at the input again 10 ms later when a look could not finish it (a frame with a bad
+    // checksum was skipped, or more input waits than the receive buffer took).
+    QTimer pollTimer_;
+    // Set while CompletePending waits on the port itself.
+    bool completing_ = false;
+
+    TLinkCounters counters_;
+    TLinkHealth health_;
 };

@@ -58,6 +58,11 @@ bool SendPowerCommand(TDeviceLink& link, quint8 command) {
                             true);
 }
 
+bool BeginPowerCommand(TDeviceLink& link, quint8 command, std::function<void(bool)> done) {
+    return link.BeginCommand(PowerUnitAddress, command, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
+                             true, std::move(done));
+}
+
 bool WritePowerChannel(TDeviceLink& link, const TPower& power, TPowerChannel channel) {
     unsigned char payload[2];
     WriteLE<qint16>(payload, power.SetCode(channel));

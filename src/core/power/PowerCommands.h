@@ -48,6 +48,9 @@ QString PowerRestoringText();
 
 // One power command without payload (a read query or a switch); true when a reply came.
 bool SendPowerCommand(TDeviceLink& link, quint8 command);
+// The same without waiting: `done` gets the result when the exchange has ended. False when
+// another exchange is under way (nothing is sent then).
+bool BeginPowerCommand(TDeviceLink& link, quint8 command, std::function<void(bool)> done);
 // Sends the channel's set code with its write command; true when a reply came.
 bool WritePowerChannel(TDeviceLink& link, const TPower& power, TPowerChannel channel);
 // Writes the channel and returns the text for the result panel.

@@ -10,14 +10,17 @@ namespace {
 std::vector<TExchangePacer::TStep> PollCycle(TDeviceLink& link) {
     std::vector<TExchangePacer::TStep> cycle;
     for (quint8 command : kPowerPollCommands)
-        cycle.push_back({kPowerPollPauseMs, [&link, command] { SendPowerCommand(link, command); }});
+        cycle.push_back({kPowerPollPauseMs, [&link, command](TExchangePacer::TDone done) {
+                             if (!BeginPowerCommand(link, command, [done](bool) { done(); }))
+                                 done(); // the pacer begins a step only with the link free
+                         }});
     return cycle;
 }
 
 } // namespace
 
 TPowerPolling::TPowerPolling(TDeviceLink& link, QObject* parent)
-    : QObject(parent), pacer_(PollCycle(link)) {
+    : QObject(parent), pacer_(link, PollCycle(link)) {
     connect(&pacer_, &TExchangePacer::Failed, this, &TPowerPolling::ReportFailure);
 }
 

@@ -18,7 +18,8 @@ constexpr std::array<quint8, 9> kPowerPollCommands = {
 
 // Keeps the readings of the power model fresh: a fixed cycle of nine read queries, each sent
 // 250 ms after the previous one has ended, on the main thread through the same pacer as the
-// spectrum polling, so no two exchanges with the board ever overlap. The reply parser of the
+// spectrum polling, so no two exchanges with the board ever overlap; the replies are awaited
+// from the event loop. The reply parser of the
 // link stores each reading into the power model. A query without reply is neither retried nor
 // reported; the next cycle asks again. An exception ends the polling with a message.
 class TPowerPolling : public QObject {
@@ -29,8 +30,7 @@ public:
 
     // Begins the cycle at its first query, after the first pause.
     void Start();
-    // No query is started after this; called from inside a query (from events processed
-    // during it), that query finishes first.
+    // No query is started after this; a query waiting for its reply finishes first.
     void Stop();
     bool Active() const { return pacer_.Active(); }
     // Queries are still being issued (not stopped, not ended by an exception).

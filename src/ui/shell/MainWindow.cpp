@@ -10,6 +10,7 @@
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/Hint.h"
+#include "ui/shell/LinkIndicator.h"
 #include "ui/shell/MidiChildForm.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
@@ -93,6 +94,8 @@ void TMainMidiForm::CreateStatusBars() {
     StatusHint = new QStatusBar(this);
     StatusHint->setObjectName(QStringLiteral("StatusHint"));
     setStatusBar(StatusHint);
+    // The link's state at the right end of the hint line, which only uses its left part.
+    StatusHint->addPermanentWidget(new TLinkIndicator(instrument_->Link, StatusHint));
 
     auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
     Status = new TStatusPanelBar(
