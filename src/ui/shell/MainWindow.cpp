@@ -3,11 +3,13 @@
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/LoggingChartWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/Hint.h"
 #include "ui/shell/MidiChildForm.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
@@ -380,10 +382,12 @@ void TMainMidiForm::StartUp() {
         // One step per child window, in this order: a window may use only those created before
         // it, and none talks to the board while it is created.
         SplashStatus(QStringLiteral("Модуль настройки..."));
+        CreateSetupWindow();
         SplashStatus(QStringLiteral("Модуль калибровки..."));
         CreateCalibrWindow();
         SplashStatus(QStringLiteral("Модуль каротажа..."));
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
+        CreateKarotChartWindow();
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
@@ -391,14 +395,17 @@ void TMainMidiForm::StartUp() {
         CreatePowerWindow();
         SplashStatus(QStringLiteral("Тестирование закончено"));
 
+        BindSettingsWindow();
         ShowChildWindows();
-        // The settings window applies its spectrum axis settings to the chart here.
+        if (setupWindow_)
+            setupWindow_->ApplySpectrumAxisSettings();
 
         SplashStatus(QStringLiteral("Запуск программы"));
         Pause(500);
         ProcessPendingEvents();
         CloseSplash();
-        // The settings window applies all its settings here.
+        if (setupWindow_)
+            setupWindow_->ApplyAllSettings();
     } catch (...) {
         CloseSplash();
         ShowCurrentException();
@@ -511,6 +518,64 @@ void TMainMidiForm::CreateChartWindow() {
                                               QStringLiteral("ChartMidiChildForm")));
 }
 
+TSetupMidiChildForm* TMainMidiForm::SetupMidiChildForm() const {
+    return setupWindow_;
+}
+
+TChartKarotMidiChildForm* TMainMidiForm::ChartKarotMidiChildForm() const {
+    return karotChartForm_;
+}
+
+void TMainMidiForm::CreateSetupWindow() {
+    setupWindow_ = new TSetupMidiChildForm(instrument_->Link);
+    AttachChildWindow(setupWindow_, FormStorage(TSetupMidiChildForm::FormFileName(),
+                                                TSetupMidiChildForm::FormSection(),
+                                                TSetupMidiChildForm::StoredControls()));
+}
+
+void TMainMidiForm::CreateKarotChartWindow() {
+    karotChartForm_ = new TChartKarotMidiChildForm;
+    AttachChildWindow(karotChartForm_, FormStorage(QStringLiteral("ChartKarotForm.cfg"),
+                                                   QStringLiteral("ChartKarotMidiChildForm")));
+}
+
+void TMainMidiForm::BindSettingsWindow() {
+    TSetupMidiChildForm* setup = setupWindow_;
+    if (!setup)
+        return;
+    setup->SetSpectrumChart(chartForm_);
+    setup->SetLoggingChart(karotChartForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kPowerPage, powerForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kCalibrPage, calibrForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kKarotChartPage, karotChartForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kSpectrumPage, chartForm_);
+    // The logging ranges window (page 2, Karot... buttons) and the null-line window (page 6,
+    // Null... buttons, and the main window's null-line commands) bind theirs here.
+    setup->BindButton(QStringLiteral("MainActionStart"), ActionStart);
+    setup->BindButton(QStringLiteral("MainActionStop"), ActionStop);
+    if (powerForm_) {
+        setup->BindButton(QStringLiteral("PowerActionOn"), powerForm_->ActionOn());
+        setup->BindButton(QStringLiteral("PowerActionOff"), powerForm_->ActionOff());
+        setup->BindButton(QStringLiteral("PowerActionNakalOn"), powerForm_->ActionNakalOn());
+        setup->BindButton(QStringLiteral("PowerActionNakalOff"), powerForm_->ActionNakalOff());
+    }
+    if (TCalibrMidiChildForm* calibr = calibrForm_) {
+        const QList<std::pair<const char*, QAction*>> buttons = {
+            {"CalibrActionNew", calibr->ActionNew},
+            {"CalibrActionConfig", calibr->ActionConfig},
+            {"CalibrActionDelete", calibr->ActionDelete},
+            {"CalibrActionForward", calibr->ActionForward},
+            {"CalibrActionBackward", calibr->ActionBackward},
+            {"CalibrActionPrintGroup", calibr->ActionPrintGroup},
+            {"CalibrActionClearSeries", calibr->ActionClearSeries},
+            {"CalibrActionStartGroup", calibr->ActionStartGroup},
+            {"CalibrActionStartAll", calibr->ActionStartAll},
+        };
+        for (const auto& [name, action] : buttons)
+            setup->BindButton(QString::fromLatin1(name), action);
+    }
+}
+
 // A child whose form has a fixed width or height keeps it in its frame too, whatever a stored
 // placement or a tile asks for (the power window is fixed, the calibration window is fixed in
 // width).
@@ -534,8 +599,9 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
 }
 
 void TMainMidiForm::SelectSettingsPage(int page) {
-    // The settings window, once it exists, shows the page (a negative page selects nothing).
-    Q_UNUSED(page);
+    // A negative page selects nothing.
+    if (setupWindow_)
+        setupWindow_->SelectPage(page);
 }
 
 QList<QWidget*> TMainMidiForm::ChildWindows() const {
@@ -552,8 +618,8 @@ void TMainMidiForm::ShowChildWindows() {
     const QList<QWidget*> order = {
         setupWindow_, chartForm_, powerForm_,
         // logging ranges
-        calibrForm_,
-        // logging chart, null line
+        calibrForm_, karotChartForm_,
+        // null line
     };
     QList<QWidget*> rest = ChildWindows();
     for (QWidget* form : order) {
@@ -583,8 +649,8 @@ void TMainMidiForm::DestroyChildWindow(QWidget* form) {
 void TMainMidiForm::DestroyChildWindows() {
     const QList<QWidget*> order = {
         calibrForm_,
-        // logging ranges, logging chart
-        chartForm_, powerForm_, setupWindow_,
+        // logging ranges
+        karotChartForm_, chartForm_, powerForm_, setupWindow_,
         // null line
     };
     for (QWidget* form : order) {

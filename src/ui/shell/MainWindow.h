@@ -16,9 +16,11 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
 class TPowerMidiChildForm;
+class TSetupMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -89,6 +91,8 @@ public:
     TChartMidiChildForm* ChartMidiChildForm() const;
     TCalibrMidiChildForm* CalibrMidiChildForm() const;
     TPowerMidiChildForm* PowerMidiChildForm() const;
+    TSetupMidiChildForm* SetupMidiChildForm() const;
+    TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -147,6 +151,13 @@ private:
     // The power window, the last one: its creation starts the power polling; the menu
     // "Блок питания" takes its switches.
     void CreatePowerWindow();
+    // The settings window, the first one (it chooses the port the link starts on), and the
+    // logging chart.
+    void CreateSetupWindow();
+    void CreateKarotChartWindow();
+    // Hands the settings window the windows its pages drive and the actions its buttons run,
+    // once all windows exist.
+    void BindSettingsWindow();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -162,7 +173,8 @@ private:
     QList<ChildWindow> children_;
 
     // The child windows. Null until their start-up step and after their destruction.
-    QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
+    QPointer<TSetupMidiChildForm> setupWindow_; // the settings window, toggled by N45
+    QPointer<TChartKarotMidiChildForm> karotChartForm_;
     QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
