@@ -21,9 +21,8 @@ private slots:
         QCOMPARE(DayCountFromDateTime(QDateTime(QDate(1899, 12, 31), QTime(12, 0))), 1.5);
         QCOMPARE(DayCountFromDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))), 0.0);
         // Back to the same second, also just before midnight.
-        for (const QDateTime& when :
-             {QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)),
-              QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999))})
+        for (const QDateTime& when : {QDateTime(QDate(2024, 3, 5), QTime(12, 0, 0)),
+                                      QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59, 999))})
             QCOMPARE(DateTimeFromDayCount(DayCountFromDateTime(when)), when);
     }
 
@@ -69,13 +68,20 @@ private slots:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("c");
         QTest::addColumn<QString>("russian");
-        QTest::newRow("axis minimum") << 0.00001 << "0.00001" << "0,00001";
-        QTest::newRow("whole") << 100.0 << "100" << "100";
-        QTest::newRow("half") << 0.5 << "0.5" << "0,5";
-        QTest::newRow("six decimals, rounded") << 1.23456789 << "1.234568" << "1,234568";
-        QTest::newRow("below the last decimal") << 1e-7 << "0" << "0";
-        QTest::newRow("negative tiny") << -1e-9 << "0" << "0";
-        QTest::newRow("large") << 100000.0 << "100000" << "100000";
+        QTest::newRow("axis minimum") << 0.00001 << "0.00001"
+                                      << "0,00001";
+        QTest::newRow("whole") << 100.0 << "100"
+                               << "100";
+        QTest::newRow("half") << 0.5 << "0.5"
+                              << "0,5";
+        QTest::newRow("six decimals, rounded") << 1.23456789 << "1.234568"
+                                               << "1,234568";
+        QTest::newRow("below the last decimal") << 1e-7 << "0"
+                                                << "0";
+        QTest::newRow("negative tiny") << -1e-9 << "0"
+                                       << "0";
+        QTest::newRow("large") << 100000.0 << "100000"
+                               << "100000";
     }
 
     void percentLabel() {
@@ -104,11 +110,16 @@ private slots:
         QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QString>("expected");
         const QStringList ports = {"ttyUSB0", "ttyS0"};
-        QTest::newRow("command line wins") << "/dev/pts/7" << "ttyS0" << ports << "/dev/pts/7";
-        QTest::newRow("stored choice") << "" << "ttyS0" << ports << "ttyS0";
-        QTest::newRow("stored but unplugged") << "" << "ttyACM3" << ports << "ttyACM3";
-        QTest::newRow("first listed") << "" << "" << ports << "ttyUSB0";
-        QTest::newRow("nothing at all") << "" << "" << QStringList() << "COM1";
+        QTest::newRow("command line wins") << "/dev/pts/7"
+                                           << "ttyS0" << ports << "/dev/pts/7";
+        QTest::newRow("stored choice") << ""
+                                       << "ttyS0" << ports << "ttyS0";
+        QTest::newRow("stored but unplugged") << ""
+                                              << "ttyACM3" << ports << "ttyACM3";
+        QTest::newRow("first listed") << ""
+                                      << "" << ports << "ttyUSB0";
+        QTest::newRow("nothing at all") << ""
+                                        << "" << QStringList() << "COM1";
     }
 
     void startPort() {
