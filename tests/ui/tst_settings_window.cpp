@@ -338,6 +338,12 @@ private slots:
         QCOMPARE(instrument.Link.PortName(), chosen);
         // Listed though the system does not offer it.
         QCOMPARE(setup.ComComboBox2->currentText(), chosen);
+
+        // A port given before the window is created (the command line) wins for that run.
+        TInstrument told;
+        told.Link.SetPortName(QStringLiteral("/dev/pts/77"));
+        TSetupMidiChildForm again(told.Link);
+        QCOMPARE(told.Link.PortName(), QStringLiteral("/dev/pts/77"));
     }
 
 private:

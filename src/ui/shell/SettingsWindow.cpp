@@ -49,6 +49,8 @@ const QString kMassBoundsText =
 const QString kLogHint = QStringLiteral(
     "Установите галочку для включения режима логарифмирования оси Y (интенсивности).");
 const QString kPortKey = QStringLiteral("ComComboBox2.Text");
+// The port a device link names before anyone has chosen one.
+const QString kLinkDefaultPort = QStringLiteral("COM1");
 
 // The port list is read again whenever the operator opens it: ports come and go.
 class PortComboBox : public QComboBox {
@@ -157,9 +159,13 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
     // The window takes the size of its content.
     setFixedSize(layout->sizeHint().expandedTo(QSize(kPageControlWidth, kPageControlHeight)));
 
-    // The port the link starts on; nothing is opened here.
-    link_.SetPortName(
-        StartPortName(StartupPortName(), StoredPortName(), SystemPortNames(), link_.PortName()));
+    // The port the link starts on; nothing is opened here. A link that names a port other than
+    // its own default was told one before (the command line, or whoever owns the instrument):
+    // that port stays for this run.
+    QString told = StartupPortName();
+    if (told.isEmpty() && link_.PortName() != kLinkDefaultPort)
+        told = link_.PortName();
+    link_.SetPortName(StartPortName(told, StoredPortName(), SystemPortNames(), link_.PortName()));
     RefreshPorts();
 }
 

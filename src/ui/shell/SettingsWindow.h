@@ -61,8 +61,9 @@ public:
         kPageCount = 7
     };
 
-    // Chooses the port the link starts on: the command line's (--port, --simulate), else the
-    // one stored in SetupForm.cfg, else the first the system lists. Nothing is opened here.
+    // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
+    // the link was given before, else the one stored in SetupForm.cfg, else the first the system
+    // lists. Nothing is opened here.
     explicit TSetupMidiChildForm(TDeviceLink& link, QWidget* parent = nullptr);
     ~TSetupMidiChildForm() override;
 
