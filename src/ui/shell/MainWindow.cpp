@@ -1,10 +1,13 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/logging/LoggingRun.h"
 #include "core/message/MessageService.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/LoggingChartWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
 #include "ui/nullline/NullLineWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/ActionGuard.h"
@@ -12,6 +15,7 @@
 #include "ui/shell/Hint.h"
 #include "ui/shell/LinkIndicator.h"
 #include "ui/shell/MidiChildForm.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
@@ -190,7 +194,17 @@ void TMainMidiForm::CreateMenus() {
         calibrationSubmenus_.append(submenu);
     }
 
-    // "Каротаж" comes here with the logging ranges window.
+    menuKarot_ = bar->addMenu(QStringLiteral("Каротаж"));
+    menuKarot_->setObjectName(QStringLiteral("MenuKarot"));
+    // Filled with the logging ranges window's actions when that window is created.
+    for (const QString& title :
+         {QStringLiteral("Диапазон масс ..."), QStringLiteral("Переместить диапазон ..."),
+          QStringLiteral("Диапазон на графике ..."),
+          QStringLiteral("Запуск по диапазону(ам) ...")}) {
+        QMenu* submenu = menuKarot_->addMenu(title);
+        submenu->setEnabled(false);
+        karotSubmenus_.append(submenu);
+    }
 
     QMenu* scan = bar->addMenu(QStringLiteral("Развертка"));
     scan->setObjectName(QStringLiteral("MenuScan"));
@@ -337,7 +351,7 @@ void TMainMidiForm::ActionStopExecute() {
 void TMainMidiForm::ActionTerminateAllExecute() {
     TActionGuard guard(ActionTerminateAll);
     StopChildTimers();
-    // The logging cycle (StopKarot) stops here with the logging run.
+    StopKarot();
     instrument_->Scan.StopPolling();
 }
 
@@ -419,10 +433,13 @@ void TMainMidiForm::StartUp() {
         // One step per child window, in this order: a window may use only those created before
         // it, and none talks to the board while it is created.
         SplashStatus(QStringLiteral("Модуль настройки..."));
+        CreateSetupWindow();
         SplashStatus(QStringLiteral("Модуль калибровки..."));
         CreateCalibrWindow();
         SplashStatus(QStringLiteral("Модуль каротажа..."));
+        CreateKarotWindow();
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
+        CreateKarotChartWindow();
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
@@ -431,14 +448,17 @@ void TMainMidiForm::StartUp() {
         CreatePowerWindow();
         SplashStatus(QStringLiteral("Тестирование закончено"));
 
+        BindSettingsWindow();
         ShowChildWindows();
-        // The settings window applies its spectrum axis settings to the chart here.
+        if (setupWindow_)
+            setupWindow_->ApplySpectrumAxisSettings();
 
         SplashStatus(QStringLiteral("Запуск программы"));
         Pause(500);
         ProcessPendingEvents();
         CloseSplash();
-        // The settings window applies all its settings here.
+        if (setupWindow_)
+            setupWindow_->ApplyAllSettings();
     } catch (...) {
         CloseSplash();
         ShowCurrentException();
@@ -463,7 +483,8 @@ void TMainMidiForm::ShutDown() {
         WelcomeForm->show();
         ProcessPendingEvents();
 
-        // The logging ranges window's GrafUpdateTimer stops here with that window.
+        if (karotForm_)
+            karotForm_->GrafUpdateTimer()->stop();
         SplashStatus(QStringLiteral("Остановка отображения спектров..."));
         if (calibrForm_)
             calibrForm_->GrafUpdateTimer()->stop();
@@ -473,7 +494,7 @@ void TMainMidiForm::ShutDown() {
         SplashStatus(QStringLiteral("Остановка калибровки..."));
         instrument_->Scan.StopPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
-        // The logging cycle (StopKarot) stops here with the logging run.
+        StopKarot();
         SplashStatus(QStringLiteral("Остановка блока питания..."));
         if (powerForm_)
             powerForm_->Shutdown();
@@ -522,6 +543,38 @@ void TMainMidiForm::CreateCalibrWindow() {
     }
 }
 
+TKalibrMidiChildForm* TMainMidiForm::KalibrMidiChildForm() const {
+    return karotForm_;
+}
+
+void TMainMidiForm::CreateKarotWindow() {
+    // Loads ktd.dat, whose masses the calibration loaded just before converts to codes. The
+    // spectrum chart and the logging chart are handed over as they are created.
+    karotForm_ = new TKalibrMidiChildForm(*instrument_, *this, *this);
+    karotForm_->SetCalibrWindow(calibrForm_);
+    if (calibrForm_) {
+        connect(calibrForm_, &TCalibrMidiChildForm::ScanStartBegins, karotForm_,
+                &TKalibrMidiChildForm::CalibrStartBegins);
+        connect(calibrForm_, &TCalibrMidiChildForm::ScanStartEnds, karotForm_,
+                &TKalibrMidiChildForm::CalibrStartEnds);
+    }
+    AttachChildWindow(karotForm_, FormStorage(QStringLiteral("KarotForm.cfg"),
+                                              QStringLiteral("KalibrMidiChildForm"),
+                                              TKalibrMidiChildForm::StoredControls()));
+    TKalibrMidiChildForm* karot = karotForm_;
+    const QList<QList<QAction*>> items = {
+        {karot->ActionNew, karot->ActionDelete, karot->ActionSetup},
+        {karot->ActionUp, karot->ActionDown},
+        {karot->ActionPrintGroup, karot->ActionClearGroup, karot->ActionBrashAll,
+         karot->ActionClearAll},
+        {karot->ActionRunGroup, karot->ActionRunAll},
+    };
+    for (qsizetype i = 0; i < items.size() && i < karotSubmenus_.size(); ++i) {
+        karotSubmenus_[i]->addActions(items[i]);
+        karotSubmenus_[i]->setEnabled(true);
+    }
+}
+
 TPowerMidiChildForm* TMainMidiForm::PowerMidiChildForm() const {
     return powerForm_;
 }
@@ -556,10 +609,106 @@ void TMainMidiForm::CreateChartWindow() {
             &TChartMidiChildForm::SetSpectrUpdateEnabled);
     if (calibrForm_)
         calibrForm_->SetChartWindow(chartForm_);
+    if (karotForm_)
+        karotForm_->SetChartWindow(chartForm_);
     connect(chartForm_, &TChartMidiChildForm::StopPollingRequested, &instrument_->Scan,
             [this] { instrument_->Scan.StopPolling(); });
     AttachChildWindow(chartForm_, FormStorage(QStringLiteral("ChartForm.cfg"),
                                               QStringLiteral("ChartMidiChildForm")));
+}
+
+TSetupMidiChildForm* TMainMidiForm::SetupMidiChildForm() const {
+    return setupWindow_;
+}
+
+TChartKarotMidiChildForm* TMainMidiForm::ChartKarotMidiChildForm() const {
+    return karotChartForm_;
+}
+
+void TMainMidiForm::CreateSetupWindow() {
+    setupWindow_ = new TSetupMidiChildForm(instrument_->Link);
+    AttachChildWindow(setupWindow_, FormStorage(TSetupMidiChildForm::FormFileName(),
+                                                TSetupMidiChildForm::FormSection(),
+                                                TSetupMidiChildForm::StoredControls()));
+}
+
+void TMainMidiForm::CreateKarotChartWindow() {
+    karotChartForm_ = new TChartKarotMidiChildForm;
+    AttachChildWindow(karotChartForm_, FormStorage(QStringLiteral("ChartKarotForm.cfg"),
+                                                   QStringLiteral("ChartKarotMidiChildForm")));
+    if (karotForm_)
+        karotForm_->SetLoggingChart(karotChartForm_);
+}
+
+void TMainMidiForm::BindSettingsWindow() {
+    TSetupMidiChildForm* setup = setupWindow_;
+    if (!setup)
+        return;
+    setup->SetSpectrumChart(chartForm_);
+    setup->SetLoggingChart(karotChartForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kPowerPage, powerForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kCalibrPage, calibrForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kKarotChartPage, karotChartForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kSpectrumPage, chartForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kKarotPage, karotForm_);
+    setup->SetPageWindow(TSetupMidiChildForm::kNullLinePage, nullForm_);
+    setup->BindButton(QStringLiteral("MainActionStart"), ActionStart);
+    setup->BindButton(QStringLiteral("MainActionSaveNullLine"), ActionSaveNullLine);
+    setup->BindButton(QStringLiteral("MainActionDropNullLine"), ActionDropNullLine);
+    if (TKalibrMidiChildForm* karot = karotForm_) {
+        // Every cycle reads its settings afresh; the period follows "Обновление, мс ".
+        karot->SetCycleSettingsSource([setup = QPointer<TSetupMidiChildForm>(setup)] {
+            return setup ? setup->LoggingCycleSettings() : TLoggingCycleSettings{};
+        });
+        connect(setup, &TSetupMidiChildForm::CarTimeOutChanged, karot,
+                &TKalibrMidiChildForm::SetCyclePeriod);
+        const QList<std::pair<const char*, QAction*>> buttons = {
+            {"KarotActionNew", karot->ActionNew},
+            {"KarotActionSetup", karot->ActionSetup},
+            {"KarotActionDelete", karot->ActionDelete},
+            {"KarotActionUp", karot->ActionUp},
+            {"KarotActionDown", karot->ActionDown},
+            {"KarotActionPrintGroup", karot->ActionPrintGroup},
+            {"KarotActionClearGroup", karot->ActionClearGroup},
+            {"KarotActionRunGroup", karot->ActionRunGroup},
+            {"KarotActionRunAll", karot->ActionRunAll},
+        };
+        for (const auto& [name, action] : buttons)
+            setup->BindButton(QString::fromLatin1(name), action);
+    }
+    if (TNullForm* null = nullForm_) {
+        const QList<std::pair<const char*, QAction*>> buttons = {
+            {"NullActionNew", null->ActionNew},
+            {"NullActionSetup", null->ActionSetup},
+            {"NullActionDelete", null->ActionDelete},
+            {"NullActionForward", null->ActionForward},
+            {"NullActionBackward", null->ActionBackward},
+        };
+        for (const auto& [name, action] : buttons)
+            setup->BindButton(QString::fromLatin1(name), action);
+    }
+    setup->BindButton(QStringLiteral("MainActionStop"), ActionStop);
+    if (powerForm_) {
+        setup->BindButton(QStringLiteral("PowerActionOn"), powerForm_->ActionOn());
+        setup->BindButton(QStringLiteral("PowerActionOff"), powerForm_->ActionOff());
+        setup->BindButton(QStringLiteral("PowerActionNakalOn"), powerForm_->ActionNakalOn());
+        setup->BindButton(QStringLiteral("PowerActionNakalOff"), powerForm_->ActionNakalOff());
+    }
+    if (TCalibrMidiChildForm* calibr = calibrForm_) {
+        const QList<std::pair<const char*, QAction*>> buttons = {
+            {"CalibrActionNew", calibr->ActionNew},
+            {"CalibrActionConfig", calibr->ActionConfig},
+            {"CalibrActionDelete", calibr->ActionDelete},
+            {"CalibrActionForward", calibr->ActionForward},
+            {"CalibrActionBackward", calibr->ActionBackward},
+            {"CalibrActionPrintGroup", calibr->ActionPrintGroup},
+            {"CalibrActionClearSeries", calibr->ActionClearSeries},
+            {"CalibrActionStartGroup", calibr->ActionStartGroup},
+            {"CalibrActionStartAll", calibr->ActionStartAll},
+        };
+        for (const auto& [name, action] : buttons)
+            setup->BindButton(QString::fromLatin1(name), action);
+    }
 }
 
 // A child whose form has a fixed width or height keeps it in its frame too, whatever a stored
@@ -585,7 +734,9 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
 }
 
 void TMainMidiForm::SelectSettingsPage(int page) {
-    // The settings window, once it exists, shows the page (a negative page selects nothing).
+    // A negative page selects nothing.
+    if (setupWindow_)
+        setupWindow_->SelectPage(page);
     emit SettingsPageSelected(page);
 }
 
@@ -601,13 +752,7 @@ QList<QWidget*> TMainMidiForm::ChildWindows() const {
 void TMainMidiForm::ShowChildWindows() {
     // The last one shown ends up in front.
     const QList<QWidget*> order = {
-        setupWindow_,
-        chartForm_,
-        powerForm_,
-        // logging ranges
-        calibrForm_,
-        // logging chart
-        nullForm_,
+        setupWindow_, chartForm_, powerForm_, karotForm_, calibrForm_, karotChartForm_, nullForm_,
     };
     QList<QWidget*> rest = ChildWindows();
     for (QWidget* form : order) {
@@ -636,12 +781,7 @@ void TMainMidiForm::DestroyChildWindow(QWidget* form) {
 
 void TMainMidiForm::DestroyChildWindows() {
     const QList<QWidget*> order = {
-        calibrForm_,
-        // logging ranges, logging chart
-        chartForm_,
-        powerForm_,
-        setupWindow_,
-        nullForm_,
+        calibrForm_, karotForm_, karotChartForm_, chartForm_, powerForm_, setupWindow_, nullForm_,
     };
     for (QWidget* form : order) {
         if (form)
@@ -652,7 +792,8 @@ void TMainMidiForm::DestroyChildWindows() {
 }
 
 void TMainMidiForm::StopChildTimers() {
-    // The range redraw of the logging ranges window stops here with that window.
+    if (karotForm_)
+        karotForm_->GrafUpdateTimer()->stop();
     if (calibrForm_)
         calibrForm_->GrafUpdateTimer()->stop();
     if (chartForm_)

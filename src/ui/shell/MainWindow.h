@@ -16,10 +16,13 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
+class TKalibrMidiChildForm;
 class TNullForm;
 class TPowerMidiChildForm;
+class TSetupMidiChildForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -95,6 +98,9 @@ public:
     TCalibrMidiChildForm* CalibrMidiChildForm() const;
     TPowerMidiChildForm* PowerMidiChildForm() const;
     TNullForm* NullForm() const;
+    TSetupMidiChildForm* SetupMidiChildForm() const;
+    TKalibrMidiChildForm* KalibrMidiChildForm() const;
+    TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -155,12 +161,21 @@ private:
 
     // Start-up steps that create a child window.
     void CreateCalibrWindow();
+    // The logging ranges window; the menu "Каротаж" takes its actions.
+    void CreateKarotWindow();
     void CreateChartWindow();
     // Loads NullLineData.dat (its masses convert through the calibration loaded before).
     void CreateNullWindow();
     // The power window, the last one: its creation starts the power polling; the menu
     // "Блок питания" takes its switches.
     void CreatePowerWindow();
+    // The settings window, the first one (it chooses the port the link starts on), and the
+    // logging chart.
+    void CreateSetupWindow();
+    void CreateKarotChartWindow();
+    // Hands the settings window the windows its pages drive and the actions its buttons run,
+    // once all windows exist.
+    void BindSettingsWindow();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -176,7 +191,9 @@ private:
     QList<ChildWindow> children_;
 
     // The child windows. Null until their start-up step and after their destruction.
-    QPointer<QWidget> setupWindow_; // the settings window, toggled by N45
+    QPointer<TSetupMidiChildForm> setupWindow_; // the settings window, toggled by N45
+    QPointer<TChartKarotMidiChildForm> karotChartForm_;
+    QPointer<TKalibrMidiChildForm> karotForm_;
     QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
@@ -187,6 +204,8 @@ private:
     QMenu* powerNakalSubmenu_ = nullptr;  // "Накал"
     QMenu* menuCalibration_ = nullptr;
     QList<QMenu*> calibrationSubmenus_;
+    QMenu* menuKarot_ = nullptr;
+    QList<QMenu*> karotSubmenus_;
 
     bool startupStarted_ = false;
     bool startupRunning_ = false;

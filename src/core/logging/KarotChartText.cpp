@@ -1,0 +1,40 @@
+#include "core/logging/KarotChartText.h"
+
+#include "core/text/DayCount.h"
+
+#include <cmath>
+
+QString KarotTimeLabel(double days, const QLocale& locale, bool twoLines) {
+    const QDateTime when = DateTimeFromDayCount(days);
+    const QTime time = when.time();
+    return QStringLiteral("%1:%2%3%4")
+        .arg(time.hour(), 2, 10, QLatin1Char('0'))
+        .arg(locale.monthName(when.date().month(), QLocale::ShortFormat))
+        .arg(twoLines ? QLatin1Char('\n') : QLatin1Char(' '))
+        .arg(time.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString KarotPercentLabel(double value, const QLocale& locale) {
+    if (!std::isfinite(value))
+        return QString();
+    QString text = QString::number(value, 'f', 6);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    // A value that rounds to zero shows without its sign.
+    if (text == QStringLiteral("-0"))
+        text = QStringLiteral("0");
+    text.replace(u'.', locale.decimalPoint());
+    return text;
+}
+
+QString KarotTimeReadoutText(double days, const QLocale& locale) {
+    return QStringLiteral("Время: ") + KarotTimeLabel(days, locale);
+}
+
+QString KarotPercentReadoutText(double value, const QLocale& locale) {
+    return QStringLiteral("Процент : ") + KarotPercentLabel(value, locale);
+}

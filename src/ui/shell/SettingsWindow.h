@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/logging/LoggingCycleSettings.h"
+#include "ui/shell/MidiChildForm.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TChartKarotMidiChildForm;
+class TChartMidiChildForm;
+class TDeviceLink;
+class TPageControl;
+
+// The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
+// the other windows, the settings of the logging run and the logging chart, the serial port and
+// the axes of the spectrum chart. Choosing a page brings its window to the front; activating a
+// window selects its page (the main window calls SelectPage). It is the first child window
+// created; the windows it drives arrive later and are handed over with SetSpectrumChart,
+// SetLoggingChart, SetPageWindow and BindButton.
+//
+// Nothing that touches another window happens before ApplyAllSettings has run at the end of
+// start-up (SettingsReady), except the span list Yaxis and the logging period CarTimeOut.
+// Keys act on Enter only, and only once SettingsReady is set.
+//
+// Command buttons, by objectName, and the actions that bind them (BindButton):
+//   page 0  PowerActionOn, PowerActionOff, PowerActionNakalOn, PowerActionNakalOff
+//           power window ActionOn, ActionOff, ActionNakalOn, ActionNakalOff
+//   page 1  CalibrActionNew, CalibrActionConfig, CalibrActionDelete, CalibrActionForward,
+//           CalibrActionBackward, CalibrActionPrintGroup, CalibrActionClearSeries,
+//           CalibrActionStartGroup, CalibrActionStartAll: calibration window, same names
+//   page 2  KarotActionNew, KarotActionSetup, KarotActionDelete, KarotActionUp, KarotActionDown,
+//           KarotActionPrintGroup, KarotActionClearGroup, KarotActionRunGroup, KarotActionRunAll:
+//           wait for the logging ranges window's actions of the same names
+//   page 4  MainActionStart, MainActionStop: main window ActionStart, ActionStop
+//   page 6  NullActionNew, NullActionSetup, NullActionDelete, NullActionForward,
+//           NullActionBackward: wait for the null-line window's actions of the same names;
+//           MainActionSaveNullLine, MainActionDropNullLine: wait for the main window's null-line
+//           commands
+// A button that is not bound yet is disabled and blank.
+class TSetupMidiChildForm : public TMidiChildForm {
+    Q_OBJECT
+public:
+    // Activating this window leaves its page as it is.
+    static constexpr int kSettingsPage = -1;
+    enum Page {
+        kPowerPage = 0,
+        kCalibrPage = 1,
+        kKarotPage = 2,
+        kKarotChartPage = 3,
+        kSetupPage = 4,
+        kSpectrumPage = 5,
+        kNullLinePage = 6,
+        kPageCount = 7
+    };
+
+    // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
+    // the link was given before, else the one stored in SetupForm.cfg, else the first the system
+    // lists. Nothing is opened here.
+    explicit TSetupMidiChildForm(TDeviceLink& link, QWidget* parent = nullptr);
+    ~TSetupMidiChildForm() override;
+
+    // What SetupForm.cfg keeps besides the placement.
+    static QStringList StoredControls();
+    static QString FormFileName() { return QStringLiteral("SetupForm.cfg"); }
+    static QString FormSection() { return QStringLiteral("SetupMidiChildForm"); }
+
+    // ---- the windows it drives ----
+    // The spectrum chart: its axes (page 5) and smoothing (JvXPCheckbox2) follow this window.
+    void SetSpectrumChart(TChartMidiChildForm* chart);
+    // The logging chart: its span (Yaxis) and horizontal axis (page 3) follow this window.
+    void SetLoggingChart(TChartKarotMidiChildForm* chart);
+    // The window that choosing `page` brings to the front.
+    void SetPageWindow(int page, QWidget* form);
+    // Binds a command button to an action: the button shows the action's caption and hint, runs
+    // it when clicked, and is enabled exactly while the action is. Unknown names are ignored.
+    void BindButton(const QString& buttonName, QAction* action);
+    QPushButton* CommandButton(const QString& buttonName) const;
+    static QStringList CommandButtonNames();
+
+    // ---- what others read ----
+    // Read by the logging cycle at every cycle: CarPoint, CarMajor, JvXPCheckbox3.
+    TLoggingCycleSettings LoggingCycleSettings() const;
+    // The logging period CarTimeOut in milliseconds (changes are signalled by CarTimeOutChanged).
+    int CarTimeOutMs() const;
+    bool SettingsReady() const { return settingsReady_; }
+
+    // ---- start-up steps and page selection ----
+    // The spectrum chart's axes from page 5 (acts only once SettingsReady is set).
+    void ApplySpectrumAxisSettings();
+    // The last start-up step: SettingsReady, then every setting applied to the charts and the
+    // current page's window brought to the front. The stored Xmin / Xmax are not applied: the
+    // logging chart keeps its design bounds until the operator applies them.
+    void ApplyAllSettings();
+    // Shows a page without bringing its window to the front (a window's activation); -1 and
+    // other indices outside the pages select nothing.
+    void SelectPage(int page);
+
+    // ---- handlers (each control's own signal runs them too) ----
+    void ApplyIntensityBounds();
+    void ApplyMassBounds();
+    void JvgCheckBox4Click();
+    void JvgCheckBox1Click();
+    void JvgCheckBox3Click();
+    void PageControl1Change();
+    void YaxisChange();
+    void JvXPCheckbox1Click();
+    // Enter in Xmax, Xmin or CarPoint, and the "Применить " button.
+    void ApplyKarotAxis();
+
+    // The controls, by their designer names.
+    TPageControl* PageControl1 = nullptr;
+    QComboBox* Yaxis = nullptr;
+    QSpinBox* CarTimeOut = nullptr;
+    QSpinBox* CarPoint = nullptr;
+    QCheckBox* CarMajor = nullptr;
+    QDoubleSpinBox* Xmax = nullptr;
+    QDoubleSpinBox* Xmin = nullptr;
+    QCheckBox* JvXPCheckbox1 = nullptr;
+    QCheckBox* JvXPCheckbox3 = nullptr;
+    QPushButton* ApplyKarotButton = nullptr;
+    QComboBox* ComComboBox2 = nullptr;
+    QCheckBox* JvXPCheckbox2 = nullptr;
+    QCheckBox* JvgCheckBox1 = nullptr;
+    QCheckBox* JvgCheckBox3 = nullptr;
+    QCheckBox* JvgCheckBox4 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+
+signals:
+    // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1
+    // takes it as its interval. Emitted on every change, before and after SettingsReady; not at
+    // start, where Timer1 keeps its own 1500 ms until the operator changes the period.
+    void CarTimeOutChanged(int ms);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* BuildPowerPage();
+    QWidget* BuildCalibrPage();
+    QWidget* BuildKarotPage();
+    QWidget* BuildKarotChartPage();
+    QWidget* BuildSetupPage();
+    QWidget* BuildSpectrumPage();
+    QWidget* BuildNullLinePage();
+    QWidget* ButtonGroup(const QString& caption, const QStringList& buttonNames);
+
+    // The port list: the system's ports and the one in use.
+    void RefreshPorts();
+    void ChoosePort(const QString& name);
+    QString StoredPortName() const;
+
+    // Enables the two bound edits and makes them white, or greys and disables them.
+    static void SetBoundEditsActive(QLineEdit* a, QLineEdit* b, bool active);
+    // Reads the bounds from the edits and applies them to one spectrum axis.
+    void ApplySpectrumBounds(QLineEdit* minimumEdit, QLineEdit* maximumEdit, bool intensity);
+
+    TDeviceLink& link_;
+    QPointer<TChartMidiChildForm> spectrumChart_;
+    QPointer<TChartKarotMidiChildForm> loggingChart_;
+    QPointer<QWidget> pageWindows_[kPageCount];
+    QMap<QString, QPushButton*> buttons_;
+    bool settingsReady_ = false;
+};
