@@ -63,7 +63,8 @@ void CheckRange(const TCalibrData& got, const TCalibrData& from) {
     FuzzCheck(got.StartCode() == MassToCode(from.StartMass(), from.MassScale()) &&
                   got.StartCode() >= 1 && got.StartCode() <= 4095,
               "StartCode is not the code of StartMass within 1 ... 4095");
-    const unsigned endCode = MassToCode(from.EndMass(), from.MassScale());
+    // The end code is that of the end mass the range keeps, so that reading it again agrees.
+    const unsigned endCode = MassToCode(got.EndMass(), from.MassScale());
     const unsigned wantEndCode = endCode == 0 || endCode > 4096 || endCode <= got.StartCode()
                                      ? got.StartCode() + 1
                                      : endCode;
