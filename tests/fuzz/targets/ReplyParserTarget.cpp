@@ -74,15 +74,22 @@ void CheckPosition(TCodePackage& package, const TDeviceLink& link, bool anyScann
 }
 
 void CheckStores(TCodePackage& package, const TPower& power) {
+    bool intensities = true;
+    bool flags = true;
+    bool codes = true;
+    bool history = true;
     for (int i = 0; i < TCodePackage::kTableSize; ++i) {
         const TSpectrPoint& p = package.ScanPoint(i);
-        FuzzCheck(p.Intensity() >= 0.0f, "a stored intensity is negative or not a number");
-        FuzzCheck(p.ReplyFlags() >= 0, "stored reply flags carry the top bit");
-        FuzzCheck(p.MassCode() >= 1 && p.MassCode() <= 4095, "a point's mass code left 1 ... 4095");
+        intensities = intensities && p.Intensity() >= 0.0f;
+        flags = flags && p.ReplyFlags() >= 0;
+        codes = codes && p.MassCode() >= 1 && p.MassCode() <= 4095;
         for (int slot = 0; slot <= TCodePackage::kHistoryLast; ++slot)
-            FuzzCheck(package.HistoryValue(i, slot) >= 0.0f,
-                      "the pass history holds a negative or not-a-number intensity");
+            history = history && package.HistoryValue(i, slot) >= 0.0f;
     }
+    FuzzCheck(intensities, "a stored intensity is negative or not a number");
+    FuzzCheck(flags, "stored reply flags carry the top bit");
+    FuzzCheck(codes, "a point's mass code left 1 ... 4095");
+    FuzzCheck(history, "the pass history holds a negative or not-a-number intensity");
     FuzzCheck(package.HistoryIndex() >= 0 && package.HistoryIndex() <= TCodePackage::kHistoryLast,
               "the history slot left 0 ... 15");
     FuzzCheck(package.HistoryCount() >= 0 && package.HistoryCount() <= TCodePackage::kHistoryLast,
@@ -96,17 +103,34 @@ void CheckStores(TCodePackage& package, const TPower& power) {
               "a reading was stored for a write-only channel");
 }
 
+// A package as the chart window creates it is large; building one for every input would cost
+// most of the run. Inputs that begin with a pass start share one, brought back to the same
+// state each time; the others (values before any pass began) get a new one.
+TCodePackage& SharedPackage() {
+    static const auto package = std::make_unique<TCodePackage>();
+    package->ClearScanPoints();
+    package->SetPoint(4096, 0, 0, 0, 0, 0, 0.0f, 0, 4095, 0.0f);
+    package->DropNullLine();
+    package->ResetHistoryCounters();
+    return *package;
+}
+
 } // namespace
 
 DIRON_FUZZ_TARGET(reply_parser) {
     InputReader in(data, size);
-    auto package = std::make_unique<TCodePackage>();
+    const std::uint8_t setup = in.Byte();
+    const bool passStarted = (setup & 0x60) != 0;
+    std::unique_ptr<TCodePackage> own;
+    if (!passStarted)
+        own = std::make_unique<TCodePackage>();
+    TCodePackage* package = passStarted ? &SharedPackage() : own.get();
     TPower power;
     TDeviceLink link(*package, power);
 
     // The scanned points, as point generation leaves them: runs of points from a start code with
-    // a stride (codes 0 and 4096 included, which the board never scans).
-    const std::uint8_t setup = in.Byte();
+    // a stride (codes 0 and 4096 included, which the board never scans). Bits 0x60 of the set-up
+    // byte start a pass first, as a scan start does; without them the values come before any pass.
     const int runs = setup & 0x0F;
     for (int r = 0; r < runs; ++r) {
         const unsigned start = in.Word() % TCodePackage::kTableSize;
@@ -124,7 +148,7 @@ DIRON_FUZZ_TARGET(reply_parser) {
     }
     package->FindFirstActive();
     package->FindLastActive();
-    if (setup & 0x20)
+    if (passStarted)
         link.FollowNewPass(); // as a scan start does
     const bool anyScanned = AnyScanned(*package);
 
