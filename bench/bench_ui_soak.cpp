@@ -13,13 +13,13 @@
 //
 // Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
 #include "SimulatorRunner.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
-#include "ui/power/PowerWindow.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/power/PowerWindow.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 

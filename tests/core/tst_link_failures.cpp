@@ -1,8 +1,8 @@
 // The link when the board is silent, gone or moved: attempts and their time-outs, commands
 // refused before sending, a peer that hangs up and comes back, and a change of port.
 #include "PseudoTerminal.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>

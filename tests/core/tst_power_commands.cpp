@@ -2,11 +2,11 @@
 // the "all on" sequence, the switches and their texts, the reading texts of the status bars, and
 // the paced read cycle of the power polling.
 #include "PseudoTerminal.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
-#include "core/power/PowerModel.h"
 #include "core/power/PowerCommands.h"
+#include "core/power/PowerModel.h"
 #include "core/power/PowerPolling.h"
 #include "core/text/LittleEndian.h"
 

@@ -1,13 +1,13 @@
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
-#include "ui/shell/FormStorage.h"
-#include "ui/shell/MainWindow.h"
-#include "ui/shell/MainStatusPanels.h"
-#include "ui/spectrum/ChartColour.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "core/text/FloatText.h"
+#include "ui/shell/FormStorage.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/spectrum/ChartColour.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <qcustomplot.h>
 

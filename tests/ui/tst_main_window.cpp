@@ -1,15 +1,15 @@
 #include "SimulatorRunner.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
-#include "ui/shell/DironApplication.h"
 #include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ShutdownSignals.h"
+#include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/shell/Translations.h"
-#include "ui/shell/SplashWindow.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QAction>

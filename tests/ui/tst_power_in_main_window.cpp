@@ -4,14 +4,14 @@
 // simulated board, over a line that is cut again and again.
 #include "PseudoTerminal.h"
 #include "SimulatorRunner.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
-#include "ui/power/PowerWindow.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainWindow.h"
 #include "core/text/LittleEndian.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/MainWindow.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>

@@ -6,11 +6,11 @@
 #include "SimulatorRunner.h"
 #include "core/files/WorkDir.h"
 #include "core/power/PowerCommands.h"
-#include "ui/power/PowerWindow.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "core/text/LittleEndian.h"
+#include "ui/power/PowerWindow.h"
+#include "ui/shell/MainStatusPanels.h"
 
 #include "FakeStatusPanels.h"
 #include <QAction>

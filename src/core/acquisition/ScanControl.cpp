@@ -1,8 +1,8 @@
 #include "core/acquisition/ScanControl.h"
 
 #include "core/files/WorkDir.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/spectrum/ChartLock.h"

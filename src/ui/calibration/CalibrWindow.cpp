@@ -1,18 +1,18 @@
 #include "ui/calibration/CalibrWindow.h"
 
 #include "core/calibration/CalibrAmplitude.h"
-#include "ui/calibration/CalibrGrid.h"
 #include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "core/text/FloatText.h"
+#include "ui/calibration/CalibrGrid.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/Hint.h"
-#include "core/shell/Instrument.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
-#include "core/text/FloatText.h"
 #include "ui/widgets/ColorPickerButton.h"
 
 #include <QAction>

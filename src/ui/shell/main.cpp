@@ -1,9 +1,9 @@
 #include "core/message/MessageService.h"
+#include "core/shell/StartupOptions.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtMessageService.h"
 #include "ui/shell/ShutdownSignals.h"
-#include "core/shell/StartupOptions.h"
 #include "ui/shell/Translations.h"
 
 int main(int argc, char* argv[]) {

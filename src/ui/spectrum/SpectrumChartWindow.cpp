@@ -2,10 +2,10 @@
 
 #include "core/link/CodePackage.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainStatusPanels.h"
-#include "ui/spectrum/ChartColour.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
+#include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/ChartColour.h"
 
 #include <qcustomplot.h>
 
