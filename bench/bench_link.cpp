@@ -3,8 +3,8 @@
 // serial line's own rate (115200 baud, 10 bits a byte: 11,520 bytes/s).
 #include "DeviceLinkProbe.h"
 #include "PseudoTerminal.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // the bytes' time at 115200 baud (--wire-time).
 
 #include "SimulatorRunner.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 // series of every calibration range from the received spectrum. Measured with the full table
 // (30 ranges over the whole mass scale, every point scanned) and set against the timer's 250 ms.
 #include "core/calibration/CalibrAmplitude.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
+#include "ui/calibration/CalibrWindow.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/SpectrumChartWindow.h"

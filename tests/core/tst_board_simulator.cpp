@@ -2,8 +2,8 @@
 // initialisation to a complete pass, and the power supply's read-backs.
 
 #include "SimulatorRunner.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QDeadlineTimer>

@@ -362,6 +362,29 @@ private slots:
         QCOMPARE(ReadFile(), saved);
     }
 
+    // A corrected end mass brings its own code, so the range reads back unchanged.
+    void correctedEndKeepsItsCodesAcrossSaveAndLoad_data() {
+        QTest::addColumn<float>("startMass");
+        QTest::addColumn<float>("massScale");
+        QTest::addColumn<unsigned>("endCode");
+        // 4.930664 * 20.48 = 100.98: its end mass 4.980664 is code 102, two above the start.
+        QTest::newRow("end code two above the start") << 4.930664f << 1.0f << 102u;
+        // 1.05 * 20.48 / 0.1 = 215.04.
+        QTest::newRow("scale 0.1") << 1.0f << 0.1f << 215u;
+    }
+    void correctedEndKeepsItsCodesAcrossSaveAndLoad() {
+        QFETCH(float, startMass);
+        QFETCH(float, massScale);
+        QVERIFY(Insert(0, startMass, startMass, massScale));
+        QTEST(CalibrEndCode(0), "endCode");
+        const TCalibrData::Record before = CalibrAt(0).ToRecord();
+        QVERIFY(SaveCalibrTable());
+        ClearCalibrTable();
+        QVERIFY(LoadCalibrTable());
+        QCOMPARE(CalibrCount(), 1u);
+        QVERIFY(CalibrAt(0).ToRecord() == before);
+    }
+
     // A save that cannot be completed leaves the previous file whole.
     void failedSaveKeepsTheOldFile() {
         QVERIFY(Insert(0, 10.0f, 20.0f));

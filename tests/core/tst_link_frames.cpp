@@ -2,8 +2,8 @@
 // retries, and how replies that arrive in pieces, behind garbage or in odd sizes are taken.
 #include "DeviceLinkProbe.h"
 #include "PseudoTerminal.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Each fault of the simulated board as the device link sees it.
 
 #include "SimulatorRunner.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "core/link/SpectrumPoint.h"
 #include "core/link/MassCodes.h"
+#include "core/link/SpectrumPoint.h"
 
 #include <QTest>
 

@@ -39,18 +39,20 @@ bool NamesRecord(int i) {
     return i >= 0 && i < static_cast<int>(Table().size());
 }
 
-// The setters in the order of a change; the first refusal stops them.
+// The setters in the order of a change; the first refusal stops them. The end code is the code
+// of the end mass the range keeps (after its correction to StartMass + 0.05), the same code that
+// reading the file recomputes: a range must not change between a save and the next start.
 bool WriteFields(TCalibrData& d, float startMass, float startAmplitude, float endMass,
                  float endAmplitude, float lambda, float delayTime, quint32 reservedWord,
                  float registrationTime, float massScale, qint32 visualResolution,
                  qint32 baseIncrement, quint32 groupColor) {
     return d.SetStartMass(startMass) && d.SetStartAmplitude(startAmplitude) &&
-           d.SetStartCode(MassToCode(startMass, massScale)) &&
-           d.SetEndCode(MassToCode(endMass, massScale)) && d.SetEndMass(endMass) &&
-           d.SetEndAmplitude(endAmplitude) && d.SetLambda(lambda) && d.SetDelayTime(delayTime) &&
-           d.SetReservedWord(reservedWord) && d.SetRegistrationTime(registrationTime) &&
-           d.SetMassScale(massScale) && d.SetVisualResolution(visualResolution) &&
-           d.SetBaseIncrement(baseIncrement) && d.SetGroupColor(groupColor);
+           d.SetStartCode(MassToCode(startMass, massScale)) && d.SetEndMass(endMass) &&
+           d.SetEndCode(MassToCode(d.EndMass(), massScale)) && d.SetEndAmplitude(endAmplitude) &&
+           d.SetLambda(lambda) && d.SetDelayTime(delayTime) && d.SetReservedWord(reservedWord) &&
+           d.SetRegistrationTime(registrationTime) && d.SetMassScale(massScale) &&
+           d.SetVisualResolution(visualResolution) && d.SetBaseIncrement(baseIncrement) &&
+           d.SetGroupColor(groupColor);
 }
 
 } // namespace
@@ -91,13 +93,14 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
         return false;
     }
     try {
-        // The start fields go first: the end fields are checked against them.
+        // The start fields go first: the end fields are checked against them. The end code
+        // follows the end mass as kept (see WriteFields).
         TCalibrData d;
         const bool accepted =
             d.SetStartMass(startMass) && d.SetStartCode(MassToCode(startMass, massScale)) &&
-            d.SetEndCode(MassToCode(endMass, massScale)) && d.SetStartAmplitude(startAmplitude) &&
-            d.SetEndMass(endMass) && d.SetEndAmplitude(endAmplitude) && d.SetLambda(lambda) &&
-            d.SetDelayTime(delayTime) && d.SetReservedWord(reservedWord) &&
+            d.SetStartAmplitude(startAmplitude) && d.SetEndMass(endMass) &&
+            d.SetEndCode(MassToCode(d.EndMass(), massScale)) && d.SetEndAmplitude(endAmplitude) &&
+            d.SetLambda(lambda) && d.SetDelayTime(delayTime) && d.SetReservedWord(reservedWord) &&
             d.SetRegistrationTime(registrationTime) && d.SetMassScale(massScale) &&
             d.SetVisualResolution(visualResolution) && d.SetBaseIncrement(baseIncrement) &&
             d.SetGroupColor(groupColor);

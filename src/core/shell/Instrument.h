@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/acquisition/ScanControl.h"
-#include "core/link/DeviceLink.h"
 #include "core/link/CodePackage.h"
+#include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
 #include "core/shell/StartupOptions.h"
 

@@ -1,9 +1,9 @@
 #include "ui/calibration/CalibrGrid.h"
 
 #include "core/calibration/CalibrTable.h"
-#include "ui/spectrum/ChartColour.h"
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
+#include "ui/spectrum/ChartColour.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

@@ -1,0 +1,163 @@
+// CalibrData.dat with any content: the table never exceeds 30 ranges, every range obeys its
+// setters' rules with the codes recomputed from the masses, the boxes are the ones loading
+// shows, a saved table loads back as the same table, and the scan points generated from it stay
+// on the mass scale.
+
+#include "FuzzTarget.h"
+
+#include "core/calibration/CalibrPoints.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/link/MassCodes.h"
+#include "core/message/MessageService.h"
+#include "core/text/LittleEndian.h"
+
+#include <bit>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kFileName = QStringLiteral("CalibrData.dat");
+const QString kFileEmpty = QStringLiteral("Файл калибровки пуст!");
+const QString kTableFull = QStringLiteral("Превышен лимит записей!");
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
+}
+
+// The records of the file that loading must keep, in order: those with a StartMass above 0 and a
+// start code in 1 ... 4095, the first thirty of them; how many more raise the limit box.
+struct Expected {
+    bool emptyWarning = false;
+    std::vector<TCalibrData> records;
+    int overLimit = 0;
+};
+
+Expected ExpectedTable(const QByteArray& file) {
+    Expected e;
+    const qint32 count = file.size() >= 4 ? ReadLE<qint32>(file.constData()) : 0;
+    if (count < 1) {
+        e.emptyWarning = true;
+        return e;
+    }
+    const qint64 whole = (file.size() - 4) / TCalibrData::kRecordSize;
+    const qint64 present = std::min<qint64>(count, whole);
+    for (qint64 k = 0; k < present; ++k) {
+        const TCalibrData d =
+            TCalibrData::FromRecord(reinterpret_cast<const unsigned char*>(file.constData()) + 4 +
+                                    k * TCalibrData::kRecordSize);
+        const unsigned startCode = MassToCode(d.StartMass(), d.MassScale());
+        if (!(d.StartMass() > 0.0f) || startCode < 1 || startCode > 4095)
+            continue;
+        if (int(e.records.size()) >= kCalibrTableLimit)
+            ++e.overLimit;
+        else
+            e.records.push_back(d);
+    }
+    return e;
+}
+
+void CheckRange(const TCalibrData& got, const TCalibrData& from) {
+    FuzzCheck(SameBits(got.StartMass(), from.StartMass()) && got.StartMass() > 0.0f,
+              "StartMass differs from the file or is not above 0");
+    FuzzCheck(got.StartCode() == MassToCode(from.StartMass(), from.MassScale()) &&
+                  got.StartCode() >= 1 && got.StartCode() <= 4095,
+              "StartCode is not the code of StartMass within 1 ... 4095");
+    // The end code is that of the end mass the range keeps, so that reading it again agrees.
+    const unsigned endCode = MassToCode(got.EndMass(), from.MassScale());
+    const unsigned wantEndCode = endCode == 0 || endCode > 4096 || endCode <= got.StartCode()
+                                     ? got.StartCode() + 1
+                                     : endCode;
+    FuzzCheck(got.EndCode() == wantEndCode && got.EndCode() > got.StartCode() &&
+                  got.EndCode() <= 4096,
+              "EndCode breaks its rule");
+    const bool endAbove = from.EndMass() > 0.0f && from.EndMass() > from.StartMass();
+    const float wantEndMass = endAbove ? from.EndMass() : float(double(from.StartMass()) + 0.05);
+    FuzzCheck(SameBits(got.EndMass(), wantEndMass), "EndMass breaks its rule");
+    FuzzCheck(
+        SameBits(got.StartAmplitude(), from.StartAmplitude()) &&
+            SameBits(got.EndAmplitude(), from.EndAmplitude()) &&
+            SameBits(got.Lambda(), from.Lambda()) && SameBits(got.DelayTime(), from.DelayTime()) &&
+            got.ReservedWord() == from.ReservedWord() &&
+            SameBits(got.RegistrationTime(), from.RegistrationTime()) &&
+            SameBits(got.MassScale(), from.MassScale()) &&
+            got.VisualResolution() == from.VisualResolution() &&
+            got.BaseIncrement() == from.BaseIncrement() && got.GroupColor() == from.GroupColor(),
+        "a field stored unchanged differs from the file");
+}
+
+int CountBoxes(const RecordingMessageService& r, const QString& text) {
+    int n = 0;
+    for (const auto& box : r.boxes)
+        n += box.text == text ? 1 : 0;
+    return n;
+}
+
+std::vector<TCalibrData::Record> TableRecords() {
+    std::vector<TCalibrData::Record> records;
+    for (int i = 0; i < int(CalibrCount()); ++i)
+        records.push_back(CalibrAt(i).ToRecord());
+    return records;
+}
+
+void CheckScanPoints(TCodePackage& package) {
+    PrepareCalibrPoints(package, -1);
+    for (int i = 1; i <= 4095; ++i) {
+        const TSpectrPoint& p = package.ScanPoint(i);
+        FuzzCheck(p.MassCode() >= 1 && p.MassCode() <= 4095,
+                  "a generated point's mass code left 1 ... 4095");
+        FuzzCheck(p.Intensity() == 0.0f, "a generated point carries an intensity");
+        if (!p.ScanFlag())
+            continue;
+        bool inRange = false;
+        for (int r = 0; r < int(CalibrCount()) && !inRange; ++r)
+            inRange = unsigned(i) >= CalibrStartCode(r) && unsigned(i) <= CalibrEndCode(r);
+        FuzzCheck(inRange, "a point outside every range is scanned");
+    }
+    const unsigned first = package.FindFirstActive();
+    const unsigned last = package.FindLastActive();
+    FuzzCheck(first >= 1 && last <= 4095, "the first or last scanned point left 1 ... 4095");
+}
+
+} // namespace
+
+DIRON_FUZZ_TARGET(calibr_table) {
+    const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
+    FuzzPutFile(kFileName, file);
+    ClearCalibrTable();
+
+    const Expected want = ExpectedTable(file);
+    {
+        ScopedMessageRecorder boxes;
+        FuzzCheck(LoadCalibrTable(), "loading an existing file reported failure");
+        FuzzCheck(CountBoxes(boxes.recorder, kFileEmpty) == (want.emptyWarning ? 1 : 0),
+                  "the empty-file warning is wrong");
+        FuzzCheck(CountBoxes(boxes.recorder, kTableFull) == want.overLimit,
+                  "the limit boxes do not match the ranges past the thirtieth");
+        FuzzCheck(boxes.recorder.boxes.size() == (want.emptyWarning ? 1 : 0) + want.overLimit,
+                  "loading showed an unexpected box");
+    }
+    FuzzCheck(CalibrCount() <= unsigned(kCalibrTableLimit), "the table holds more than 30 ranges");
+    FuzzCheck(CalibrCount() == want.records.size(), "loading kept the wrong ranges");
+    for (int i = 0; i < int(CalibrCount()); ++i)
+        CheckRange(CalibrAt(i), want.records[size_t(i)]);
+
+    // Saved and loaded again, it is the same table, and the file is exactly the table.
+    const std::vector<TCalibrData::Record> before = TableRecords();
+    FuzzCheck(SaveCalibrTable(), "saving the table failed");
+    const QByteArray saved = FuzzReadFile(kFileName);
+    FuzzCheck(saved.size() == 4 + TCalibrData::kRecordSize * qsizetype(before.size()) &&
+                  ReadLE<qint32>(saved.constData()) == qint32(before.size()),
+              "the saved file is not the count and the records");
+    ClearCalibrTable();
+    {
+        ScopedMessageRecorder boxes;
+        LoadCalibrTable();
+        FuzzCheck(boxes.recorder.boxes.size() == (before.empty() ? 1 : 0),
+                  "loading a saved table showed a box");
+    }
+    FuzzCheck(TableRecords() == before, "a saved table loads back different");
+
+    static const auto package = std::make_unique<TCodePackage>();
+    CheckScanPoints(*package);
+}

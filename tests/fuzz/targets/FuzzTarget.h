@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One hostile input of the program (a reply stream, a table file) and the checks that hold
+// whatever the bytes are. The same entry points run under libFuzzer (tests/fuzz, clang) and in
+// the corpus replay of the normal build (gcc), so every corpus file and every fixed reproducer is
+// replayed on each test run.
+//
+// A target is one file in tests/fuzz/targets that ends with
+//     DIRON_FUZZ_TARGET(name) { ...use data and size, check with FuzzCheck... }
+// and whose seeds lie in tests/fuzz/corpus/<name>/.
+
+// Thrown by FuzzCheck: an invariant of the program does not hold for this input.
+struct FuzzInvariantBroken {
+    std::string what;
+};
+
+// Throws FuzzInvariantBroken with the text unless the condition holds.
+void FuzzCheck(bool condition, const char* what);
+void FuzzCheck(bool condition, const QString& what);
+
+using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+    const char* name;
+    FuzzEntry entry;
+};
+
+// Every target linked into the program, in no particular order.
+const std::vector<FuzzTarget>& FuzzTargets();
+// The target of that name; nullptr when none is linked.
+const FuzzTarget* FindFuzzTarget(const char* name);
+
+struct FuzzRegistration {
+    FuzzRegistration(const char* name, FuzzEntry entry);
+};
+
+// A private folder for the table and settings files the targets read and write, made the
+// program's working folder. On a memory file system where there is one, so that the synced
+// saves cost nothing. Created on first use, removed at exit.
+QString FuzzWorkDir();
+// Writes the bytes to a file of the working folder (replacing it); empty name = no file at all.
+void FuzzPutFile(const QString& fileName, const QByteArray& bytes);
+QByteArray FuzzReadFile(const QString& fileName);
+void FuzzRemoveFile(const QString& fileName);
+
+#define DIRON_FUZZ_TARGET(name)                                                                    \
+    static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size);                      \
+    static const FuzzRegistration fuzzRegistration_##name(#name, FuzzEntry_##name);                \
+    static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size)

@@ -1,0 +1,61 @@
+// Power.cfg with any content: every code the file holds is taken as stored (the Windows text
+// mapping of 0x0D 0x0A undone), the channels past a short file's end keep their defaults and the
+// file is completed, and saved settings load back to the same codes and the same bytes.
+
+#include "FuzzTarget.h"
+
+#include "core/power/PowerModel.h"
+#include "core/text/LittleEndian.h"
+
+namespace {
+
+const QString kFileName = QStringLiteral("Power.cfg");
+
+// The data a Windows text-stream read returns: each 0x0D 0x0A pair is one 0x0A.
+QByteArray TextStreamData(const QByteArray& stored) {
+    QByteArray out;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (!(stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n'))
+            out.append(stored[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+DIRON_FUZZ_TARGET(power_settings) {
+    const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
+    FuzzPutFile(kFileName, file);
+
+    const TPower defaults;
+    TPower power;
+    FuzzCheck(LoadPowerSettings(power), "loading an existing file reported failure");
+
+    const QByteArray codes = TextStreamData(file);
+    for (int c = 0; c < kPowerChannelCount; ++c) {
+        const auto channel = TPowerChannel(c);
+        const qint16 want = codes.size() >= 2 * c + 2 ? ReadLE<qint16>(codes.constData() + 2 * c)
+                                                      : defaults.SetCode(channel);
+        FuzzCheck(power.SetCode(channel) == want, "a set code differs from the file");
+        FuzzCheck(power.ReadCode(channel) == 0, "loading touched a reading");
+        // The values shown for any code are finite.
+        FuzzCheck(qIsFinite(double(power.SetValue(channel))), "a set value is not finite");
+    }
+    const QByteArray after = FuzzReadFile(kFileName);
+    if (codes.size() < 2 * kPowerChannelCount)
+        FuzzCheck(after == power.SettingsFileBytes(), "a short file was not completed");
+    else
+        FuzzCheck(after == file, "a complete file was rewritten on loading");
+
+    FuzzCheck(SavePowerSettings(power), "saving the settings failed");
+    const QByteArray saved = FuzzReadFile(kFileName);
+    FuzzCheck(saved == power.SettingsFileBytes(), "the saved file is not the set codes");
+    FuzzCheck(TextStreamData(saved).size() == 2 * kPowerChannelCount,
+              "the saved file does not hold exactly eleven codes");
+    TPower again;
+    FuzzCheck(LoadPowerSettings(again), "loading the saved settings failed");
+    for (int c = 0; c < kPowerChannelCount; ++c)
+        FuzzCheck(again.SetCode(TPowerChannel(c)) == power.SetCode(TPowerChannel(c)),
+                  "saved settings load back different");
+    FuzzCheck(FuzzReadFile(kFileName) == saved, "loading saved settings rewrote them");
+}
