@@ -4,6 +4,7 @@
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/power/PowerWindow.h"
+#include "ui/report/ReportSetupDialog.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/Hint.h"
@@ -22,6 +23,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -64,6 +66,8 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 
     CreateStatusBars();
     CreateActions();
+    // The report set-up dialog lives for the whole run, so what the operator entered stays.
+    setupReportForm_ = new TSetupReportForm(this);
     CreateMenus();
 
     MainFormStorage().Restore(this);
@@ -175,7 +179,11 @@ void TMainMidiForm::CreateMenus() {
     scan->addAction(ActionStart);
     scan->addAction(ActionStop);
 
-    // "Отчет" ("Создать отчет", N50) comes here with the report set-up dialog.
+    QMenu* report = bar->addMenu(QStringLiteral("Отчет"));
+    report->setObjectName(QStringLiteral("MenuReport"));
+    QAction* n50 = report->addAction(QStringLiteral("Создать отчет"));
+    n50->setObjectName(QStringLiteral("N50"));
+    connect(n50, &QAction::triggered, setupReportForm_, &QDialog::exec);
 
     QMenu* window = bar->addMenu(QStringLiteral("Окно"));
     window->setObjectName(QStringLiteral("MenuWindow"));
@@ -392,6 +400,7 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Тестирование закончено"));
 
         ShowChildWindows();
+        ConnectReportSources();
         // The settings window applies its spectrum axis settings to the chart here.
 
         SplashStatus(QStringLiteral("Запуск программы"));
@@ -509,6 +518,17 @@ void TMainMidiForm::CreateChartWindow() {
             [this] { instrument_->Scan.StopPolling(); });
     AttachChildWindow(chartForm_, FormStorage(QStringLiteral("ChartForm.cfg"),
                                               QStringLiteral("ChartMidiChildForm")));
+}
+
+void TMainMidiForm::ConnectReportSources() {
+    TSetupReportForm::Sources sources;
+    sources.Package = &instrument_->Package;
+    sources.Chart = chartForm_;
+    sources.GridKalibr = calibrForm_ ? calibrForm_->GridKalibr() : nullptr;
+    sources.PowerGrid = powerForm_ ? powerForm_->Grid() : nullptr;
+    // The logging ranges (sources.KarotRanges) come here with the logging ranges window.
+    sources.MdiArea = MdiArea;
+    setupReportForm_->SetSources(sources);
 }
 
 // A child whose form has a fixed width or height keeps it in its frame too, whatever a stored

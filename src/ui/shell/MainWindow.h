@@ -19,6 +19,7 @@ class QStatusBar;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
 class TPowerMidiChildForm;
+class TSetupReportForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -147,6 +148,8 @@ private:
     // The power window, the last one: its creation starts the power polling; the menu
     // "Блок питания" takes its switches.
     void CreatePowerWindow();
+    // Tells the report set-up dialog where reports read from (after the child windows exist).
+    void ConnectReportSources();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -166,6 +169,7 @@ private:
     QPointer<TCalibrMidiChildForm> calibrForm_;
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
+    TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"
