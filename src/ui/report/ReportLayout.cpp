@@ -170,6 +170,9 @@ public:
     QRectF Rect(double left, double top, double width, double height) const {
         return QRectF(left * unit_, top * unit_, width * unit_, height * unit_);
     }
+    double TextWidth(const QFont& font, const QString& text) const {
+        return QFontMetricsF(font, &device_).horizontalAdvance(text) / unit_;
+    }
     double LineHeight(const QFont& font) const {
         return QFontMetricsF(font, &device_).lineSpacing() / unit_;
     }
@@ -261,10 +264,24 @@ void TitleBand(PageFlow& flow, const TReportContent& report, QCustomPlot& chart)
         flow.MoveTo(top + shift + 128.6);
 }
 
+// The header font, made smaller where a header line would not fit its box.
+QFont HeaderFont(const PageFlow& flow, const BandColumn& column) {
+    QFont font = Arial(8, true);
+    while (font.pointSizeF() > 5.0) {
+        double widest = 0.0;
+        for (const QString& line : column.Header)
+            widest = std::max(widest, flow.TextWidth(font, line));
+        if (widest <= column.Width - 0.8)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}
+
 void HeaderBoxes(PageFlow& flow, const BandLook& look) {
-    const QFont font = Arial(8, true);
     QCPPainter& painter = flow.Painter();
     for (const BandColumn& column : look.Columns) {
+        const QFont font = HeaderFont(flow, column);
         const QRectF box(column.Left, flow.Top(), column.Width, look.HeaderHeight);
         painter.setPen(QPen(Qt::black, 0.2 * flow.Unit()));
         painter.setBrush(Qt::NoBrush);
