@@ -23,40 +23,36 @@ QList<TReportChartPoint> SpectrumOfRanges(TCodePackage& package,
     return points;
 }
 
-// K: the range's number; K1 ... K9: grid columns 0 ... 8; K10: the bars in the range's colour.
-TReportBand CalibrBand(const QList<TReportRange>& ranges) {
+// One line per range: its number, the texts of the grid columns `before`, the bars printed in
+// the range's colour, the texts of the grid columns `after`.
+TReportBand RangeBand(const QList<TReportRange>& ranges, const QList<int>& before,
+                      const QString& swatch, const QList<int>& after) {
     TReportBand band;
     band.Enabled = true;
-    band.ColorColumn = kCalibrBandColorColumn;
+    band.ColorColumn = int(before.size()) + 1;
     for (qsizetype i = 0; i < ranges.size(); ++i) {
         QStringList line{QString::number(i + 1)};
-        for (int column = 0; column <= 8; ++column)
+        for (int column : before)
             line.append(CellText(ranges[i], column));
-        line.append(kCalibrSwatch);
+        line.append(swatch);
+        for (int column : after)
+            line.append(CellText(ranges[i], column));
         band.Lines.append(line);
         band.LineColors.append(ranges[i].Color);
     }
     return band;
 }
 
-// C: the range's number; C1 ... C4: grid columns 0 ... 3; C5: the bars in the range's colour;
-// C6 ... C9: grid columns 5, 7, 8, 9. Grid columns 4 (the colour cell), 6 (a spacer) and 10
-// (the intensity) are not reported.
+// K: the range's number; K1 ... K9: grid columns 0 ... 8; K10: the bars.
+TReportBand CalibrBand(const QList<TReportRange>& ranges) {
+    return RangeBand(ranges, {0, 1, 2, 3, 4, 5, 6, 7, 8}, kCalibrSwatch, {});
+}
+
+// C: the range's number; C1 ... C4: grid columns 0 ... 3; C5: the bars; C6 ... C9: grid columns
+// 5, 7, 8, 9. Grid columns 4 (the colour cell), 6 (a spacer) and 10 (the intensity) are not
+// reported.
 TReportBand KarotBand(const QList<TReportRange>& ranges) {
-    TReportBand band;
-    band.Enabled = true;
-    band.ColorColumn = kKarotBandColorColumn;
-    for (qsizetype i = 0; i < ranges.size(); ++i) {
-        QStringList line{QString::number(i + 1)};
-        for (int column : {0, 1, 2, 3})
-            line.append(CellText(ranges[i], column));
-        line.append(kKarotSwatch);
-        for (int column : {5, 7, 8, 9})
-            line.append(CellText(ranges[i], column));
-        band.Lines.append(line);
-        band.LineColors.append(ranges[i].Color);
-    }
-    return band;
+    return RangeBand(ranges, {0, 1, 2, 3}, kKarotSwatch, {5, 7, 8, 9});
 }
 
 // B1 ... B4: name, unit, set value, reading.
