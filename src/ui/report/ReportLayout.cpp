@@ -264,24 +264,26 @@ void TitleBand(PageFlow& flow, const TReportContent& report, QCustomPlot& chart)
         flow.MoveTo(top + shift + 128.6);
 }
 
-// The header font, made smaller where a header line would not fit its box.
-QFont HeaderFont(const PageFlow& flow, const BandColumn& column) {
+// The band's header font: one size for all its boxes, made smaller until every header line
+// fits its box.
+QFont HeaderFont(const PageFlow& flow, const BandLook& look) {
     QFont font = Arial(8, true);
-    while (font.pointSizeF() > 5.0) {
-        double widest = 0.0;
-        for (const QString& line : column.Header)
-            widest = std::max(widest, flow.TextWidth(font, line));
-        if (widest <= column.Width - 0.8)
-            break;
+    auto fits = [&] {
+        for (const BandColumn& column : look.Columns)
+            for (const QString& line : column.Header)
+                if (flow.TextWidth(font, line) > column.Width - 0.8)
+                    return false;
+        return true;
+    };
+    while (font.pointSizeF() > 5.0 && !fits())
         font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
     return font;
 }
 
 void HeaderBoxes(PageFlow& flow, const BandLook& look) {
     QCPPainter& painter = flow.Painter();
+    const QFont font = HeaderFont(flow, look);
     for (const BandColumn& column : look.Columns) {
-        const QFont font = HeaderFont(flow, column);
         const QRectF box(column.Left, flow.Top(), column.Width, look.HeaderHeight);
         painter.setPen(QPen(Qt::black, 0.2 * flow.Unit()));
         painter.setBrush(Qt::NoBrush);
