@@ -1,6 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
 #include "core/logging/LoggingRun.h"
+#include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
@@ -10,6 +11,7 @@
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/nullline/NullLineWindow.h"
 #include "ui/power/PowerWindow.h"
+#include "ui/report/ReportSetupDialog.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/Hint.h"
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -72,6 +75,8 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 
     CreateStatusBars();
     CreateActions();
+    // The report set-up dialog lives for the whole run, so what the operator entered stays.
+    setupReportForm_ = new TSetupReportForm(this);
     CreateMenus();
 
     MainFormStorage().Restore(this);
@@ -211,7 +216,11 @@ void TMainMidiForm::CreateMenus() {
     scan->addAction(ActionStart);
     scan->addAction(ActionStop);
 
-    // "Отчет" ("Создать отчет", N50) comes here with the report set-up dialog.
+    QMenu* report = bar->addMenu(QStringLiteral("Отчет"));
+    report->setObjectName(QStringLiteral("MenuReport"));
+    QAction* n50 = report->addAction(QStringLiteral("Создать отчет"));
+    n50->setObjectName(QStringLiteral("N50"));
+    connect(n50, &QAction::triggered, setupReportForm_, &QDialog::exec);
 
     QMenu* window = bar->addMenu(QStringLiteral("Окно"));
     window->setObjectName(QStringLiteral("MenuWindow"));
@@ -452,6 +461,7 @@ void TMainMidiForm::StartUp() {
         ShowChildWindows();
         if (setupWindow_)
             setupWindow_->ApplySpectrumAxisSettings();
+        ConnectReportSources();
 
         SplashStatus(QStringLiteral("Запуск программы"));
         Pause(500);
@@ -709,6 +719,25 @@ void TMainMidiForm::BindSettingsWindow() {
         for (const auto& [name, action] : buttons)
             setup->BindButton(QString::fromLatin1(name), action);
     }
+}
+
+void TMainMidiForm::ConnectReportSources() {
+    TSetupReportForm::Sources sources;
+    sources.Package = &instrument_->Package;
+    sources.Chart = chartForm_;
+    sources.GridKalibr = calibrForm_ ? calibrForm_->GridKalibr() : nullptr;
+    sources.PowerGrid = powerForm_ ? powerForm_->Grid() : nullptr;
+    sources.KarotRanges = [this] {
+        QList<TReportRange> ranges;
+        if (!karotForm_)
+            return ranges;
+        for (int i = 0; i < KarotCount(); ++i)
+            ranges.append({GridRowTexts(*karotForm_->GridKarot(), i), KarotStartCode(i),
+                           KarotEndCode(i), quint32(KarotColor(i)), KarotName(i), KarotPercent(i)});
+        return ranges;
+    };
+    sources.MdiArea = MdiArea;
+    setupReportForm_->SetSources(sources);
 }
 
 // A child whose form has a fixed width or height keeps it in its frame too, whatever a stored

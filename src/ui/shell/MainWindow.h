@@ -23,6 +23,7 @@ class TKalibrMidiChildForm;
 class TNullForm;
 class TPowerMidiChildForm;
 class TSetupMidiChildForm;
+class TSetupReportForm;
 class TStatusPanelBar;
 struct TInstrument;
 
@@ -176,6 +177,8 @@ private:
     // Hands the settings window the windows its pages drive and the actions its buttons run,
     // once all windows exist.
     void BindSettingsWindow();
+    // Tells the report set-up dialog where reports read from (after the child windows exist).
+    void ConnectReportSources();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -198,6 +201,7 @@ private:
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
+    TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"

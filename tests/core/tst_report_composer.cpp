@@ -1,0 +1,190 @@
+// Report composition: what each chart variant puts into the chart (only scanned points, each in
+// its range's colour; the pie of the logging percentages in 3D; nothing without a variant), the
+// date line, and the table sections built from the grids' texts.
+#include "core/link/CodePackage.h"
+#include "core/report/ReportComposer.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint32 kRed = 0x0000FF;
+constexpr quint32 kBlue = 0xFF0000;
+constexpr quint32 kGreen = 0x008000;
+
+// Codes 100 ... 104 scanned, with intensities 10 ... 14; code 102 has an intensity but is not
+// scanned. Codes 200 and 201 scanned with 50 and 60.
+std::unique_ptr<TCodePackage> Package() {
+    auto package = std::make_unique<TCodePackage>();
+    for (int code : {100, 101, 102, 103, 104, 200, 201}) {
+        TSpectrPoint& p = package->ScanPoint(code);
+        p.SetScanFlag(code == 102 ? 0 : 1);
+        p.SetMassFactor(1.0f);
+        p.SetIntensity(code < 200 ? float(code - 90) : float(code - 150));
+    }
+    return package;
+}
+
+TReportSources Sources() {
+    TReportSources sources;
+    sources.CalibrRanges = {{{}, 100, 104, kRed, {}, 0.0}};
+    sources.KarotRanges = {
+        {{}, 200, 201, kBlue, QStringLiteral("Метан"), 75.0},
+        {{}, 100, 101, kGreen, QStringLiteral("Этан"), 25.0},
+    };
+    return sources;
+}
+
+TReportContent Compose(ReportVariant variant, TCodePackage& package) {
+    TReportChoices choices;
+    choices.Variant = variant;
+    return ComposeReport(choices, Sources(), package, QDateTime::currentDateTime());
+}
+
+QList<double> Masses(const TReportContent& report) {
+    QList<double> masses;
+    for (const TReportChartPoint& p : report.Points)
+        masses.append(p.Mass);
+    return masses;
+}
+
+double Mass(int code) {
+    return code * 200.0 / 4096.0;
+}
+
+} // namespace
+
+class TestReportComposer : public QObject {
+    Q_OBJECT
+private slots:
+    void calibrationSpectrumDrawsOnlyScannedPoints();
+    void loggingSpectrumInRangeColours();
+    void pieOfLoggingPercentagesThenBackTo2D();
+    void noVariantGivesAnEmptyFlatChart();
+    void dateLine();
+    void sectionsFromGridTexts();
+    void emptyTablesGiveHeadingsOnly();
+};
+
+void TestReportComposer::calibrationSpectrumDrawsOnlyScannedPoints() {
+    auto package = Package();
+    const TReportContent report = Compose(ReportVariant::CalibrSpectrum, *package);
+    QVERIFY(report.Series1Visible);
+    QVERIFY(!report.Series2Visible);
+    QVERIFY(!report.Chart3D);
+    // Code 102 has an intensity but is not scanned: it is not drawn.
+    QCOMPARE(Masses(report), (QList<double>{Mass(100), Mass(101), Mass(103), Mass(104)}));
+    QCOMPARE(report.Points[2].Intensity, 13.0);
+    for (const TReportChartPoint& p : report.Points)
+        QCOMPARE(p.Color, kRed);
+}
+
+void TestReportComposer::loggingSpectrumInRangeColours() {
+    auto package = Package();
+    const TReportContent report = Compose(ReportVariant::KarotSpectrum, *package);
+    QVERIFY(report.Series1Visible);
+    QCOMPARE(Masses(report), (QList<double>{Mass(200), Mass(201), Mass(100), Mass(101)}));
+    QCOMPARE(report.Points[1].Intensity, 51.0);
+    QCOMPARE((QList<quint32>{report.Points[0].Color, report.Points[3].Color}),
+             (QList<quint32>{kBlue, kGreen}));
+}
+
+void TestReportComposer::pieOfLoggingPercentagesThenBackTo2D() {
+    auto package = Package();
+    const TReportContent pie = Compose(ReportVariant::KarotPie, *package);
+    QVERIFY(pie.Chart3D);
+    QVERIFY(pie.Series2Visible);
+    QVERIFY(!pie.Series1Visible);
+    QVERIFY(pie.Points.isEmpty());
+    QCOMPARE(pie.Slices.size(), 2);
+    QCOMPARE(pie.Slices[0].Label, u"Метан"_qs);
+    QCOMPARE(pie.Slices[0].Value, 75.0);
+    QCOMPARE(pie.Slices[1].Color, kGreen);
+
+    const TReportContent spectrum = Compose(ReportVariant::CalibrSpectrum, *package);
+    QVERIFY(!spectrum.Chart3D);
+    QVERIFY(!spectrum.Series2Visible);
+    QVERIFY(spectrum.Slices.isEmpty());
+}
+
+void TestReportComposer::noVariantGivesAnEmptyFlatChart() {
+    auto package = Package();
+    for (ReportVariant variant : {ReportVariant::None, ReportVariant::KarotChart}) {
+        const TReportContent report = Compose(variant, *package);
+        QVERIFY(!report.Series1Visible);
+        QVERIFY(!report.Series2Visible);
+        QVERIFY(!report.Chart3D);
+        QVERIFY(report.Points.isEmpty());
+        QVERIFY(report.Slices.isEmpty());
+    }
+}
+
+void TestReportComposer::dateLine() {
+    // The system locale is Russian (main below): short date and long time without the zone.
+    auto package = Package();
+    TReportChoices choices;
+    const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+    const TReportContent report = ComposeReport(choices, Sources(), *package, when);
+    QCOMPARE(report.DateLine, u"отчет составлен : 05.03.2024 14:07:09"_qs);
+}
+
+void TestReportComposer::sectionsFromGridTexts() {
+    auto package = Package();
+    TReportSources sources;
+    QStringList calibrRow;
+    for (int c = 0; c < 10; ++c)
+        calibrRow.append(QStringLiteral("k%1").arg(c));
+    sources.CalibrRanges = {{calibrRow, 1, 2, kRed, {}, 0.0}, {calibrRow, 3, 4, kBlue, {}, 0.0}};
+    QStringList karotRow;
+    for (int c = 0; c < 11; ++c)
+        karotRow.append(QStringLiteral("c%1").arg(c));
+    sources.KarotRanges = {{karotRow, 1, 2, kGreen, {}, 0.0}};
+    sources.PowerRows = {{u"Ионизатор"_qs, u"(B)"_qs, u"-10"_qs, u"0"_qs}};
+    TReportChoices choices;
+    choices.CalibrSection = choices.KarotSection = choices.PowerSection = true;
+    const TReportContent report =
+        ComposeReport(choices, sources, *package, QDateTime::currentDateTime());
+
+    // K, K1 ... K9 (grid columns 0 ... 8), K10 the bars.
+    QCOMPARE(report.Calibr.Lines[1],
+             (QStringList{u"2"_qs, u"k0"_qs, u"k1"_qs, u"k2"_qs, u"k3"_qs, u"k4"_qs, u"k5"_qs,
+                          u"k6"_qs, u"k7"_qs, u"k8"_qs, u"|||||||||"_qs}));
+    QCOMPARE(report.Calibr.LineColors, (QList<quint32>{kRed, kBlue}));
+    // C, C1 ... C4 (grid columns 0 ... 3), C5 the bars, C6 ... C9 (grid columns 5, 7, 8, 9).
+    QCOMPARE(report.Karot.Lines[0],
+             (QStringList{u"1"_qs, u"c0"_qs, u"c1"_qs, u"c2"_qs, u"c3"_qs, u"|||||||||||"_qs,
+                          u"c5"_qs, u"c7"_qs, u"c8"_qs, u"c9"_qs}));
+    QCOMPARE(report.Karot.ColorColumn, kKarotBandColorColumn);
+    QCOMPARE(report.Power.Column(0), u"Ионизатор"_qs);
+    QVERIFY(report.Power.Enabled && report.Calibr.Enabled && report.Karot.Enabled);
+
+    // Sections left out stay disabled.
+    choices.CalibrSection = choices.PowerSection = false;
+    const TReportContent some =
+        ComposeReport(choices, sources, *package, QDateTime::currentDateTime());
+    QVERIFY(!some.Calibr.Enabled && !some.Power.Enabled && some.Karot.Enabled);
+}
+
+void TestReportComposer::emptyTablesGiveHeadingsOnly() {
+    auto package = Package();
+    TReportChoices choices;
+    choices.CalibrSection = choices.KarotSection = true;
+    choices.Variant = ReportVariant::CalibrSpectrum;
+    const TReportContent report =
+        ComposeReport(choices, TReportSources{}, *package, QDateTime::currentDateTime());
+    QVERIFY(report.Calibr.Enabled && report.Calibr.Lines.isEmpty());
+    QVERIFY(report.Karot.Enabled && report.Karot.Lines.isEmpty());
+    QVERIFY(report.Series1Visible && report.Points.isEmpty());
+}
+
+int main(int argc, char* argv[]) {
+    // The date line follows the system's formats: a Russian system, as at a well site.
+    qputenv("LC_ALL", "ru_RU.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestReportComposer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_report_composer.moc"
