@@ -2,7 +2,9 @@
 // calibration, the table's edits and limit, the grid texts, and ktd.dat read from a hand-written
 // record and written back.
 #include "core/calibration/CalibrTable.h"
+#include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/logging/DemoKarotTable.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/text/LittleEndian.h"
@@ -325,6 +327,33 @@ private slots:
         ClearKarotTable();
         QVERIFY(LoadKarotTable());
         QCOMPARE(Names(), (QStringList{name, name}));
+    }
+
+    // The demonstration ranges need the demonstration calibration and never replace an
+    // operator's ktd.dat.
+    void demoRangesOnlyWhereThereAreNone() {
+        ClearCalibrTable();
+        QVERIFY(!SeedDemoKarotTable()); // no calibration to convert the masses with
+        QVERIFY(!QFile::exists(WorkFilePath(QStringLiteral("ktd.dat"))));
+
+        QVERIFY(SeedDemoCalibrTable());
+        QVERIFY(SeedDemoKarotTable());
+        QCOMPARE(KarotCount(), 0);
+        QCOMPARE(CalibrCount(), 0u);
+        ScopedMessageRecorder messages;
+        QVERIFY(LoadCalibrTable());
+        QVERIFY(LoadKarotTable());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+        QCOMPARE(Names(), (QStringList{"Метан", "Этан", "Пропан"}));
+        for (int i = 0; i < KarotCount(); ++i) {
+            QVERIFY(KarotEndCode(i) > KarotStartCode(i));
+            QCOMPARE(KarotInKarot(i), quint8(1));
+            QCOMPARE(KarotInSum(i), quint8(1));
+        }
+
+        const QByteArray own = ReadFile();
+        QVERIFY(!SeedDemoKarotTable());
+        QCOMPARE(ReadFile(), own);
     }
 
 private:

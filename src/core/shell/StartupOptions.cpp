@@ -2,6 +2,7 @@
 
 #include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/logging/DemoKarotTable.h"
 #include "core/simulation/SimulatorLauncher.h"
 
 #include <QCommandLineParser>
@@ -59,8 +60,10 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("dir"));
     const QCommandLineOption demoTable(
         QStringLiteral("demo-table"),
-        QStringLiteral("When the folder has no calibration table (CalibrData.dat) yet, begin with "
-                       "a demonstration one: three mass ranges of a mud-gas sample."));
+        QStringLiteral(
+            "When the folder has no calibration table (CalibrData.dat) or no logging "
+            "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
+            "mud-gas sample, and the logging ranges of methane, ethane and propane."));
     parser.addOptions({help, simulate, port, workDir, demoTable});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
@@ -110,8 +113,10 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
         }
         SetWorkDir(folder.absolutePath());
     }
-    if (options->DemoTable)
+    if (options->DemoTable) {
         SeedDemoCalibrTable();
+        SeedDemoKarotTable();
+    }
 
     gStartupPortName = options->PortName;
     if (options->Simulate) {
