@@ -1,8 +1,10 @@
 // The null-line table: codes from the calibration, the record's rules, NullLineData.dat byte for
 // byte, its messages, and the table's index rules.
 #include "core/calibration/CalibrTable.h"
+#include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
+#include "core/nullline/DemoNullLineTable.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/text/LittleEndian.h"
 
@@ -317,6 +319,26 @@ private slots:
         QCOMPARE(NullLineStartCode(2), 0); // no such record
         QVERIFY(messages.recorder.boxes.isEmpty());
         QCOMPARE(ReadFile(), QByteArray("(missing)")); // no operation writes the file itself
+    }
+
+    // The demonstration null line needs the demonstration calibration, loads without a box and
+    // never replaces an operator's file.
+    void demoTableOnlyWhereThereIsNone() {
+        QVERIFY(!SeedDemoNullLineTable());
+        QCOMPARE(ReadFile(), QByteArray("(missing)"));
+        QVERIFY(SeedDemoCalibrTable());
+        QVERIFY(SeedDemoNullLineTable());
+        QCOMPARE(NullLineCount(), 0u);
+        ScopedMessageRecorder messages;
+        QVERIFY(LoadCalibrTable());
+        QVERIFY(LoadNullLineTable());
+        QVERIFY(messages.recorder.boxes.isEmpty());
+        QCOMPARE(NullLineCount(), 1u);
+        QCOMPARE(NullLineSubtract(0), quint8(0));
+        QVERIFY(NullLineEndCode(0) > NullLineStartCode(0));
+        const QByteArray own = ReadFile();
+        QVERIFY(!SeedDemoNullLineTable());
+        QCOMPARE(ReadFile(), own);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/logging/DemoKarotTable.h"
+#include "core/nullline/DemoNullLineTable.h"
 #include "core/simulation/SimulatorLauncher.h"
 
 #include <QCommandLineParser>
@@ -116,6 +117,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
     if (options->DemoTable) {
         SeedDemoCalibrTable();
         SeedDemoKarotTable();
+        SeedDemoNullLineTable();
     }
 
     gStartupPortName = options->PortName;
