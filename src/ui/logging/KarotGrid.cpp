@@ -40,6 +40,7 @@ void SetupKarotGrid(QTableWidget& grid) {
     grid.setTabKeyNavigation(false);
     grid.setShowGrid(true);
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = grid.palette();
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::Text, Qt::black);

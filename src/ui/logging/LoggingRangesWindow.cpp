@@ -102,7 +102,8 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     setMinimumHeight(155);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    // The grid's eleven columns and its scroll bar fill the fixed width.
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
