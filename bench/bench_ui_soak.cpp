@@ -235,12 +235,13 @@ int main(int argc, char* argv[]) {
     power->ActionOn()->trigger();
     std::printf("switch on: %s\n", qPrintable(main.StatusText(6)));
     int cycles = 0;
+    const TSoakWorkload workload = LoggingWorkload(main, cycles);
+    workload.Start();
+    // Cycles from the end of the start on: the window runs none before its data file exists.
     QObject::connect(main.KalibrMidiChildForm()->Timer1(), &QTimer::timeout, [&cycles] {
         if (KarotRunning())
             ++cycles;
     });
-    const TSoakWorkload workload = LoggingWorkload(main, cycles);
-    workload.Start();
     printBoxes();
 
     // The minute's counters.
