@@ -1,14 +1,16 @@
-// Soak run of the whole program on the simulated board: the main window with its child windows
-// comes up as at a normal start, the supplies are switched on, the workload runs (today one
-// calibration range loaded and scanned; see StartWorkload) and the power supplies are polled,
-// for the given number of minutes. Once a minute the
+// Soak run of the whole program on the simulated board: the working folder gets the demonstration
+// calibration table and logging ranges of methane, nitrogen, ethane, propane and carbon dioxide,
+// the main window with its child windows comes up as at a normal start, the supplies are switched
+// on, a logging run of all ranges starts with "Всем" at the shortest cycle period (1 s) and the
+// power supplies are polled, for the given number of minutes. Once a minute the
 // supply of one row is written with "Изменить " as an operator would. Each minute prints what
 // would show a slow leak or a stuck program: resident memory, CPU time, open descriptors,
 // widgets, objects and live timers, the exchanges of the minute (spectrum requests, power
 // queries, scan passes received, power readings that changed) and the longest stall of the event
 // loop, and the link's own counts (time-outs, bad checksums, reopened port) with its indicator.
 // At the end a summary: resident memory at start and end, the worst lateness of the event loop
-// over the whole run, the port reopenings and the workload's own figures. Message boxes are
+// over the whole run, the port reopenings and the logging run's figures: cycles run and the
+// records of its .gaz file, which must be as many as the cycles and all whole. Message boxes are
 // recorded instead of shown and printed as they come.
 //
 //   bench_ui_soak [minutes] [simulator options ...]
@@ -20,14 +22,20 @@
 // Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
 #include "SimulatorRunner.h"
 #include "core/calibration/CalibrTable.h"
+#include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/logging/GazRecord.h"
+#include "core/logging/LoggingRun.h"
+#include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/LinkIndicator.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/StatusPanelBar.h"
 
 #include <QAbstractEventDispatcher>
@@ -36,6 +44,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -106,32 +115,67 @@ ObjectCensus TakeCensus(const QList<QObject*>& roots) {
     return census;
 }
 
-// What the soak keeps running besides the power polling, and the figures it reports at the end.
+// What the soak keeps running besides the power polling, and the figures it reports each minute
+// and at the end.
 struct TSoakWorkload {
     QString Name;
     std::function<void()> Start;
     std::function<QString()> Figures;
 };
 
-// A scan of one range of 8 a.m.u. at full density, as in a calibration. A logging run would
-// start the logging window's run here instead and report its cycles and the records of its
-// .gaz file as its figures.
-TSoakWorkload ScanWorkload(TMainMidiForm& main, TInstrument& instrument, const int& passes) {
-    return {QStringLiteral("scan"),
+// The calibration and the logging ranges the run starts from, written to the working folder
+// before the program comes up, as an operator would have left them.
+bool SeedLoggingFolder() {
+    struct Range {
+        float StartMass;
+        float EndMass;
+        const char16_t* Name;
+        qint32 Colour;
+    };
+    static constexpr Range kRanges[] = {
+        {14.8f, 15.2f, u"Метан", 0x0000FF},          {27.8f, 28.2f, u"Азот", 0x808080},
+        {29.8f, 30.2f, u"Этан", 0x00FF00},           {38.8f, 39.2f, u"Пропан", 0xFF0000},
+        {43.8f, 44.2f, u"Углекислый газ", 0xFF00FF},
+    };
+    if (!SeedDemoCalibrTable() || !LoadCalibrTable())
+        return false;
+    ClearKarotTable();
+    bool inserted = true;
+    for (const Range& r : kRanges)
+        inserted = inserted && InsertKarotRecord(KarotCount(), r.StartMass, r.EndMass, 4096,
+                                                 QString::fromUtf16(r.Name), 1.0f, r.Colour, 0.0f,
+                                                 0.0f, 1, 1, 0);
+    const bool saved = inserted && SaveKarotTable();
+    ClearKarotTable();
+    ClearCalibrTable();
+    return saved;
+}
+
+// A logging run of all ranges ("Всем" in the logging ranges window), one cycle a second: the
+// cycles are the ticks of the window's cycle timer while the run goes on, and each must have
+// left one whole record in the run's .gaz file.
+TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
+    return {QStringLiteral("logging run"),
             [&main] {
-                TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
-                calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"))->setValue(26);
-                calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"))->setValue(34);
-                calibr->findChild<QSpinBox*>(QStringLiteral("RxSpinEdit1"))->setValue(4096);
-                calibr->ActionNew->trigger();
-                calibr->ActionStartGroup->trigger();
-                std::printf("scan start: %s, running %d\n", qPrintable(main.StatusBar2Text(5)),
-                            int(main.ScanRunning));
+                main.SetupMidiChildForm()->CarTimeOut->setValue(1000);
+                TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+                karot->ActionRunAll->trigger();
+                std::printf("logging start: %d ranges, %s, period %d ms, file %s, scan %s\n",
+                            KarotCount(), KarotRunning() ? "running" : "NOT RUNNING",
+                            karot->Timer1()->interval(), qPrintable(KarotFileName()),
+                            main.ScanRunning ? "running" : "stopped");
             },
-            [&instrument, &passes] {
-                return QStringLiteral("scan passes %1, spectrum values %2")
-                    .arg(passes)
-                    .arg(instrument.Link.Counters().SpectrumValues);
+            [&cycles] {
+                const qint64 size = QFileInfo(WorkFilePath(KarotFileName())).size();
+                const qint64 records = size / kGazRecordSize;
+                const bool whole = size % kGazRecordSize == 0;
+                return QStringLiteral("cycles %1, .gaz records %2 (%3 bytes, %4, %5)")
+                    .arg(cycles)
+                    .arg(records)
+                    .arg(size)
+                    .arg(whole ? QStringLiteral("all whole") : QStringLiteral("A RECORD CUT"))
+                    .arg(records == cycles && whole ? QStringLiteral("one per cycle")
+                                                    : QStringLiteral("NOT ONE PER CYCLE"));
             }};
 }
 
@@ -153,6 +197,10 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     SetWorkDir(dir.path());
     ScopedMessageRecorder boxes;
+    if (!SeedLoggingFolder()) {
+        std::fprintf(stderr, "the working folder could not be prepared\n");
+        return 1;
+    }
     qsizetype boxesPrinted = 0;
     const auto printBoxes = [&] {
         for (; boxesPrinted < boxes.recorder.boxes.size(); ++boxesPrinted) {
@@ -186,9 +234,14 @@ int main(int argc, char* argv[]) {
     // Everything on, then the workload.
     power->ActionOn()->trigger();
     std::printf("switch on: %s\n", qPrintable(main.StatusText(6)));
-    int totalPasses = 0;
-    const TSoakWorkload workload = ScanWorkload(main, instrument, totalPasses);
+    int cycles = 0;
+    const TSoakWorkload workload = LoggingWorkload(main, cycles);
     workload.Start();
+    // Cycles from the end of the start on: the window runs none before its data file exists.
+    QObject::connect(main.KalibrMidiChildForm()->Timer1(), &QTimer::timeout, [&cycles] {
+        if (KarotRunning())
+            ++cycles;
+    });
     printBoxes();
 
     // The minute's counters.
@@ -203,7 +256,6 @@ int main(int argc, char* argv[]) {
         if (instrument.Package.HistoryIndex() != lastHistoryIndex) {
             lastHistoryIndex = instrument.Package.HistoryIndex();
             ++passes;
-            ++totalPasses;
         }
     });
     QObject::connect(&power->Polling().Pacer(), &TExchangePacer::RequestFinished, [&] {
@@ -249,7 +301,8 @@ int main(int argc, char* argv[]) {
         QElapsedTimer took;
         took.start();
         power->Botton()->click();
-        // The write waits for a polling request under way, with its retries, then for its own
+        // The write waits for a polling request under way (with its retries while the line
+        // answers, only for the attempt under way once it has gone silent), then for its own
         // reply: the event loop is held meanwhile.
         std::printf("     operator write took %lld ms\n", took.elapsed());
         ++writes;
@@ -286,6 +339,7 @@ int main(int argc, char* argv[]) {
                     main.ScanRunning ? "running" : "stopped",
                     instrument.Scan.PollingActive() ? "on" : "off",
                     power->Polling().Running() ? "polled" : "NOT POLLED");
+        std::printf("     %s: %s\n", qPrintable(workload.Name), qPrintable(workload.Figures()));
         printBoxes();
         lastCpu = cpu;
         spectrumRequests = powerQueries = passes = readingChanges = 0;
@@ -312,10 +366,11 @@ int main(int argc, char* argv[]) {
             const TLinkCounters& link = instrument.Link.Counters();
             std::printf("summary: %g min; RSS %ld KiB at start, %ld KiB at end; worst lateness "
                         "%lld ms; port reopenings %lld; exchanges %lld, time-outs %lld, retries "
-                        "%lld, bad checksums %lld, skipped bytes %lld; %s\n",
+                        "%lld, bad checksums %lld, skipped bytes %lld; %s: %s\n",
                         minutes, rssAtStart, ResidentKiB(), worstStall, link.Reopenings,
                         link.Exchanges, link.Timeouts, link.Retries, link.BadChecksums,
-                        link.SkippedBytes, qPrintable(workload.Figures()));
+                        link.SkippedBytes, qPrintable(workload.Name),
+                        qPrintable(workload.Figures()));
             printBoxes();
             QCoreApplication::quit();
             return;

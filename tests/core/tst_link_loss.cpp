@@ -129,6 +129,50 @@ private slots:
         QCOMPARE(commands, (QList<quint8>{CmdReadSpectrum, 17}));
     }
 
+    // An operator's command behind a scan request that gets no reply: on a line that answered
+    // the exchange before, the request keeps all its retries and the command follows them; on a
+    // line whose exchange before went unanswered, the command follows the attempt under way.
+    void commandBehindUnansweredRequest_data() {
+        QTest::addColumn<bool>("lineAnsweredBefore");
+        QTest::addColumn<QList<quint8>>("commands");
+        const QList<quint8> retries(kScanAttempts - 1, CmdRepeat);
+        QTest::newRow("line answering")
+            << true << QList<quint8>{17, CmdReadSpectrum} + retries + QList<quint8>{17};
+        QTest::newRow("line silent")
+            << false
+            << QList<quint8>{CmdReadSpectrum} + retries + QList<quint8>{CmdReadSpectrum, 17};
+    }
+    void commandBehindUnansweredRequest() {
+        QFETCH(bool, lineAnsweredBefore);
+        QFETCH(QList<quint8>, commands);
+        PseudoTerminal pty;
+        link->SetPortName(pty.SlavePath());
+        // Supply queries are answered, scan requests never.
+        ScriptedPeer peer(pty, [](const CommandFrame& f, PseudoTerminal& t) {
+            if (f.unit() == PowerUnitAddress)
+                t.Write(StatusReply(f.unit()));
+        });
+        const auto beginScanRequest = [&] {
+            return link->BeginCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, 300,
+                                      kScanAttempts, true, {});
+        };
+        if (lineAnsweredBefore) {
+            QVERIFY(PowerRead());
+        } else {
+            QVERIFY(beginScanRequest());
+            QTRY_VERIFY_WITH_TIMEOUT(!link->ExchangeInProgress(), 5000);
+        }
+        const int before = peer.FrameCount();
+        QVERIFY(beginScanRequest());
+        QTRY_VERIFY_WITH_TIMEOUT(peer.FrameCount() == before + 1, 5000);
+        QVERIFY(PowerRead());
+        QVERIFY(!link->ExchangeInProgress());
+        QList<quint8> sent;
+        for (const CommandFrame& f : peer.Frames())
+            sent << f.command();
+        QCOMPARE(sent, commands);
+    }
+
     // Normal while replies come; three exchanges in a row without a valid reply and it reads
     // "Нет связи с ДИРОН с" the time the first of them began; a port that cannot be opened is
     // named at once; the next valid reply makes it normal again.

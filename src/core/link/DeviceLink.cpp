@@ -261,7 +261,8 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
                               int timeoutMs, int attempts, bool withChecksum) {
     QMutexLocker lock(&LinkLock);
     // A polling request under way ends first, with all its attempts, as it would have on the
-    // wire had this command waited for it.
+    // wire had this command waited for it; on a line already found silent, after the attempt
+    // under way (see OnAttemptTimeout).
     CompletePending();
     const int length = BuildFrame(unit, command, payload, n, withChecksum);
     if (length < 0)
@@ -402,7 +403,12 @@ void TDeviceLink::OnAttemptTimeout() {
         return;
     pollTimer_.stop();
     ++counters_.Timeouts;
-    if (pending_.Attempt >= pending_.Attempts) {
+    // An operator's command waits behind this request while the line had already stopped
+    // answering (the exchange before this one went unanswered): more retries would only hold
+    // the command, and the whole window, for up to four more attempts. The attempt that went
+    // out has been waited out, so nothing overlaps on the line. On a line that answers, a lost
+    // reply is still asked for again: the repeat is what keeps the spectrum's values in place.
+    if (pending_.Attempt >= pending_.Attempts || (completing_ && health_.FailuresInRow() > 0)) {
         FinishPending(false, TLinkFailure::Timeout);
         return;
     }

@@ -95,7 +95,8 @@ int ExpectedReplySize(quint8 command);
 // (BeginCommand: the polling), in which case the event loop runs while the reply is awaited:
 // input is read when the port reports it, and a single-shot timer ends each attempt. Both send
 // the same frames with the same time-outs and attempts. Never two exchanges at once: while one
-// is under way BeginCommand refuses, and SendCommand first waits for it to end.
+// is under way BeginCommand refuses, and SendCommand first waits for it to end (when the
+// exchange before it went unanswered, only for the attempt under way: its retries are dropped).
 //
 // Everything that talks to the board runs on the main thread.
 class TDeviceLink : public QObject {

@@ -461,7 +461,12 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
         ~Reenable() { form->EnableRunActions(true); }
     } reenable{this};
 
+    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
+    // board with the event loop running; a cycle then would find no data file yet. Cycles wait
+    // for the file, and the first comes one period after it.
+    startingRun_ = true;
     StartKarot(index);
+    startingRun_ = false;
     // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
     // data file is begun (a failed start leaves it empty, as the timer stays off).
     SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
@@ -469,6 +474,8 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     grafUpdateTimer_->start();
     if (karotChart_)
         CreateKarotDataFile(*karotChart_);
+    if (timer1_->isActive())
+        timer1_->start();
 }
 
 void TKalibrMidiChildForm::ActionRunAllExecute() {
@@ -495,7 +502,7 @@ void TKalibrMidiChildForm::SetCyclePeriod(int milliseconds) {
 }
 
 void TKalibrMidiChildForm::Timer1Timer() {
-    if (!karotChart_)
+    if (!karotChart_ || startingRun_)
         return;
     const TLoggingCycleSettings settings =
         cycleSettings_ ? cycleSettings_() : TLoggingCycleSettings{};

@@ -152,4 +152,5 @@ private:
     QTimer* grafUpdateTimer_ = nullptr;
 
     int currentRow_ = 0;
+    bool startingRun_ = false; // a run's start is under way: no cycle yet
 };
