@@ -129,6 +129,33 @@ private slots:
         QVERIFY2(box.text.contains(QStringLiteral("Последние 40 байт")), qPrintable(box.text));
     }
 
+    // A long run is drawn within the chart's point limit without losing a single-record peak.
+    void longRunKeepsPeaks() {
+        ScopedMessageRecorder messages;
+        const QString path = dir_->filePath(QStringLiteral("long.gaz"));
+        QByteArray bytes;
+        const QDateTime start(QDate(2010, 1, 1), QTime(0, 0, 0));
+        for (int k = 0; k < 20001; ++k) {
+            const float percents[] = {k == 10000 ? 99.0F : 1.0F, 2.0F};
+            bytes += EncodeGazRecord(MakeGazRecord(start.addSecs(3 * k), percents, 2));
+        }
+        WriteFile(path, bytes);
+        TChartKarotMidiChildForm chart;
+        chart.KarotData()->AskGazFileName = [&] { return path; };
+        chart.KarotData()->ActionOpenKarotData->trigger();
+
+        QVERIFY(messages.recorder.boxes.isEmpty());
+        QVERIFY(chart.PointCount(0) <= kKarotSeriesPointLimit);
+        QVERIFY(chart.PointCount(0) > 1000);
+        bool found = false;
+        const QCPRange values = chart.Chart()->graph(0)->getValueRange(found);
+        QVERIFY(found);
+        QCOMPARE(values.upper, 99.0);
+        QCOMPARE(values.lower, 1.0);
+        const QCPRange times = chart.Chart()->graph(1)->getKeyRange(found);
+        QVERIFY(qAbs(times.lower - DayCountFromDateTime(start)) < 0.1 / kSecondsPerDay);
+    }
+
     // An unreadable file leaves the chart as it was and says so.
     void missingFileKeepsChart() {
         ScopedMessageRecorder messages;
