@@ -148,5 +148,6 @@ TGazConversion ConvertGazToCsv(const QString& gazFileName, QIODevice& out,
     result.BadRecords = reader.BadRecordCount();
     result.TrailingBytes = reader.TrailingBytes();
     result.Notes = reader.NoteTexts();
+    result.Problems = reader.Problems();
     return result;
 }

@@ -38,11 +38,12 @@ private:
 };
 
 struct TGazConversion {
-    qint64 Rows = 0;          // records written
-    qint64 BadRecords = 0;    // records left out because they make no sense
-    qint64 TrailingBytes = 0; // bytes of an incomplete last record, not read
-    QStringList Notes;        // texts of the above, each naming the file
-    QString Error;            // the input or the output failed; empty when all was written
+    qint64 Rows = 0;             // records written
+    qint64 BadRecords = 0;       // records left out because they make no sense
+    qint64 TrailingBytes = 0;    // bytes of an incomplete last record, not read
+    QStringList Notes;           // texts of the above, each naming the file
+    QList<TGazProblem> Problems; // the first of the records left out, in full
+    QString Error;               // the input or the output failed; empty when all was written
 
     bool Complete() const { return Error.isEmpty() && BadRecords == 0; }
 };

@@ -5,6 +5,13 @@
 // The logging chart as the logging cycle sees it: 30 range series (0 ... 29, one per table
 // position) and the time marker. Times are day counts with fraction (days since 30 December
 // 1899, local time); colours are 0xAARRGGBB.
+// A range colour as the logging table keeps it (0x00BBGGRR, red in the low byte) as the chart's
+// opaque 0xAARRGGBB.
+inline quint32 KarotChartArgb(qint32 color) {
+    const quint32 c = quint32(color);
+    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+
 class TKarotChartSink {
 public:
     static constexpr int kRangeSeries = 30;

@@ -1,20 +1,9 @@
 #include "core/logging/KarotNames.h"
 
-#include "core/text/Cp1251.h"
+#include "core/logging/LoggingRange.h"
 #include "core/text/LittleEndian.h"
 
 #include <QFile>
-
-namespace {
-
-// The 59-byte record of ktd.dat: the fields this reader needs.
-constexpr int kRecordSize = 59;
-constexpr int kNameOffset = 20;
-constexpr int kNameSize = 20;
-constexpr int kPercentOffset = 48;
-constexpr int kIntensityOffset = 52;
-
-} // namespace
 
 QStringList KarotRangeNames(const QString& ktdPath, QString* error) {
     QFile file(ktdPath);
@@ -29,19 +18,16 @@ QStringList KarotRangeNames(const QString& ktdPath, QString* error) {
         return names;
     const qint32 count = ReadLE<qint32>(data.constData());
     for (qint64 k = 0; k < count; ++k) {
-        const qint64 offset = 4 + k * kRecordSize;
-        if (offset + kRecordSize > data.size())
+        const qint64 offset = 4 + k * TKarrotData::kRecordSize;
+        if (offset + TKarrotData::kRecordSize > data.size())
             break;
-        const char* record = data.constData() + offset;
-        const float percent = ReadLE<float>(record + kPercentOffset);
-        const float intensity = ReadLE<float>(record + kIntensityOffset);
-        if (!(percent >= 0.0F && percent < 101.0F) || !(intensity >= 0.0F))
+        const TKarrotData stored = TKarrotData::FromRecord(
+            reinterpret_cast<const unsigned char*>(data.constData() + offset));
+        // The table's own rules decide which records its loading would skip.
+        TKarrotData check;
+        if (!check.SetPercent(stored.Percent()) || !check.SetIntensity(stored.Intensity()))
             continue;
-        QByteArray name(record + kNameOffset, kNameSize);
-        const qsizetype end = name.indexOf('\0');
-        if (end >= 0)
-            name.truncate(end);
-        names.append(FromCp1251(name));
+        names.append(stored.Name());
     }
     return names;
 }

@@ -65,12 +65,6 @@ double DayCount(const QDateTime& at) {
            double(at.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-// A range colour (red in the low byte) as the chart's opaque 0xAARRGGBB.
-quint32 ChartArgb(qint32 color) {
-    const quint32 c = quint32(color);
-    return 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
 enum class WriteResult { Written, CannotOpen, Failed };
 
 // Appends one record and syncs it to the disk. A file that ends in part of a record (a crash
@@ -288,7 +282,7 @@ void KarotCycle(TCodePackage& package, TKarotChartSink& chart, TKarotRunView& vi
         if (KarotInKarot(i) != 1)
             continue;
         const double x = settings.IntensityOnX ? KarotIntensity(i) : KarotPercent(i);
-        chart.AddRangePoint(i, x, time, ChartArgb(KarotColor(i)));
+        chart.AddRangePoint(i, x, time, KarotChartArgb(KarotColor(i)));
         view.SetGridCell(i, kKarotColPercent, FormatGeneral(CutDecimals(KarotPercent(i), 5)));
         view.SetGridCell(i, kKarotColIntensity, FormatGeneral(KarotIntensity(i)));
     }

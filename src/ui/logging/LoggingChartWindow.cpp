@@ -4,11 +4,13 @@
 #include "core/logging/KarotSpan.h"
 #include "core/message/MessageService.h"
 #include "core/text/DayCount.h"
+#include "ui/logging/KarotDataActions.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
 
+#include <QMenu>
 #include <QMutexLocker>
 #include <QVBoxLayout>
 
@@ -91,6 +93,13 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
     status_ = new TStatusPanelBar({{timeWidth, true}, {50, true}}, this);
     status_->setObjectName(QStringLiteral("Status"));
     layout->addWidget(status_);
+
+    karotData_ = new TKarotDataActions(*this, this);
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("KarotChartMenu"));
+    contextMenu_->addAction(karotData_->ActionOpenKarotData);
+    contextMenu_->addAction(karotData_->ActionExportKarotCsv);
+    connect(contextMenu_, &QMenu::aboutToShow, karotData_, &TKarotDataActions::Refresh);
     resize(400, 500);
 }
 
@@ -156,7 +165,7 @@ void TChartKarotMidiChildForm::BuildChart() {
         ChartMouseMove(event->pos());
     });
     connect(chart_, &QCustomPlot::mousePress, this, &TChartKarotMidiChildForm::StartPan);
-    connect(chart_, &QCustomPlot::mouseRelease, this, [this] { panning_ = false; });
+    connect(chart_, &QCustomPlot::mouseRelease, this, &TChartKarotMidiChildForm::EndPan);
     connect(chart_, &QCustomPlot::beforeReplot, this, &TChartKarotMidiChildForm::FollowAllPoints);
 }
 
@@ -333,6 +342,7 @@ void TChartKarotMidiChildForm::StartPan(QMouseEvent* event) {
     if (event->button() != Qt::RightButton)
         return;
     panning_ = true;
+    panMoved_ = false;
     panStartPixel_ = event->pos().y();
     panStartLower_ = chart_->yAxis->range().lower;
     panStartUpper_ = chart_->yAxis->range().upper;
@@ -344,11 +354,24 @@ void TChartKarotMidiChildForm::Pan(QMouseEvent* event) {
         return;
     }
     QMutexLocker lock(&karotChartLock_);
+    // A hand's tremble is a click, not a pan.
+    if (std::abs(event->pos().y() - panStartPixel_) > 3)
+        panMoved_ = true;
+    if (!panMoved_)
+        return;
     QCPAxis* time = chart_->yAxis;
     const double shift = time->pixelToCoord(panStartPixel_) - time->pixelToCoord(event->pos().y());
     time->setRange(panStartLower_ + shift, panStartUpper_ + shift);
     timeAutomatic_ = false;
     RequestReplot();
+}
+
+void TChartKarotMidiChildForm::EndPan(QMouseEvent* event) {
+    const bool click = panning_ && !panMoved_ && event->button() == Qt::RightButton;
+    panning_ = false;
+    // A right click that did not move the time axis opens the context menu.
+    if (click)
+        contextMenu_->popup(chart_->mapToGlobal(event->pos()));
 }
 
 void TChartKarotMidiChildForm::ChartMouseMove(const QPoint& pixel) {

@@ -7,6 +7,8 @@
 
 class QCPGraph;
 class QCustomPlot;
+class QMenu;
+class TKarotDataActions;
 class TChartZoom;
 class TStatusPanelBar;
 
@@ -67,6 +69,11 @@ public:
     // rectangle panel 0 shows the time and panel 1 the value there; outside they keep their text.
     void ChartMouseMove(const QPoint& pixel);
 
+    // "Открыть данные каротажа..." and "Экспорт в CSV...", on the chart's context menu (a right
+    // click that does not pan) and on the main menu "Каротаж".
+    TKarotDataActions* KarotData() const { return karotData_; }
+    QMenu* ContextMenu() const { return contextMenu_; }
+
     QCustomPlot* Chart() const { return chart_; }
     // The axes as they stand (the time axis as of the last redraw when it scales automatically).
     double TimeMinimum() const;
@@ -83,6 +90,7 @@ private:
     void RequestReplot();
     void StartPan(QMouseEvent* event);
     void Pan(QMouseEvent* event);
+    void EndPan(QMouseEvent* event);
 
     QRecursiveMutex karotChartLock_;
     int karotSpanIndex_ = 0;
@@ -93,7 +101,10 @@ private:
     TChartZoom* zoom_ = nullptr;
     TStatusPanelBar* status_ = nullptr;
     QCPGraph* series_[kSeriesCount] = {};
+    TKarotDataActions* karotData_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
     bool panning_ = false;
+    bool panMoved_ = false;
     int panStartPixel_ = 0;
     double panStartLower_ = 0;
     double panStartUpper_ = 0;

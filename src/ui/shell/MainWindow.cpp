@@ -7,6 +7,7 @@
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/nullline/NullLineWindow.h"
@@ -648,6 +649,12 @@ void TMainMidiForm::CreateKarotChartWindow() {
                                                    QStringLiteral("ChartKarotMidiChildForm")));
     if (karotForm_)
         karotForm_->SetLoggingChart(karotChartForm_);
+    // Past runs: open on the logging chart, export as CSV.
+    TKarotDataActions* data = karotChartForm_->KarotData();
+    menuKarot_->addSeparator();
+    menuKarot_->addAction(data->ActionOpenKarotData);
+    menuKarot_->addAction(data->ActionExportKarotCsv);
+    connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
 }
 
 void TMainMidiForm::BindSettingsWindow() {

@@ -1,0 +1,190 @@
+#include "ui/logging/KarotDataActions.h"
+
+#include "core/files/WorkDir.h"
+#include "core/logging/GazChartPlot.h"
+#include "core/logging/GazCsv.h"
+#include "core/logging/GazRemarks.h"
+#include "core/logging/LoggingRun.h"
+#include "core/logging/LoggingTable.h"
+#include "core/message/MessageService.h"
+#include "ui/shell/ActionGuard.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSaveFile>
+
+#include <memory>
+
+namespace {
+
+const QString kOpenText = QStringLiteral("Открыть данные каротажа...");
+const QString kOpenHint =
+    QStringLiteral("Показать на графике каротажа данные завершенного каротажа");
+const QString kOpenBusyText = QStringLiteral("Открыть данные каротажа... (идет каротаж)");
+const QString kOpenBusyHint =
+    QStringLiteral("Идет каротаж: данные можно открыть после его остановки");
+const QString kExportText = QStringLiteral("Экспорт в CSV...");
+const QString kExportHint = QStringLiteral("Записать данные каротажа в файл CSV");
+const QString kDataCaption = QStringLiteral("Данные каротажа");
+const QString kExportCaption = QStringLiteral("Экспорт в CSV");
+
+// The progress of reading a file: a dialog only for long files, created on the first report.
+class TReadProgress {
+public:
+    TReadProgress(QWidget* parent, QString label) : parent_(parent), label_(std::move(label)) {}
+
+    void operator()(qint64 done, qint64 total) {
+        if (total <= TKarotDataActions::kProgressRecords)
+            return;
+        if (!dialog_) {
+            dialog_ = std::make_unique<QProgressDialog>(label_, QString(), 0, 1000, parent_);
+            dialog_->setWindowTitle(kDataCaption);
+            dialog_->setWindowModality(Qt::WindowModal);
+            dialog_->setMinimumDuration(0);
+        }
+        dialog_->setValue(int(done * 1000 / total));
+    }
+
+private:
+    QWidget* parent_;
+    QString label_;
+    std::unique_ptr<QProgressDialog> dialog_;
+};
+
+QString AskGazFileNameInDialog(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, kOpenText.chopped(3), WorkDir(),
+                                        QStringLiteral("Данные каротажа (*.gaz);;Все файлы (*)"));
+}
+
+QString AskCsvFileNameInDialog(QWidget* parent, const QString& proposed) {
+    QString name = QFileDialog::getSaveFileName(parent, kExportCaption, proposed,
+                                                QStringLiteral("CSV (*.csv)"));
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
+    return name;
+}
+
+QStringList TableRangeNames() {
+    QStringList names;
+    for (int i = 0; i < KarotCount(); ++i)
+        names.append(KarotName(i));
+    return names;
+}
+
+} // namespace
+
+TKarotDataActions::TKarotDataActions(TKarotChartSink& chart, QWidget* dialogParent)
+    : QObject(dialogParent), chart_(chart), dialogParent_(dialogParent) {
+    ActionOpenKarotData = new QAction(kOpenText, this);
+    ActionOpenKarotData->setObjectName(QStringLiteral("ActionOpenKarotData"));
+    ActionExportKarotCsv = new QAction(kExportText, this);
+    ActionExportKarotCsv->setObjectName(QStringLiteral("ActionExportKarotCsv"));
+    ActionExportKarotCsv->setStatusTip(kExportHint);
+    ActionExportKarotCsv->setToolTip(kExportHint);
+    connect(ActionOpenKarotData, &QAction::triggered, this, &TKarotDataActions::OpenKarotDataClick);
+    connect(ActionExportKarotCsv, &QAction::triggered, this,
+            &TKarotDataActions::ExportKarotCsvClick);
+    AskGazFileName = [this] { return AskGazFileNameInDialog(dialogParent_); };
+    AskCsvFileName = [this](const QString& proposed) {
+        return AskCsvFileNameInDialog(dialogParent_, proposed);
+    };
+    Refresh();
+}
+
+void TKarotDataActions::Refresh() {
+    const bool running = KarotRunning();
+    ActionOpenKarotData->setEnabled(!running);
+    ActionOpenKarotData->setText(running ? kOpenBusyText : kOpenText);
+    ActionOpenKarotData->setStatusTip(running ? kOpenBusyHint : kOpenHint);
+    ActionOpenKarotData->setToolTip(running ? kOpenBusyHint : kOpenHint);
+    ActionExportKarotCsv->setEnabled(!ExportSourceFileName().isEmpty());
+}
+
+QString TKarotDataActions::ExportSourceFileName() const {
+    const QString run = KarotFileName();
+    if (!openedFile_.isEmpty() && run == runAtOpen_)
+        return openedFile_;
+    return run.isEmpty() ? QString() : WorkFilePath(run);
+}
+
+void TKarotDataActions::OpenKarotDataClick() {
+    Refresh();
+    if (!ActionOpenKarotData->isEnabled())
+        return;
+    TActionGuard guard(ActionOpenKarotData);
+    const QString path = AskGazFileName();
+    // A run may have begun while the dialog was open.
+    if (!path.isEmpty() && !KarotRunning())
+        OpenKarotData(path);
+    guard.LeaveEnabled(!KarotRunning());
+}
+
+bool TKarotDataActions::OpenKarotData(const QString& path) {
+    TGazDrawing drawing;
+    {
+        TReadProgress progress(dialogParent_, QStringLiteral("Чтение данных каротажа..."));
+        drawing = DrawGazOnChart(path, chart_, std::ref(progress));
+    }
+    if (drawing.Records > 0 || drawing.Error.isEmpty()) {
+        openedFile_ = path;
+        runAtOpen_ = KarotFileName();
+    }
+    if (!drawing.Error.isEmpty()) {
+        ShowError(kDataCaption, QStringLiteral("Невозможно прочитать файл данных каротажа\n%1")
+                                    .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    const QString remarks =
+        GazRemarksText(path, drawing.Problems, drawing.BadRecords, drawing.TrailingBytes);
+    if (!remarks.isEmpty())
+        ShowWarning(kDataCaption, remarks);
+    Refresh();
+    return true;
+}
+
+void TKarotDataActions::ExportKarotCsvClick() {
+    const QString source = ExportSourceFileName();
+    if (source.isEmpty()) {
+        ShowInformation(kExportCaption, QStringLiteral("Нет данных каротажа для экспорта."));
+        return;
+    }
+    TActionGuard guard(ActionExportKarotCsv);
+    const QFileInfo info(source);
+    const QString target =
+        AskCsvFileName(info.dir().filePath(info.completeBaseName() + QStringLiteral(".csv")));
+    if (!target.isEmpty())
+        ExportKarotCsv(source, target);
+}
+
+bool TKarotDataActions::ExportKarotCsv(const QString& source, const QString& target) {
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ShowError(
+            kExportCaption,
+            QStringLiteral("Невозможно создать файл\n%1").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    TGazConversion conversion;
+    {
+        TReadProgress progress(dialogParent_, QStringLiteral("Экспорт данных каротажа..."));
+        conversion =
+            ConvertGazToCsv(source, out, GazSlotNames(TableRangeNames()), std::ref(progress));
+    }
+    // The CSV is complete or not there at all.
+    if (!conversion.Error.isEmpty() || !out.commit()) {
+        out.cancelWriting();
+        ShowError(kExportCaption,
+                  QStringLiteral("Файл CSV не записан\n%1\n\nИсточник: %2")
+                      .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(source)));
+        return false;
+    }
+    const QString remarks = GazRemarksText(source, conversion.Problems, conversion.BadRecords,
+                                           conversion.TrailingBytes);
+    if (!remarks.isEmpty())
+        ShowWarning(kExportCaption, remarks);
+    return true;
+}
