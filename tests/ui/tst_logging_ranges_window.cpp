@@ -19,6 +19,7 @@
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
+#include "ui/shell/StatusPanelBar.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/PageControl.h"
@@ -34,8 +35,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -121,8 +122,8 @@ class TestLoggingRangesWindow : public QObject {
         dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
         ClearCalibrTable();
-        QVERIFY(InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0,
-                             0));
+        QVERIFY(
+            InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0));
         ClearKarotTable();
         for (int k = 0; k < ranges; ++k) {
             const float start = 10.0f * (k + 1);
@@ -347,8 +348,10 @@ private slots:
     void moveHintsAreRendered_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("secondLine");
-        QTest::newRow("Вверх") << "ActionUp" << "вверх на позицию.";
-        QTest::newRow("Вниз") << "ActionDown" << "вниз на позицию";
+        QTest::newRow("Вверх") << "ActionUp"
+                               << "вверх на позицию.";
+        QTest::newRow("Вниз") << "ActionDown"
+                              << "вниз на позицию";
     }
     void moveHintsAreRendered() {
         QFETCH(QString, action);
@@ -360,7 +363,7 @@ private slots:
         QTextDocument shown;
         shown.setHtml(move->toolTip());
         const QStringList lines =
-            shown.toPlainText().split(QRegularExpression(QStringLiteral("[\\n\\x2028]")));
+            shown.toPlainText().split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")));
         QCOMPARE(lines, (QStringList{"Передвинуть запись ", secondLine}));
         const QTextBlock block = shown.begin();
         QVERIFY(block.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
@@ -398,6 +401,9 @@ private slots:
             QPushButton* runAll = setup->CommandButton(QStringLiteral("KarotActionRunAll"));
             QVERIFY(runAll);
             QCOMPARE(runAll->text(), QStringLiteral("Всем"));
+            // A range needs a calibration that covers its masses.
+            QVERIFY(InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096,
+                                 0, 0));
             const int before = KarotCount();
             setup->CommandButton(QStringLiteral("KarotActionNew"))->click();
             QCOMPARE(KarotCount(), before + 1);
@@ -437,8 +443,8 @@ private slots:
     // logging chart and the grid follow.
     void runAllInTheMainWindow() {
         dir_ = std::make_unique<ScopedWorkDir>();
-        SimulatorRunner board({QStringLiteral("--warm"), QStringLiteral("--seed"),
-                               QStringLiteral("11")});
+        SimulatorRunner board(
+            {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("11")});
         QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
         ScopedMessageRecorder boxes;
         TMainMidiForm main;
@@ -458,8 +464,8 @@ private slots:
             const char* name;
         };
         // Each new range goes before the current row 0: propane first, methane last.
-        for (const Range& r : {Range{38.8, 39.2, "Пропан"}, Range{29.8, 30.2, "Этан"},
-                               Range{14.8, 15.2, "Метан"}}) {
+        for (const Range& r :
+             {Range{38.8, 39.2, "Пропан"}, Range{29.8, 30.2, "Этан"}, Range{14.8, 15.2, "Метан"}}) {
             Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->setValue(r.start);
             Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->setValue(r.end);
             Control<QSpinBox>(karot, "RxSpinEdit7")->setValue(4096);
