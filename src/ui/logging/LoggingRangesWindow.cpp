@@ -154,7 +154,7 @@ TKalibrMidiChildForm::~TKalibrMidiChildForm() {
     StopKarot();
     SetKarotTimerSwitch({});
     grafUpdateTimer_->stop();
-    SaveKarotTable();
+    SaveMovedOrder();
 }
 
 QStringList TKalibrMidiChildForm::StoredControls() {
@@ -378,8 +378,20 @@ void TKalibrMidiChildForm::StoreFromEditors(bool change) {
         ChangeKarotRecord(currentRow_, startMass, endMass, resolution, name, color, embedding,
                           inKarot, inSum);
     }
-    SaveKarotTable();
+    SaveTable();
     FillGrid();
+}
+
+void TKalibrMidiChildForm::SaveTable() {
+    if (SaveKarotTable())
+        orderMoved_ = false;
+}
+
+void TKalibrMidiChildForm::SaveMovedOrder() {
+    // Only a table the operator has reordered is written: a table loaded short (ranges the
+    // calibration no longer covers are left out) must not replace the file on its own.
+    if (orderMoved_)
+        SaveTable();
 }
 
 void TKalibrMidiChildForm::ActionNewExecute() {
@@ -396,7 +408,7 @@ void TKalibrMidiChildForm::ActionDeleteExecute() {
     TActionGuard running(ActionDelete);
     if (AskYesNo(kCaption, QStringLiteral("Удалить запись ?")))
         DeleteKarotRecord(currentRow_);
-    SaveKarotTable();
+    SaveTable();
     if (currentRow_ >= KarotCount())
         currentRow_ = std::max(0, KarotCount() - 1);
     FillGrid();
@@ -404,8 +416,10 @@ void TKalibrMidiChildForm::ActionDeleteExecute() {
 
 void TKalibrMidiChildForm::MoveCurrent(bool up) {
     int selectRow = currentRow_;
-    if (MoveKarotRecord(currentRow_, up ? 1 : 0, &selectRow))
+    if (MoveKarotRecord(currentRow_, up ? 1 : 0, &selectRow) && selectRow != currentRow_) {
         currentRow_ = selectRow;
+        orderMoved_ = true;
+    }
     FillGrid();
 }
 
@@ -486,7 +500,10 @@ void TKalibrMidiChildForm::ActionRunGroupExecute() {
     RunFrom(currentRow_, ActionRunGroup);
 }
 
-void TKalibrMidiChildForm::CalibrStartBegins() {
+void TKalibrMidiChildForm::CalibrStartBegins(bool allRanges) {
+    // A calibration of all ranges ends the logging run before anything else.
+    if (allRanges)
+        StopKarot();
     ActionRunGroup->setEnabled(false);
     ActionRunAll->setEnabled(false);
     grafUpdateTimer_->stop();
@@ -615,6 +632,6 @@ void TKalibrMidiChildForm::contextMenuEvent(QContextMenuEvent* event) {
 void TKalibrMidiChildForm::closeEvent(QCloseEvent* event) {
     // The new order of a move reaches the file when the window closes (it then only minimises).
     grafUpdateTimer_->stop();
-    SaveKarotTable();
+    SaveMovedOrder();
     TMidiChildForm::closeEvent(event);
 }

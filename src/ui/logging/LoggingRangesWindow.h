@@ -35,7 +35,8 @@ struct TInstrument;
 //
 // The table itself is the program's logging table (core/logging/LoggingTable): the window loads
 // it when it is created (the calibration is loaded by then) and saves it after every insert,
-// change and delete; a move reaches the file with the next such edit or when the window closes.
+// change and delete; a move reaches the file with the next such edit or when the window closes
+// (a table that was not moved is not written on closing).
 // The cycle's arithmetic and its data file are the logging run's (core/logging/LoggingRun).
 class TKalibrMidiChildForm : public TMidiChildForm, public TKarotRunView {
     Q_OBJECT
@@ -105,8 +106,9 @@ public slots:
     void GrafUpdateTimerTimer();
     // The cycle period chosen in the settings window.
     void SetCyclePeriod(int milliseconds);
-    // A calibration start: the run actions wait until it has ended.
-    void CalibrStartBegins();
+    // A calibration start: the run actions wait until it has ended; a calibration of all
+    // ranges also stops the logging run.
+    void CalibrStartBegins(bool allRanges);
     void CalibrStartEnds();
 
 protected:
@@ -122,6 +124,8 @@ private:
     void ShowRecordInEditors(int index);
     void GridCellSelected(int row);
     void StoreFromEditors(bool change);
+    void SaveTable();
+    void SaveMovedOrder();
     void MoveCurrent(bool up);
     void RunFrom(int index, QAction* own);
     void EnableRunActions(bool enabled);
@@ -153,4 +157,6 @@ private:
 
     int currentRow_ = 0;
     bool startingRun_ = false; // a run's start is under way: no cycle yet
+    // A move since the last save: the new order is written when the window closes.
+    bool orderMoved_ = false;
 };

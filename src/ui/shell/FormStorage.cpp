@@ -88,12 +88,13 @@ QByteArray MainProperty(const QObject* control) {
         return "currentText";
     if (qobject_cast<const QLineEdit*>(control))
         return "text";
+    // A colour button is a button too: its value is the colour, not a checked state.
+    if (control->metaObject()->indexOfProperty("color") >= 0)
+        return "color";
     if (qobject_cast<const QAction*>(control) || qobject_cast<const QAbstractButton*>(control))
         return "checked";
     if (qobject_cast<const QAbstractSpinBox*>(control))
         return "value";
-    if (control->metaObject()->indexOfProperty("color") >= 0)
-        return "color";
     const QMetaProperty user = control->metaObject()->userProperty();
     return user.isValid() ? QByteArray(user.name()) : QByteArray("value");
 }

@@ -1,0 +1,528 @@
+// The logging ranges window "Каротаж": its edits of the table and of ktd.dat, the keys, the
+// points a run marks, its hints and stored editors, and a run of all ranges in the whole program
+// over the simulated board, down to the .gaz records, the logging chart and the grid.
+#include "FakeStatusPanels.h"
+#include "ScopedWorkDir.h"
+#include "SimulatorRunner.h"
+#include "core/calibration/CalibrAmplitude.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/logging/GazRecord.h"
+#include "core/logging/LoggingRun.h"
+#include "core/logging/LoggingTable.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "core/spectrum/SpectrumSeries.h"
+#include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/LoggingChartWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
+#include "ui/shell/MainScanCommands.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/SettingsWindow.h"
+#include "ui/shell/StatusPanelBar.h"
+#include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/widgets/ColorPickerButton.h"
+#include "ui/widgets/PageControl.h"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The main window's scan commands as the logging start uses them; nothing reaches a board.
+class RecordingCommands : public MainScanCommands {
+public:
+    void ExecuteTerminateAll() override {
+        ++terminateAll;
+        StopKarot();
+    }
+    void SetDataLoaded() override { dataLoaded = true; }
+    void ExecuteStart() override { ++starts; }
+
+    int terminateAll = 0;
+    int starts = 0;
+    bool dataLoaded = false;
+};
+
+QByteArray FileBytes(const QString& name) {
+    QFile file(WorkFilePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList RangeNames() {
+    QStringList names;
+    for (int i = 0; i < KarotCount(); ++i)
+        names << KarotName(i);
+    return names;
+}
+
+template <typename T> T* Control(QWidget* form, const char* name) {
+    T* control = form->findChild<T*>(QLatin1String(name));
+    if (!control)
+        qWarning("no control %s", name);
+    return control;
+}
+
+// Types text into a spin edit as the operator does, without confirming it.
+void TypeInto(QAbstractSpinBox* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// Every code whose ScanFlag is set.
+QList<int> ScannedCodes(TCodePackage& package) {
+    QList<int> codes;
+    for (int c = 0; c < 4096; ++c) {
+        if (package.ScanPoint(c).ScanFlag())
+            codes << c;
+    }
+    return codes;
+}
+
+QMdiSubWindow* SubWindowOf(QWidget* form) {
+    return qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
+
+} // namespace
+
+class TestLoggingRangesWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScopedWorkDir> dir_;
+    std::unique_ptr<TInstrument> instrument_;
+    std::unique_ptr<FakeStatusPanels> panels_;
+    std::unique_ptr<RecordingCommands> commands_;
+    std::unique_ptr<TChartMidiChildForm> chart_;
+    std::unique_ptr<TKalibrMidiChildForm> window_;
+
+    // A fresh working folder with one calibration of the whole mass scale and `ranges` logging
+    // ranges stored in ktd.dat (range k from 10 (k + 1) to 10 (k + 1) + 2, named "R<k>").
+    void OpenWindow(int ranges = 0) {
+        CloseWindow();
+        dir_ = std::make_unique<ScopedWorkDir>();
+        QVERIFY(dir_->isValid());
+        ClearCalibrTable();
+        QVERIFY(
+            InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0));
+        ClearKarotTable();
+        for (int k = 0; k < ranges; ++k) {
+            const float start = 10.0f * (k + 1);
+            QVERIFY(InsertKarotRecord(k, start, start + 2, 4096, QStringLiteral("R%1").arg(k), 1,
+                                      k + 1, 0, 0, 1, 1, 0));
+        }
+        if (ranges > 0)
+            QVERIFY(SaveKarotTable());
+        ClearKarotTable();
+        ScopedMessageRecorder loadBoxes; // a missing table file is reported while loading
+        instrument_ = std::make_unique<TInstrument>();
+        panels_ = std::make_unique<FakeStatusPanels>();
+        commands_ = std::make_unique<RecordingCommands>();
+        chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
+        window_ = std::make_unique<TKalibrMidiChildForm>(*instrument_, *panels_, *commands_);
+        window_->SetChartWindow(chart_.get());
+        QCOMPARE(KarotCount(), ranges);
+    }
+
+    void CloseWindow() {
+        window_.reset();
+        chart_.reset();
+        commands_.reset();
+        panels_.reset();
+        instrument_.reset();
+    }
+
+    void ShowWindow() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    QDoubleSpinBox* Edit(const char* name) { return Control<QDoubleSpinBox>(window_.get(), name); }
+    QTableWidget* Grid() { return window_->GridKarot(); }
+
+private slots:
+    void init() { QLocale::setDefault(QLocale::c()); }
+
+    void cleanup() {
+        CloseWindow();
+        ClearKarotTable();
+        ClearCalibrTable();
+        dir_.reset();
+    }
+
+    // With an empty table "Создать " inserts the editors' range at position 0, the grid shows it
+    // and ktd.dat holds it.
+    void newOnEmptyTable() {
+        OpenWindow();
+        QCOMPARE(Grid()->rowCount(), 0);
+        window_->ActionNew->trigger();
+
+        QCOMPARE(KarotCount(), 1);
+        QCOMPARE(Grid()->rowCount(), 1);
+        QCOMPARE(KarotName(0), QStringLiteral("Нет"));
+        QCOMPARE(KarotAt(0).StartMass(), 1.0f);
+        QCOMPARE(KarotAt(0).EndMass(), 1.05f);
+        QCOMPARE(Grid()->item(0, 3)->text(), QStringLiteral("Нет"));
+        QCOMPARE(FileBytes(QStringLiteral("ktd.dat")).size(), 4 + TKarrotData::kRecordSize);
+    }
+
+    // Start 50 and end 40 typed, not confirmed, then Ctrl+Insert with the focus still in the
+    // end editor: the end editor becomes 50.05 and the new range goes before the current row.
+    void newRaisesTypedEndMass() {
+        OpenWindow(2);
+        ShowWindow();
+        TypeInto(Edit("RxSpinEdit8"), QStringLiteral("50"));
+        TypeInto(Edit("RxSpinEdit9"), QStringLiteral("40"));
+        QCOMPARE(QApplication::focusWidget(), Edit("RxSpinEdit9"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert, Qt::ControlModifier);
+
+        QCOMPARE(Edit("RxSpinEdit9")->value(), 50.05);
+        QCOMPARE(KarotCount(), 3);
+        QCOMPARE(KarotAt(0).StartMass(), 50.0f);
+        QCOMPARE(KarotAt(0).EndMass(), 50.05f);
+        QCOMPARE(RangeNames().mid(1), (QStringList{"R0", "R1"}));
+        QCOMPARE(window_->CurrentRow(), 0);
+        QCOMPARE(Grid()->rowCount(), 3);
+    }
+
+    // "Нет" to "Изменить запись ?" keeps the range but still writes the table to ktd.dat; "Да"
+    // changes it. "Удалить запись ?" asks likewise.
+    void changeAndDeleteAsk() {
+        OpenWindow(2);
+        QVERIFY(QFile::remove(WorkFilePath(QStringLiteral("ktd.dat"))));
+        Edit("RxSpinEdit8")->setValue(70);
+        Edit("RxSpinEdit9")->setValue(75);
+        ScopedMessageRecorder boxes;
+        boxes.recorder.answers = {MessageAnswer::No, MessageAnswer::Yes, MessageAnswer::No};
+
+        window_->ActionSetup->trigger();
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Question);
+        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Каротаж"));
+        QCOMPARE(boxes.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        QCOMPARE(KarotAt(0).StartMass(), 10.0f);
+        QCOMPARE(FileBytes(QStringLiteral("ktd.dat")).size(), 4 + 2 * TKarrotData::kRecordSize);
+
+        window_->ActionSetup->trigger();
+        QCOMPARE(KarotAt(0).StartMass(), 70.0f);
+        QCOMPARE(Grid()->item(0, 0)->text(), QStringLiteral("70"));
+
+        window_->ActionDelete->trigger();
+        QCOMPARE(boxes.recorder.boxes.last().text, QStringLiteral("Удалить запись ?"));
+        QCOMPARE(KarotCount(), 2);
+        window_->ActionDelete->trigger(); // the queue is empty: Yes
+        QCOMPARE(RangeNames(), QStringList{"R1"});
+        QCOMPARE(FileBytes(QStringLiteral("ktd.dat")).size(), 4 + TKarrotData::kRecordSize);
+    }
+
+    // Ctrl+Up on the first row changes nothing; Ctrl+Down and Ctrl+Up move the current range
+    // and the selection follows it, from the grid or from an editor. The file keeps the old
+    // order until the window closes.
+    void movesByKeys() {
+        OpenWindow(3);
+        ShowWindow();
+        const QByteArray stored = FileBytes(QStringLiteral("ktd.dat"));
+        Grid()->setFocus();
+        QTest::keyClick(Grid(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(RangeNames(), (QStringList{"R0", "R1", "R2"}));
+        QCOMPARE(window_->CurrentRow(), 0);
+
+        QTest::keyClick(Grid(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(RangeNames(), (QStringList{"R1", "R0", "R2"}));
+        QCOMPARE(window_->CurrentRow(), 1);
+        QCOMPARE(Grid()->currentRow(), 1);
+        QCOMPARE(Grid()->item(1, 3)->text(), QStringLiteral("R0"));
+
+        // In a spin edit Ctrl+Down moves the range, it does not step the value.
+        QDoubleSpinBox* embedding = Edit("RxSpinEdit1");
+        embedding->setFocus();
+        const double value = embedding->value();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(RangeNames(), (QStringList{"R1", "R2", "R0"}));
+        QCOMPARE(embedding->value(), value);
+        QCOMPARE(FileBytes(QStringLiteral("ktd.dat")), stored);
+
+        window_->close();
+        ClearKarotTable();
+        QVERIFY(LoadKarotTable());
+        QCOMPARE(RangeNames(), (QStringList{"R1", "R2", "R0"}));
+    }
+
+    // Ranges the calibration no longer covers are left out of the table when it is loaded; an
+    // exit without any edit must not write the short table over the operator's file.
+    void exitKeepsRangesLeftOutAtLoad() {
+        OpenWindow(2);
+        CloseWindow();
+        const QByteArray stored = FileBytes(QStringLiteral("ktd.dat"));
+        ClearCalibrTable(); // the second range (20 ... 22) is no longer covered
+        QVERIFY(InsertCalibr(0, 5.0f, float(AmplitudeForMass(5)), 15.0f,
+                             float(AmplitudeForMass(15)), 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0,
+                             0));
+        {
+            ScopedMessageRecorder boxes;
+            TInstrument instrument;
+            FakeStatusPanels panels;
+            RecordingCommands commands;
+            TKalibrMidiChildForm window(instrument, panels, commands);
+            QCOMPARE(KarotCount(), 1);
+            QVERIFY(!boxes.recorder.boxes.isEmpty());
+            window.close();
+        }
+        QCOMPARE(FileBytes(QStringLiteral("ktd.dat")), stored);
+    }
+
+    // Enter walks the editors, skipping the colour button, on to the grid and back.
+    void enterWalksTheEditors() {
+        OpenWindow(1);
+        ShowWindow();
+        const QStringList order = {"RxSpinEdit8", "RxSpinEdit9", "RxSpinEdit7", "Edit1",
+                                   "RxSpinEdit1", "ComboBox1",   "ComboBox2",   "GridKarot"};
+        window_->findChild<QWidget*>(order[0])->setFocus();
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget()->objectName(), order[i]);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        QCOMPARE(QApplication::focusWidget()->objectName(), order[0]);
+    }
+
+    // "Текущему" with the current row 2 marks the points of range 2 only, so the live redraw
+    // shows range 2 alone; a start that fails at the board still sets the status text, the live
+    // redraw and the data file, and gives the run actions back.
+    void runGroupMarksOnlyTheCurrentRange() {
+        OpenWindow(3);
+        Grid()->setCurrentCell(2, 0);
+        QCOMPARE(window_->CurrentRow(), 2);
+        QCOMPARE(Edit("RxSpinEdit8")->value(), 30.0);
+        ScopedMessageRecorder boxes; // no board: the initialisation fails
+
+        window_->ActionRunGroup->trigger();
+
+        QCOMPARE(commands_->terminateAll, 1);
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Каротаж"));
+        QCOMPARE(commands_->starts, 0);
+        const QList<int> scanned = ScannedCodes(instrument_->Package);
+        QVERIFY(!scanned.isEmpty());
+        QCOMPARE(scanned.first(), int(KarotStartCode(2)));
+        QVERIFY(scanned.last() <= int(KarotEndCode(2)));
+        QCOMPARE(panels_->StatusBar2Text(kScanTextPanel), QStringLiteral("Каротаж группы"));
+        QVERIFY(window_->GrafUpdateTimer()->isActive());
+        QVERIFY(window_->ActionRunGroup->isEnabled());
+        QVERIFY(window_->ActionRunAll->isEnabled());
+
+        window_->GrafUpdateTimerTimer();
+        QCPGraph* live = chart_->Chart()->graph(kTempGroupSeries + 2);
+        QCOMPARE(live->data()->size(), scanned.size() - 1); // from StartCode + 1
+        QCOMPARE(chart_->Chart()->graph(kTempGroupSeries)->data()->size(), 0);
+        QCOMPARE(chart_->Chart()->graph(kTempGroupSeries + 1)->data()->size(), 0);
+
+        // "Отобразить" shows the current range on series 32 + 2 from its start code.
+        window_->ActionPrintGroup->trigger();
+        QCOMPARE(chart_->Chart()->graph(kKarotGroupSeries + 2)->data()->size(), scanned.size());
+        window_->ActionClearGroup->trigger();
+        QCOMPARE(chart_->Chart()->graph(kKarotGroupSeries + 2)->data()->size(), 0);
+    }
+
+    // The hints of "Вверх" and "Вниз" carry bold words and a line break, shown as such.
+    void moveHintsAreRendered_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("secondLine");
+        QTest::newRow("Вверх") << "ActionUp"
+                               << "вверх на позицию.";
+        QTest::newRow("Вниз") << "ActionDown"
+                              << "вниз на позицию";
+    }
+    void moveHintsAreRendered() {
+        QFETCH(QString, action);
+        QFETCH(QString, secondLine);
+        OpenWindow();
+        QAction* move = window_->findChild<QAction*>(action);
+        QVERIFY(move);
+        QVERIFY(Qt::mightBeRichText(move->toolTip()));
+        QTextDocument shown;
+        shown.setHtml(move->toolTip());
+        const QStringList lines =
+            shown.toPlainText().split(QRegularExpression(QStringLiteral("[\\n\\x{2028}]")));
+        QCOMPARE(lines, (QStringList{"Передвинуть запись ", secondLine}));
+        const QTextBlock block = shown.begin();
+        QVERIFY(block.begin().fragment().charFormat().fontWeight() >= QFont::Bold);
+        QCOMPARE(block.begin().fragment().text(), QStringLiteral("Передвинуть"));
+        // The hint line shows the text with its markup.
+        QVERIFY(move->statusTip().startsWith(QStringLiteral("<b>Передвинуть</b> запись <br>")));
+    }
+
+    // In the whole program: the "Каротаж" menu and the settings page 2 buttons carry the
+    // window's actions, its activation turns the settings window to page 2, and KarotForm.cfg
+    // brings the editors back at the next start.
+    void inTheMainWindow() {
+        dir_ = std::make_unique<ScopedWorkDir>();
+        ScopedMessageRecorder boxes; // the missing files of a fresh folder
+        {
+            TMainMidiForm main;
+            main.show();
+            QVERIFY(main.StartupDone());
+            TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+            TSetupMidiChildForm* setup = main.SetupMidiChildForm();
+            QVERIFY(karot && setup);
+            QVERIFY(karot->isVisible());
+
+            QMenu* menu = main.findChild<QMenu*>(QStringLiteral("MenuKarot"));
+            QVERIFY(menu);
+            QStringList submenus;
+            for (QAction* item : menu->actions())
+                submenus << item->text();
+            QCOMPARE(submenus,
+                     (QStringList{"Диапазон масс ...", "Переместить диапазон ...",
+                                  "Диапазон на графике ...", "Запуск по диапазону(ам) ..."}));
+            QCOMPARE(menu->actions().last()->menu()->actions(),
+                     (QList<QAction*>{karot->ActionRunGroup, karot->ActionRunAll}));
+
+            QPushButton* runAll = setup->CommandButton(QStringLiteral("KarotActionRunAll"));
+            QVERIFY(runAll);
+            QCOMPARE(runAll->text(), QStringLiteral("Всем"));
+            // A range needs a calibration that covers its masses.
+            QVERIFY(InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096,
+                                 0, 0));
+            const int before = KarotCount();
+            setup->CommandButton(QStringLiteral("KarotActionNew"))->click();
+            QCOMPARE(KarotCount(), before + 1);
+
+            main.MdiArea->setActiveSubWindow(SubWindowOf(main.CalibrMidiChildForm()));
+            QCOMPARE(setup->PageControl1->CurrentIndex(), 1);
+            main.MdiArea->setActiveSubWindow(SubWindowOf(karot));
+            QCOMPARE(setup->PageControl1->CurrentIndex(), TSetupMidiChildForm::kKarotPage);
+
+            Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->setValue(44.5);
+            Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->setValue(47);
+            Control<QSpinBox>(karot, "RxSpinEdit7")->setValue(3072);
+            Control<QDoubleSpinBox>(karot, "RxSpinEdit1")->setValue(2.5);
+            Control<QLineEdit>(karot, "Edit1")->setText(QStringLiteral("Пропан"));
+            Control<TColorPickerButton>(karot, "JvOfficeColorButton1")->SetStoredColor(0x00FF00);
+            main.close();
+            QVERIFY(main.ShutdownDone());
+        }
+        QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("KarotForm.cfg"))));
+        TMainMidiForm main;
+        main.show();
+        QVERIFY(main.StartupDone());
+        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        QCOMPARE(Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->value(), 44.5);
+        QCOMPARE(Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->value(), 47.0);
+        QCOMPARE(Control<QSpinBox>(karot, "RxSpinEdit7")->value(), 3072);
+        QCOMPARE(Control<QDoubleSpinBox>(karot, "RxSpinEdit1")->value(), 2.5);
+        QCOMPARE(Control<QLineEdit>(karot, "Edit1")->text(), QStringLiteral("Пропан"));
+        QCOMPARE(Control<TColorPickerButton>(karot, "JvOfficeColorButton1")->StoredColor(),
+                 0x00FF00u);
+        main.close();
+    }
+
+    // The operator's run in the whole program over the simulated board: methane, ethane and
+    // propane defined in the window, "Всем" started, the cycle driven once per complete pass of
+    // the board. The .gaz file holds one record per cycle with methane the largest share, the
+    // logging chart and the grid follow.
+    void runAllInTheMainWindow() {
+        dir_ = std::make_unique<ScopedWorkDir>();
+        SimulatorRunner board(
+            {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("11")});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        ScopedMessageRecorder boxes;
+        TMainMidiForm main;
+        main.show();
+        QVERIFY(main.StartupDone());
+        boxes.recorder.boxes.clear(); // the missing files of a fresh folder
+        main.Instrument().Link.SetPortName(board.PortName());
+
+        const float calibrations[][2] = {{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}};
+        for (const auto& m : calibrations)
+            QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
+                                 float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
+                                 4096, 0, 0));
+        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        struct Range {
+            double start, end;
+            const char* name;
+        };
+        // Each new range goes before the current row 0: propane first, methane last.
+        for (const Range& r :
+             {Range{38.8, 39.2, "Пропан"}, Range{29.8, 30.2, "Этан"}, Range{14.8, 15.2, "Метан"}}) {
+            Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->setValue(r.start);
+            Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->setValue(r.end);
+            Control<QSpinBox>(karot, "RxSpinEdit7")->setValue(4096);
+            Control<QLineEdit>(karot, "Edit1")->setText(QString::fromUtf8(r.name));
+            karot->ActionNew->trigger();
+        }
+        QCOMPARE(RangeNames(), (QStringList{"Метан", "Этан", "Пропан"}));
+
+        // The cycles are driven by hand below, one per complete pass of the board.
+        karot->SetCyclePeriod(24 * 3600 * 1000);
+        karot->ActionRunAll->trigger();
+        QCOMPARE(boxes.recorder.boxes.size(), 0);
+        QVERIFY(main.DataLoaded);
+        QVERIFY(main.ScanRunning);
+        QVERIFY(karot->Timer1()->isActive());
+        QVERIFY(karot->GrafUpdateTimer()->isActive());
+        QCOMPARE(main.StatusBar2->PanelText(kScanTextPanel), QStringLiteral("Каротаж всех групп"));
+        const QString dataFile = WorkFilePath(KarotFileName());
+        QVERIFY(QFile::exists(dataFile));
+
+        TCodePackage& package = main.Instrument().Package;
+        constexpr int kCycles = 4;
+        for (int cycle = 1; cycle <= kCycles; ++cycle) {
+            QTRY_VERIFY_WITH_TIMEOUT(package.HistoryCount() >= cycle + 1, 60000);
+            karot->Timer1Timer();
+        }
+        main.ActionTerminateAll->trigger();
+        QVERIFY(!karot->Timer1()->isActive());
+        QVERIFY(!karot->GrafUpdateTimer()->isActive());
+        QVERIFY(!main.Instrument().Scan.PollingActive());
+
+        QFile file(dataFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray data = file.readAll();
+        QCOMPARE(data.size(), kCycles * kGazRecordSize);
+        for (int k = 1; k < kCycles; ++k) {
+            const TGazRecord r = DecodeGazRecord(data.constData() + k * kGazRecordSize);
+            QVERIFY2(r.Percent[0] > r.Percent[1] && r.Percent[0] > r.Percent[2],
+                     qPrintable(QStringLiteral("%1 %2 %3")
+                                    .arg(r.Percent[0])
+                                    .arg(r.Percent[1])
+                                    .arg(r.Percent[2])));
+        }
+
+        QCustomPlot* logging = main.ChartKarotMidiChildForm()->Chart();
+        for (int s = 0; s < 3; ++s)
+            QCOMPARE(logging->graph(s)->data()->size(), kCycles);
+        bool number = false;
+        const double shown = QLocale().toDouble(karot->GridKarot()->item(0, 7)->text(), &number);
+        QVERIFY(number);
+        QVERIFY(shown > 33.3 && shown <= 100.0);
+        QVERIFY(!karot->GridKarot()->item(0, 10)->text().isEmpty());
+
+        main.close();
+        QVERIFY(main.ShutdownDone());
+    }
+};
+
+QTEST_MAIN(TestLoggingRangesWindow)
+#include "tst_logging_ranges_window.moc"
