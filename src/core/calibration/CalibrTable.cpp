@@ -25,10 +25,6 @@ const TRecordFileTexts kFileTexts = {
     .ReadError = QStringLiteral("Ошибка чтения файла"),
     .WriteCaption = kWriteCaption,
 };
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
 
 std::vector<TCalibrData>& Table() {
     static std::vector<TCalibrData> table;
@@ -89,7 +85,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
     if (index > count)
         index = count;
     if (count >= kCalibrTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     try {
@@ -109,7 +105,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
         table.insert(table.begin() + index, d);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -127,13 +123,13 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
                            endAmplitude, lambda, delayTime, reservedWord, registrationTime,
                            massScale, visualResolution, baseIncrement, groupColor);
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kChangeError);
+        ShowError(kTableCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteCalibr(int index) {
-    return EraseRecord(Table(), index, kTableCaption, kDeleteError);
+    return EraseRecord(Table(), index, kTableCaption);
 }
 
 bool MoveCalibr(int index, bool up, int* selectRow) {

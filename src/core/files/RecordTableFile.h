@@ -73,6 +73,12 @@ bool SaveRecordTable(const QString& path, const std::vector<T>& records,
     return SaveRecordTableFile(path, RecordTableContent(records), texts);
 }
 
+// The boxes of the tables' edits, alike in every table (each with the table's own caption).
+inline const QString kRecordLimitText = QStringLiteral("Превышен лимит записей!");
+inline const QString kRecordInsertError = QStringLiteral("Ошибка вставки записи");
+inline const QString kRecordDeleteError = QStringLiteral("Ошибка удаления записи");
+inline const QString kRecordChangeError = QStringLiteral("Ошибка изменения записи");
+
 // The index rules the tables share.
 
 template <typename T> bool IsRecordIndex(const std::vector<T>& table, int i) {
@@ -93,16 +99,15 @@ bool SwapRecords(std::vector<T>& table, int index, int neighbour, int* selectRow
 }
 
 // Removes the record at index; the later records move up. True also when index names no record;
-// false only after the error box (caption, text) of an unexpected failure.
-template <typename T>
-bool EraseRecord(std::vector<T>& table, int index, const QString& caption, const QString& text) {
+// false only after the error box (the table's caption) of an unexpected failure.
+template <typename T> bool EraseRecord(std::vector<T>& table, int index, const QString& caption) {
     if (!IsRecordIndex(table, index))
         return true;
     try {
         table.erase(table.begin() + index);
         return true;
     } catch (const std::exception&) {
-        ShowError(caption, text);
+        ShowError(caption, kRecordDeleteError);
         return false;
     }
 }

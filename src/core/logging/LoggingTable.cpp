@@ -33,10 +33,6 @@ const TRecordFileTexts kFileTexts = {
     .SaveFailCaption = QStringLiteral("Сохранение файла настройки каротажа"),
     .SaveFail = QStringLiteral("Ошибка сохранения настройки каротажа"),
 };
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
 
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
@@ -133,7 +129,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
         position = count;
     // The logging chart and the spectrum chart have series for 30 ranges only.
     if (count >= kKarotTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     float startScale = 0.0f;
@@ -155,7 +151,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
         table.insert(table.begin() + position, d);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -183,13 +179,13 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
         d.SetInSum(inSum);
         return true;
     } catch (const std::exception&) {
-        ShowError(kChangeCaption, kChangeError);
+        ShowError(kChangeCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteKarotRecord(int index) {
-    return EraseRecord(Table(), index, kTableCaption, kDeleteError);
+    return EraseRecord(Table(), index, kTableCaption);
 }
 
 bool MoveKarotRecord(int index, int direction, int* selectRow) {

@@ -35,10 +35,6 @@ const TRecordFileTexts kFileTexts = {
     .ReadError = QStringLiteral("Ошибка чтения файла"),
     .WriteCaption = kWriteCaption,
 };
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
 
 std::vector<TNullLine>& Table() {
     static std::vector<TNullLine> table;
@@ -121,7 +117,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
     const int count = static_cast<int>(table.size());
     index = qBound(0, index, count);
     if (count >= kNullLineTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     try {
@@ -130,7 +126,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
         table.insert(table.begin() + index, record);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -144,13 +140,13 @@ bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) 
         WriteRange(Table()[static_cast<size_t>(index)], startMass, endMass, subtract);
         return true;
     } catch (const std::exception&) {
-        ShowError(kChangeCaption, kChangeError);
+        ShowError(kChangeCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteNullLine(int index) {
-    return EraseRecord(Table(), index, kDeleteCaption, kDeleteError);
+    return EraseRecord(Table(), index, kDeleteCaption);
 }
 
 bool MoveNullLine(int index, bool up, int* selectRow) {
