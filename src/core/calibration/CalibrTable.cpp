@@ -1,13 +1,9 @@
 #include "core/calibration/CalibrTable.h"
 
-#include "core/files/ReadWhole.h"
+#include "core/files/RecordTableFile.h"
 #include "core/files/WorkDir.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
-#include "core/text/LittleEndian.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <exception>
 #include <vector>
@@ -20,15 +16,15 @@ const QString kTableCaption = QStringLiteral("Калибровка");
 const QString kReadCaption = QStringLiteral("Чтение файла калибровки");
 const QString kWriteCaption = QStringLiteral("Запись файла калибровки");
 
-const QString kCannotOpen =
-    QStringLiteral("Не удается открыть файл калибровки!\n Файл будет создан заново.");
-const QString kCannotCreate = QStringLiteral("Не удается создать файл калибровки!");
-const QString kFileEmpty = QStringLiteral("Файл калибровки пуст!");
-const QString kReadError = QStringLiteral("Ошибка чтения файла");
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
+const TRecordFileTexts kFileTexts = {
+    .OpenCaption = kReadCaption,
+    .CannotOpen = QStringLiteral("Не удается открыть файл калибровки!\n Файл будет создан заново."),
+    .ReadCaption = kReadCaption,
+    .CannotCreate = QStringLiteral("Не удается создать файл калибровки!"),
+    .FileEmpty = QStringLiteral("Файл калибровки пуст!"),
+    .ReadError = QStringLiteral("Ошибка чтения файла"),
+    .WriteCaption = kWriteCaption,
+};
 
 std::vector<TCalibrData>& Table() {
     static std::vector<TCalibrData> table;
@@ -36,7 +32,7 @@ std::vector<TCalibrData>& Table() {
 }
 
 bool NamesRecord(int i) {
-    return i >= 0 && i < static_cast<int>(Table().size());
+    return IsRecordIndex(Table(), i);
 }
 
 // The setters in the order of a change; the first refusal stops them. The end code is the code
@@ -89,7 +85,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
     if (index > count)
         index = count;
     if (count >= kCalibrTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     try {
@@ -109,7 +105,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
         table.insert(table.begin() + index, d);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -127,35 +123,17 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
                            endAmplitude, lambda, delayTime, reservedWord, registrationTime,
                            massScale, visualResolution, baseIncrement, groupColor);
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kChangeError);
+        ShowError(kTableCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteCalibr(int index) {
-    if (!NamesRecord(index))
-        return true;
-    try {
-        auto& table = Table();
-        table.erase(table.begin() + index);
-        return true;
-    } catch (const std::exception&) {
-        ShowError(kTableCaption, kDeleteError);
-        return false;
-    }
+    return EraseRecord(Table(), index, kTableCaption);
 }
 
 bool MoveCalibr(int index, bool up, int* selectRow) {
-    if (!NamesRecord(index))
-        return false;
-    const int neighbour = up ? index - 1 : index + 1;
-    if (!NamesRecord(neighbour))
-        return false;
-    auto& table = Table();
-    std::swap(table[static_cast<size_t>(index)], table[static_cast<size_t>(neighbour)]);
-    if (selectRow)
-        *selectRow = neighbour;
-    return true;
+    return SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
 }
 
 void ClearCalibrTable() {
@@ -167,75 +145,17 @@ QString CalibrNumberText(int number) {
 }
 
 bool LoadCalibrTable() {
-    QFile file(WorkFilePath(kFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarning(kReadCaption, kCannotOpen);
-        // Only a missing file is created anew; one that exists but cannot be read is left for
-        // the operator to look into.
-        if (!file.exists()) {
-            QFile created(file.fileName());
-            if (!created.open(QIODevice::WriteOnly)) {
-                ShowWarning(kReadCaption, kCannotCreate);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    char countBytes[4];
-    const int countRead = ReadWhole(file, countBytes, sizeof countBytes);
-    if (countRead < 0) {
-        ShowError(kReadCaption, kReadError);
-        return true;
-    }
-    const qint32 count = countRead == 1 ? ReadLE<qint32>(countBytes) : 0;
-    if (count < 1) {
-        ShowWarning(kReadCaption, kFileEmpty);
-        return true;
-    }
-
-    unsigned char bytes[TCalibrData::kRecordSize];
-    for (qint32 k = 0; k < count; ++k) {
-        const int got = ReadWhole(file, reinterpret_cast<char*>(bytes), sizeof bytes);
-        if (got < 0) {
-            ShowError(kReadCaption, kReadError);
-            break;
-        }
-        if (got == 0)
-            break;
-        const TCalibrData d = TCalibrData::FromRecord(bytes);
-        InsertCalibr(static_cast<int>(CalibrCount()), d.StartMass(), d.StartAmplitude(),
-                     d.EndMass(), d.EndAmplitude(), d.Lambda(), d.DelayTime(), d.ReservedWord(),
-                     d.RegistrationTime(), d.MassScale(), d.VisualResolution(), d.BaseIncrement(),
-                     d.GroupColor());
-    }
-    return true;
+    // Each record goes through InsertCalibr: the codes are recomputed from the masses, refused
+    // records are dropped and records past the thirtieth raise the limit box.
+    return LoadRecordTable<TCalibrData>(
+        WorkFilePath(kFileName), kFileTexts, [](const TCalibrData& d) {
+            InsertCalibr(static_cast<int>(CalibrCount()), d.StartMass(), d.StartAmplitude(),
+                         d.EndMass(), d.EndAmplitude(), d.Lambda(), d.DelayTime(), d.ReservedWord(),
+                         d.RegistrationTime(), d.MassScale(), d.VisualResolution(),
+                         d.BaseIncrement(), d.GroupColor());
+        });
 }
 
 bool SaveCalibrTable() {
-    // The new table goes to a temporary file that replaces CalibrData.dat only when every byte
-    // is written, so a full disk or a crash during the save never costs the previous table.
-    QByteArray content;
-    content.reserve(4 + TCalibrData::kRecordSize * static_cast<int>(Table().size()));
-    AppendLE<qint32>(content, static_cast<qint32>(Table().size()));
-    for (const TCalibrData& d : Table()) {
-        const TCalibrData::Record r = d.ToRecord();
-        content.append(reinterpret_cast<const char*>(r.data()), r.size());
-    }
-
-    // Unbuffered, so that the result of the write is what reached the disk: a buffered short
-    // write would only surface (or not) when the buffer is flushed.
-    QSaveFile file(WorkFilePath(kFileName));
-    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (written)
-        written = file.write(content) == content.size();
-    if (written)
-        written = file.commit();
-    else
-        file.cancelWriting();
-    if (!written) {
-        ShowWarning(kWriteCaption, kCannotCreate);
-        return false;
-    }
-    return true;
+    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }

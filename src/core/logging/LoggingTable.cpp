@@ -1,19 +1,14 @@
 #include "core/logging/LoggingTable.h"
 
 #include "core/calibration/CalibrPoints.h"
-#include "core/files/ReadWhole.h"
+#include "core/files/RecordTableFile.h"
 #include "core/files/WorkDir.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
-#include "core/text/LittleEndian.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <exception>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -22,21 +17,22 @@ const QString kFileName = QStringLiteral("ktd.dat");
 
 const QString kTableCaption = QStringLiteral("Каротаж");
 const QString kChangeCaption = QStringLiteral("Калибровка");
-const QString kOpenCaption = QStringLiteral("Чтение файла каротажа");
-const QString kReadCaption = QStringLiteral("Чтение файла настройки каротажа");
-const QString kWriteCaption = QStringLiteral("Запись файла настройки каротажа");
-const QString kSaveCaption = QStringLiteral("Сохранение файла настройки каротажа");
 
-const QString kCannotOpen =
-    QStringLiteral("Не удается открыть файл настройки каротажа!\n Файл будет создан заново.");
-const QString kCannotCreate = QStringLiteral("Не удается создать файл настройки каротажа!");
-const QString kFileEmpty = QStringLiteral("Файл настройки каротажа пуст!");
-const QString kReadError = QStringLiteral("Ошибка чтения файла настройки каротажа");
-const QString kSaveError = QStringLiteral("Ошибка сохранения настройки каротажа");
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
+// A missing ktd.dat is created and reported empty; a save that fails after the file was opened
+// has its own error box.
+const TRecordFileTexts kFileTexts = {
+    .OpenCaption = QStringLiteral("Чтение файла каротажа"),
+    .CannotOpen =
+        QStringLiteral("Не удается открыть файл настройки каротажа!\n Файл будет создан заново."),
+    .ReadCaption = QStringLiteral("Чтение файла настройки каротажа"),
+    .CannotCreate = QStringLiteral("Не удается создать файл настройки каротажа!"),
+    .FileEmpty = QStringLiteral("Файл настройки каротажа пуст!"),
+    .ReadError = QStringLiteral("Ошибка чтения файла настройки каротажа"),
+    .EmptyBoxWhenCreated = true,
+    .WriteCaption = QStringLiteral("Запись файла настройки каротажа"),
+    .SaveFailCaption = QStringLiteral("Сохранение файла настройки каротажа"),
+    .SaveFail = QStringLiteral("Ошибка сохранения настройки каротажа"),
+};
 
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
@@ -47,7 +43,7 @@ std::vector<TKarrotData>& Table() {
 }
 
 bool NamesRange(int i) {
-    return i >= 0 && i < static_cast<int>(Table().size());
+    return IsRecordIndex(Table(), i);
 }
 
 // The scales of both masses, start first; false (after the lookup's box) when one is not
@@ -133,7 +129,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
         position = count;
     // The logging chart and the spectrum chart have series for 30 ranges only.
     if (count >= kKarotTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     float startScale = 0.0f;
@@ -155,7 +151,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
         table.insert(table.begin() + position, d);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -183,22 +179,13 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
         d.SetInSum(inSum);
         return true;
     } catch (const std::exception&) {
-        ShowError(kChangeCaption, kChangeError);
+        ShowError(kChangeCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteKarotRecord(int index) {
-    if (!NamesRange(index))
-        return true;
-    try {
-        auto& table = Table();
-        table.erase(table.begin() + index);
-        return true;
-    } catch (const std::exception&) {
-        ShowError(kTableCaption, kDeleteError);
-        return false;
-    }
+    return EraseRecord(Table(), index, kTableCaption);
 }
 
 bool MoveKarotRecord(int index, int direction, int* selectRow) {
@@ -209,13 +196,9 @@ bool MoveKarotRecord(int index, int direction, int* selectRow) {
         return true;
     if (!NamesRange(index))
         return false;
+    // Up on the first range and down on the last change nothing and succeed.
     const int neighbour = direction == int(KarotMove::Up) ? index - 1 : index + 1;
-    if (!NamesRange(neighbour))
-        return true;
-    auto& table = Table();
-    std::swap(table[static_cast<size_t>(index)], table[static_cast<size_t>(neighbour)]);
-    if (selectRow)
-        *selectRow = neighbour;
+    SwapRecords(Table(), index, neighbour, selectRow);
     return true;
 }
 
@@ -252,73 +235,16 @@ TKarotEditorValues KarotEditorValues(int i) {
 }
 
 bool LoadKarotTable() {
-    QFile file(WorkFilePath(kFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarning(kOpenCaption, kCannotOpen);
-        // Only a missing file is created anew; one that exists but cannot be read is left for
-        // the operator to look into.
-        if (file.exists())
-            return true;
-        QFile created(file.fileName());
-        if (!created.open(QIODevice::WriteOnly)) {
-            ShowWarning(kReadCaption, kCannotCreate);
-            return false;
-        }
-        created.close();
-        ShowWarning(kReadCaption, kFileEmpty);
-        return true;
-    }
-
-    char countBytes[4];
-    const int countRead = ReadWhole(file, countBytes, sizeof countBytes);
-    if (countRead < 0) {
-        ShowError(kReadCaption, kReadError);
-        return true;
-    }
-    const qint32 count = countRead == 1 ? ReadLE<qint32>(countBytes) : 0;
-    if (count < 1) {
-        ShowWarning(kReadCaption, kFileEmpty);
-        return true;
-    }
-
-    unsigned char bytes[TKarrotData::kRecordSize];
-    for (qint32 k = 0; k < count; ++k) {
-        const int got = ReadWhole(file, reinterpret_cast<char*>(bytes), sizeof bytes);
-        if (got < 0) {
-            ShowError(kReadCaption, kReadError);
-            break;
-        }
-        if (got == 0)
-            break;
-        const TKarrotData d = TKarrotData::FromRecord(bytes);
-        InsertKarotRecord(KarotCount(), d.StartMass(), d.EndMass(), d.Resolution(), d.Name(),
-                          d.Embedding(), d.Color(), d.Percent(), d.Intensity(), d.InKarot(),
-                          d.InSum(), d.Reserved());
-    }
-    return true;
+    // Each record goes through InsertKarotRecord: the codes are recomputed, refused records are
+    // skipped.
+    return LoadRecordTable<TKarrotData>(
+        WorkFilePath(kFileName), kFileTexts, [](const TKarrotData& d) {
+            InsertKarotRecord(KarotCount(), d.StartMass(), d.EndMass(), d.Resolution(), d.Name(),
+                              d.Embedding(), d.Color(), d.Percent(), d.Intensity(), d.InKarot(),
+                              d.InSum(), d.Reserved());
+        });
 }
 
 bool SaveKarotTable() {
-    QByteArray content;
-    content.reserve(4 + TKarrotData::kRecordSize * KarotCount());
-    AppendLE<qint32>(content, static_cast<qint32>(KarotCount()));
-    for (const TKarrotData& d : Table()) {
-        const TKarrotData::Record r = d.ToRecord();
-        content.append(reinterpret_cast<const char*>(r.data()), r.size());
-    }
-
-    // The new table goes to a temporary file that replaces ktd.dat only when every byte is
-    // written, so a full disk or a crash during the save never costs the previous table.
-    // Unbuffered, so that the result of the write is what reached the disk.
-    QSaveFile file(WorkFilePath(kFileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        ShowWarning(kWriteCaption, kCannotCreate);
-        return false;
-    }
-    if (file.write(content) != content.size() || !file.commit()) {
-        file.cancelWriting();
-        ShowError(kSaveCaption, kSaveError);
-        return false;
-    }
-    return true;
+    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }

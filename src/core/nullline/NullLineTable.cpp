@@ -1,14 +1,13 @@
 #include "core/nullline/NullLineTable.h"
 
 #include "core/calibration/CalibrPoints.h"
-#include "core/files/SaveWholeFile.h"
+#include "core/files/RecordTableFile.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/text/LittleEndian.h"
 
-#include <QFile>
 #include <QMutexLocker>
 
 #include <exception>
@@ -26,15 +25,16 @@ const QString kChangeCaption = QStringLiteral("Калибровка");
 const QString kReadCaption = QStringLiteral("Чтение файла нулевой линии");
 const QString kWriteCaption = QStringLiteral("Запись файла нулевой линии");
 
-const QString kCannotOpen =
-    QStringLiteral("Не удается открыть файл нулевой линии!\n Файл будет создан заново.");
-const QString kCannotCreate = QStringLiteral("Не удается создать файл нулевой линии!");
-const QString kFileEmpty = QStringLiteral("Файл нулевой линии пуст!");
-const QString kReadError = QStringLiteral("Ошибка чтения файла");
-const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-const QString kInsertError = QStringLiteral("Ошибка вставки записи");
-const QString kDeleteError = QStringLiteral("Ошибка удаления записи");
-const QString kChangeError = QStringLiteral("Ошибка изменения записи");
+const TRecordFileTexts kFileTexts = {
+    .OpenCaption = kReadCaption,
+    .CannotOpen =
+        QStringLiteral("Не удается открыть файл нулевой линии!\n Файл будет создан заново."),
+    .ReadCaption = kReadCaption,
+    .CannotCreate = QStringLiteral("Не удается создать файл нулевой линии!"),
+    .FileEmpty = QStringLiteral("Файл нулевой линии пуст!"),
+    .ReadError = QStringLiteral("Ошибка чтения файла"),
+    .WriteCaption = kWriteCaption,
+};
 
 std::vector<TNullLine>& Table() {
     static std::vector<TNullLine> table;
@@ -42,7 +42,7 @@ std::vector<TNullLine>& Table() {
 }
 
 bool NamesRecord(int i) {
-    return i >= 0 && i < static_cast<int>(Table().size());
+    return IsRecordIndex(Table(), i);
 }
 
 // A mass becomes a code through the calibration range that covers it; an uncovered mass shows
@@ -117,7 +117,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
     const int count = static_cast<int>(table.size());
     index = qBound(0, index, count);
     if (count >= kNullLineTableLimit) {
-        ShowPlain(kTableCaption, kTableFull);
+        ShowPlain(kTableCaption, kRecordLimitText);
         return false;
     }
     try {
@@ -126,7 +126,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
         table.insert(table.begin() + index, record);
         return true;
     } catch (const std::exception&) {
-        ShowError(kTableCaption, kInsertError);
+        ShowError(kTableCaption, kRecordInsertError);
         return false;
     }
 }
@@ -140,33 +140,17 @@ bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) 
         WriteRange(Table()[static_cast<size_t>(index)], startMass, endMass, subtract);
         return true;
     } catch (const std::exception&) {
-        ShowError(kChangeCaption, kChangeError);
+        ShowError(kChangeCaption, kRecordChangeError);
         return false;
     }
 }
 
 bool DeleteNullLine(int index) {
-    if (!NamesRecord(index))
-        return true;
-    try {
-        auto& table = Table();
-        table.erase(table.begin() + index);
-        return true;
-    } catch (const std::exception&) {
-        ShowError(kDeleteCaption, kDeleteError);
-        return false;
-    }
+    return EraseRecord(Table(), index, kDeleteCaption);
 }
 
 bool MoveNullLine(int index, bool up, int* selectRow) {
-    const int neighbour = up ? index - 1 : index + 1;
-    if (!NamesRecord(index) || !NamesRecord(neighbour))
-        return false;
-    auto& table = Table();
-    std::swap(table[static_cast<size_t>(index)], table[static_cast<size_t>(neighbour)]);
-    if (selectRow)
-        *selectRow = neighbour;
-    return true;
+    return SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
 }
 
 void ClearNullLineTable() {
@@ -174,62 +158,15 @@ void ClearNullLineTable() {
 }
 
 bool LoadNullLineTable() {
-    // Read only: loading never writes, so a file that cannot be written (read-only, or locked by
-    // a copy being taken) is still read rather than replaced by an empty one.
-    QFile file(WorkFilePath(kFileName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowWarning(kReadCaption, kCannotOpen);
-        // Only a missing file is created anew; one that exists but cannot be read is left for
-        // the operator to look into.
-        if (!file.exists()) {
-            QFile created(file.fileName());
-            if (!created.open(QIODevice::WriteOnly)) {
-                ShowWarning(kReadCaption, kCannotCreate);
-                return false;
-            }
-        }
-        return true;
-    }
-
-    const QByteArray bytes = file.readAll();
-    const bool readFailed = file.error() != QFileDevice::NoError;
-    file.close();
-    if (bytes.size() < 4 && readFailed) {
-        ShowError(kReadCaption, kReadError);
-        return true;
-    }
-    const qint32 count = bytes.size() >= 4 ? ReadLE<qint32>(bytes.constData()) : 0;
-    if (count < 1) {
-        ShowWarning(kReadCaption, kFileEmpty);
-        return true;
-    }
-    // Whole records only: a short last record ends the reading.
-    const qint64 whole = (bytes.size() - 4) / TNullLine::kRecordSize;
-    const qint64 records = qMin<qint64>(count, whole);
-    for (qint64 k = 0; k < records; ++k) {
-        const auto* at = reinterpret_cast<const unsigned char*>(bytes.constData()) + 4 +
-                         k * TNullLine::kRecordSize;
-        const TNullLine d = TNullLine::FromRecord(at);
+    // Each record goes through InsertNullLine: the codes are recomputed from the masses and
+    // records past the sixtieth raise the limit box.
+    return LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, [](const TNullLine& d) {
         InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(), d.Subtract());
-    }
-    if (readFailed && records < count)
-        ShowError(kReadCaption, kReadError);
-    return true;
+    });
 }
 
 bool SaveNullLineTable() {
-    QByteArray content;
-    content.reserve(4 + TNullLine::kRecordSize * static_cast<int>(Table().size()));
-    AppendLE<qint32>(content, static_cast<qint32>(Table().size()));
-    for (const TNullLine& d : Table()) {
-        const TNullLine::Record r = d.ToRecord();
-        content.append(reinterpret_cast<const char*>(r.data()), r.size());
-    }
-    if (!SaveWholeFile(WorkFilePath(kFileName), content)) {
-        ShowWarning(kWriteCaption, kCannotCreate);
-        return false;
-    }
-    return true;
+    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }
 
 void SetNullLine(TCodePackage& package) {
