@@ -389,13 +389,14 @@ private slots:
 
             QMenu* menu = main.findChild<QMenu*>(QStringLiteral("MenuKarot"));
             QVERIFY(menu);
+            // The four submenus come first (the logging data items follow them).
             QStringList submenus;
-            for (QAction* item : menu->actions())
+            for (QAction* item : menu->actions().mid(0, 4))
                 submenus << item->text();
             QCOMPARE(submenus,
                      (QStringList{"Диапазон масс ...", "Переместить диапазон ...",
                                   "Диапазон на графике ...", "Запуск по диапазону(ам) ..."}));
-            QCOMPARE(menu->actions().last()->menu()->actions(),
+            QCOMPARE(menu->actions().at(3)->menu()->actions(),
                      (QList<QAction*>{karot->ActionRunGroup, karot->ActionRunAll}));
 
             QPushButton* runAll = setup->CommandButton(QStringLiteral("KarotActionRunAll"));
