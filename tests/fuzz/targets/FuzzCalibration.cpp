@@ -16,6 +16,7 @@ bool IsLoaded() {
 } // namespace
 
 void FuzzLoadCalibration() {
+    FuzzWorkDir(); // the calibration file goes to the private folder, never the current one
     if (IsLoaded())
         return;
     ClearCalibrTable();
