@@ -4,6 +4,8 @@
 
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/logging/LoggingTable.h"
+#include "core/nullline/NullLineTable.h"
 #include "core/power/PowerModel.h"
 
 #include <QFile>
@@ -43,10 +45,37 @@ bool SavePowerVersion(int version) {
     return SavePowerSettings(power);
 }
 
+// The logging and null-line tables turn masses into codes: one calibration range over the scale.
+void CalibrateWholeScale() {
+    ClearCalibrTable();
+    InsertCalibr(0, 0.1f, 10.0f, 200.0f, 50.0f, 0.1f, 1.0f, 65535, 2.0f, 1.0f, 4096, 0, 0x0000FFu);
+}
+
+bool SaveKarotVersion(int version) {
+    CalibrateWholeScale();
+    ClearKarotTable();
+    const int ranges = version == 0 ? 2 : 9;
+    for (int i = 0; i < ranges; ++i)
+        InsertKarotRecord(i, 2.0f + 10.0f * float(i), 6.0f + 10.0f * float(i), 4096,
+                          QStringLiteral("CH%1").arg(i), 1.0f, 0x00FF00, 0.0f, 0.0f, 1, 1, 0);
+    return SaveKarotTable();
+}
+
+bool SaveNullLineVersion(int version) {
+    CalibrateWholeScale();
+    ClearNullLineTable();
+    const int ranges = version == 0 ? 4 : 11;
+    for (int i = 0; i < ranges; ++i)
+        InsertNullLine(i, 1.0f + 5.0f * float(i), 3.0f + 5.0f * float(i), quint8(i % 2));
+    return SaveNullLineTable();
+}
+
 // Every table file of the program, one line each.
 const SavedFile kSavedFiles[] = {
     {"CalibrData.dat", SaveCalibrVersion},
     {"Power.cfg", SavePowerVersion},
+    {"ktd.dat", SaveKarotVersion},
+    {"NullLineData.dat", SaveNullLineVersion},
 };
 
 constexpr int kKills = 100;

@@ -127,7 +127,8 @@ void TestTextForms::cp1251MatchesIconv() {
 void TestTextForms::cp1251Unmappable() {
     QCOMPARE(ToCp1251(u"a\u4E2Db"_qs), QByteArray("a?b"));
     QCOMPARE(ToCp1251(QString(QChar(0xFFFD))), QByteArray("?"));
-    QCOMPARE(FromCp1251(QByteArray(1, char(0x98))).size(), 1);
+    // The unassigned byte comes back as itself, so that a stored name keeps its bytes.
+    QCOMPARE(ToCp1251(FromCp1251(QByteArray(1, char(0x98)))), QByteArray(1, char(0x98)));
 }
 
 QTEST_GUILESS_MAIN(TestTextForms)
