@@ -10,10 +10,12 @@
 #include "core/text/FloatText.h"
 #include "ui/calibration/CalibrGrid.h"
 #include "ui/shell/ActionGuard.h"
+#include "ui/shell/ActionTable.h"
 #include "ui/shell/Hint.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
+#include "ui/spectrum/ChartLocked.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 
@@ -42,18 +44,6 @@ namespace {
 const QString kCaption = QStringLiteral("Калибровка");
 constexpr int kEditWidth = 68;
 constexpr int kDragThreshold = 5;
-
-// Holds the spectrum chart's lock for a drawing of several series.
-class ChartLocked {
-public:
-    explicit ChartLocked(TChartMidiChildForm& chart) : chart_(chart) { chart_.LockChart(); }
-    ~ChartLocked() { chart_.UnlockChart(); }
-    ChartLocked(const ChartLocked&) = delete;
-    ChartLocked& operator=(const ChartLocked&) = delete;
-
-private:
-    TChartMidiChildForm& chart_;
-};
 
 QLabel* MakeCaption(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
@@ -318,59 +308,43 @@ QFrame* TCalibrMidiChildForm::BuildSyncPanel() {
 }
 
 void TCalibrMidiChildForm::BuildActions() {
-    struct ActionRow {
-        QAction** action;
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        const char* hint;
-        void (TCalibrMidiChildForm::*execute)();
-    };
-    const ActionRow rows[] = {
-        {&ActionNew, "ActionNew", "Создать", QKeySequence(Qt::CTRL | Qt::Key_Insert),
-         "Создать новый массовый диапазон.", &TCalibrMidiChildForm::ActionNewExecute},
-        {&ActionConfig, "ActionConfig", "Изменить ", QKeySequence(Qt::CTRL | Qt::Key_S),
-         "Сохранить изменения в параметрах массового диапазона..",
-         &TCalibrMidiChildForm::ActionConfigExecute},
-        {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete),
-         "Удалить массовый диапазон.", &TCalibrMidiChildForm::ActionDeleteExecute},
-        {&ActionForward, "ActionForward", "Вверх", QKeySequence(),
-         "Переместить в калибровочной таблице массовый диапазон на одну позицию вверх.",
-         &TCalibrMidiChildForm::ActionForwardExecute},
-        {&ActionBackward, "ActionBackward", "Вниз", QKeySequence(),
-         "Переместить в калибровочной таблице массовый диапазон на одну позицию вниз.",
-         &TCalibrMidiChildForm::ActionBackwardExecute},
-        {&ActionStartGroup, "ActionStartGroup", "Текущему", QKeySequence(Qt::CTRL | Qt::Key_O),
-         "Загрузить текущий массовый диапазон в ДИРОН и запустить снятие спектра.",
-         &TCalibrMidiChildForm::ActionStartGroupExecute},
-        {&ActionStartAll, "ActionStartAll", "Всем", QKeySequence(Qt::CTRL | Qt::Key_A),
-         "Загрузить все массовые диапазоны в ДИРОН и запустить снятие спектра.",
-         &TCalibrMidiChildForm::ActionStartAllExecute},
-        {&ActionPrintGroup, "ActionPrintGroup", "Отобразить", QKeySequence(Qt::CTRL | Qt::Key_P),
-         "Отобразить выбранный массовый диапазон на графике спектра соответствующим цветом.",
-         &TCalibrMidiChildForm::ActionPrintGroupExecute},
-        {&ActionClearSeries, "ActionClearSeries", "Очистить ", QKeySequence(Qt::CTRL | Qt::Key_C),
-         "Убрать с графика спектра выбранный массовый диапазон.",
-         &TCalibrMidiChildForm::ActionClearSeriesExecute},
-        {&ActionBrashAll, "ActionBrashAll", " Отобразить все спектры ", QKeySequence(), "",
-         &TCalibrMidiChildForm::ActionBrashAllExecute},
-        {&ActionClearAll, "ActionClearAll", "Очистить все спектры.", QKeySequence(), "",
-         &TCalibrMidiChildForm::ActionClearAllExecute},
-        {&ActionRoll, "ActionRoll", "Задать смещение", QKeySequence(), "",
-         &TCalibrMidiChildForm::ActionRollExecute},
-    };
-    for (const ActionRow& row : rows) {
-        auto* action = new QAction(QString::fromUtf8(row.caption), this);
-        action->setObjectName(QLatin1String(row.name));
-        action->setShortcut(row.shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        const QString hint = QString::fromUtf8(row.hint);
-        action->setToolTip(hint.isEmpty() ? action->text() : hint);
-        action->setStatusTip(hint);
-        connect(action, &QAction::triggered, this, row.execute);
-        addAction(action);
-        *row.action = action;
-    }
+    CreateActionTable<TCalibrMidiChildForm>(
+        this,
+        {
+            {&ActionNew, "ActionNew", "Создать", QKeySequence(Qt::CTRL | Qt::Key_Insert),
+             "Создать новый массовый диапазон.", &TCalibrMidiChildForm::ActionNewExecute},
+            {&ActionConfig, "ActionConfig", "Изменить ", QKeySequence(Qt::CTRL | Qt::Key_S),
+             "Сохранить изменения в параметрах массового диапазона..",
+             &TCalibrMidiChildForm::ActionConfigExecute},
+            {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+             "Удалить массовый диапазон.", &TCalibrMidiChildForm::ActionDeleteExecute},
+            {&ActionForward, "ActionForward", "Вверх", QKeySequence(),
+             "Переместить в калибровочной таблице массовый диапазон на одну позицию вверх.",
+             &TCalibrMidiChildForm::ActionForwardExecute},
+            {&ActionBackward, "ActionBackward", "Вниз", QKeySequence(),
+             "Переместить в калибровочной таблице массовый диапазон на одну позицию вниз.",
+             &TCalibrMidiChildForm::ActionBackwardExecute},
+            {&ActionStartGroup, "ActionStartGroup", "Текущему", QKeySequence(Qt::CTRL | Qt::Key_O),
+             "Загрузить текущий массовый диапазон в ДИРОН и запустить снятие спектра.",
+             &TCalibrMidiChildForm::ActionStartGroupExecute},
+            {&ActionStartAll, "ActionStartAll", "Всем", QKeySequence(Qt::CTRL | Qt::Key_A),
+             "Загрузить все массовые диапазоны в ДИРОН и запустить снятие спектра.",
+             &TCalibrMidiChildForm::ActionStartAllExecute},
+            {&ActionPrintGroup, "ActionPrintGroup", "Отобразить",
+             QKeySequence(Qt::CTRL | Qt::Key_P),
+             "Отобразить выбранный массовый диапазон на графике спектра соответствующим цветом.",
+             &TCalibrMidiChildForm::ActionPrintGroupExecute},
+            {&ActionClearSeries, "ActionClearSeries", "Очистить ",
+             QKeySequence(Qt::CTRL | Qt::Key_C),
+             "Убрать с графика спектра выбранный массовый диапазон.",
+             &TCalibrMidiChildForm::ActionClearSeriesExecute},
+            {&ActionBrashAll, "ActionBrashAll", " Отобразить все спектры ", QKeySequence(), "",
+             &TCalibrMidiChildForm::ActionBrashAllExecute},
+            {&ActionClearAll, "ActionClearAll", "Очистить все спектры.", QKeySequence(), "",
+             &TCalibrMidiChildForm::ActionClearAllExecute},
+            {&ActionRoll, "ActionRoll", "Задать смещение", QKeySequence(), "",
+             &TCalibrMidiChildForm::ActionRollExecute},
+        });
     ActionRoll->setCheckable(true);
 }
 
@@ -556,7 +530,7 @@ void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
     if (!chart_)
         return;
     TChartMidiChildForm& chart = *chart_;
-    ChartLocked locked(chart);
+    TChartLocked locked(&chart);
     grafUpdateTimer_->stop();
     for (int s = kTempGroupSeries; s < kTempGroupSeries + kGroupSeriesCount; ++s)
         chart.ClearSeries(s);
@@ -595,7 +569,7 @@ void TCalibrMidiChildForm::ActionBrashAllExecute() {
     TActionGuard running(ActionBrashAll);
     if (!chart_)
         return;
-    ChartLocked locked(*chart_);
+    TChartLocked locked(chart_);
     const int count = int(CalibrCount());
     for (int i = 0; i < count; ++i)
         ShowRangeInSeries(kCalibrGroupSeries + i, i);
@@ -605,7 +579,7 @@ void TCalibrMidiChildForm::ActionClearAllExecute() {
     TActionGuard running(ActionClearAll);
     if (!chart_)
         return;
-    ChartLocked locked(*chart_);
+    TChartLocked locked(chart_);
     for (int s = kCalibrGroupSeries; s < kCalibrGroupSeries + kGroupSeriesCount; ++s)
         chart_->ClearSeries(s);
 }

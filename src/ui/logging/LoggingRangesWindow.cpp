@@ -8,10 +8,12 @@
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotGrid.h"
 #include "ui/shell/ActionGuard.h"
+#include "ui/shell/ActionTable.h"
 #include "ui/shell/Hint.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
+#include "ui/spectrum/ChartLocked.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 
@@ -40,24 +42,6 @@ const QString kCaption = QStringLiteral("Каротаж");
 constexpr int kSeriesPerBlock = kGroupSeriesCount;
 constexpr int kGroupSeries = kKarotGroupSeries;
 constexpr int kLiveSeries = kTempGroupSeries;
-
-// Holds the spectrum chart's lock while several series are drawn.
-class ChartLocked {
-public:
-    explicit ChartLocked(TChartMidiChildForm* chart) : chart_(chart) {
-        if (chart_)
-            chart_->LockChart();
-    }
-    ~ChartLocked() {
-        if (chart_)
-            chart_->UnlockChart();
-    }
-    ChartLocked(const ChartLocked&) = delete;
-    ChartLocked& operator=(const ChartLocked&) = delete;
-
-private:
-    QPointer<TChartMidiChildForm> chart_;
-};
 
 QLabel* MakeCaption(QWidget* parent, const QString& text, int width) {
     auto* label = new QLabel(text, parent);
@@ -252,57 +236,42 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
 }
 
 void TKalibrMidiChildForm::BuildActions() {
-    struct ActionRow {
-        QAction** action;
-        const char* name;
-        const char* caption;
-        QKeySequence shortcut;
-        const char* hint;
-        void (TKalibrMidiChildForm::*execute)();
-    };
-    const ActionRow rows[] = {
-        {&ActionNew, "ActionNew", "Создать ", QKeySequence(Qt::CTRL | Qt::Key_Insert),
-         "Создать новый диапазон масс для каротажа.", &TKalibrMidiChildForm::ActionNewExecute},
-        {&ActionSetup, "ActionSetup", "Изменить", QKeySequence(Qt::CTRL | Qt::Key_S),
-         "Сохранить изменения в текущего диапазона масс.",
-         &TKalibrMidiChildForm::ActionSetupExecute},
-        {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete),
-         "Удалить диапазон масс.", &TKalibrMidiChildForm::ActionDeleteExecute},
-        {&ActionRunAll, "ActionRunAll", "Всем", QKeySequence(Qt::CTRL | Qt::Key_A),
-         "Проинициализировать и загрузить  все массовые диапазоны масс в ДИРОН и запустить "
-         "каротаж.",
-         &TKalibrMidiChildForm::ActionRunAllExecute},
-        {&ActionRunGroup, "ActionRunGroup", "Текущему", QKeySequence(Qt::CTRL | Qt::Key_O),
-         "Проинициализировать и загрузить текущий массовый диапазон масс в ДИРОН и запустить "
-         "каротаж.",
-         &TKalibrMidiChildForm::ActionRunGroupExecute},
-        {&ActionUp, "ActionUp", "Вверх", QKeySequence(),
-         "<b>Передвинуть</b> запись <br><b>вверх</b> на позицию.",
-         &TKalibrMidiChildForm::ActionUpExecute},
-        {&ActionDown, "ActionDown", "Вниз", QKeySequence(),
-         "<b>Передвинуть</b> запись <br><b>вниз</b> на позицию",
-         &TKalibrMidiChildForm::ActionDownExecute},
-        {&ActionPrintGroup, "ActionPrintGroup", "Отобразить", QKeySequence(Qt::CTRL | Qt::Key_P),
-         "Вывести спектр текущего диапазона масс на график спектра.",
-         &TKalibrMidiChildForm::ActionPrintGroupExecute},
-        {&ActionClearGroup, "ActionClearGroup", "Очистить", QKeySequence(Qt::CTRL | Qt::Key_C),
-         "Скрыть спектр текущего массового диапазона.",
-         &TKalibrMidiChildForm::ActionClearGroupExecute},
-        {&ActionBrashAll, "ActionBrashAll", "Отобразить все спектры", QKeySequence(), "",
-         &TKalibrMidiChildForm::ActionBrashAllExecute},
-        {&ActionClearAll, "ActionClearAll", "Очистить все спектры", QKeySequence(), "",
-         &TKalibrMidiChildForm::ActionClearAllExecute},
-    };
-    for (const ActionRow& row : rows) {
-        auto* action = new QAction(QString::fromUtf8(row.caption), this);
-        action->setObjectName(QLatin1String(row.name));
-        action->setShortcut(row.shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        SetHint(action, QString::fromUtf8(row.hint));
-        connect(action, &QAction::triggered, this, row.execute);
-        addAction(action);
-        *row.action = action;
-    }
+    CreateActionTable<TKalibrMidiChildForm>(
+        this,
+        {
+            {&ActionNew, "ActionNew", "Создать ", QKeySequence(Qt::CTRL | Qt::Key_Insert),
+             "Создать новый диапазон масс для каротажа.", &TKalibrMidiChildForm::ActionNewExecute},
+            {&ActionSetup, "ActionSetup", "Изменить", QKeySequence(Qt::CTRL | Qt::Key_S),
+             "Сохранить изменения в текущего диапазона масс.",
+             &TKalibrMidiChildForm::ActionSetupExecute},
+            {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete),
+             "Удалить диапазон масс.", &TKalibrMidiChildForm::ActionDeleteExecute},
+            {&ActionRunAll, "ActionRunAll", "Всем", QKeySequence(Qt::CTRL | Qt::Key_A),
+             "Проинициализировать и загрузить  все массовые диапазоны масс в ДИРОН и запустить "
+             "каротаж.",
+             &TKalibrMidiChildForm::ActionRunAllExecute},
+            {&ActionRunGroup, "ActionRunGroup", "Текущему", QKeySequence(Qt::CTRL | Qt::Key_O),
+             "Проинициализировать и загрузить текущий массовый диапазон масс в ДИРОН и запустить "
+             "каротаж.",
+             &TKalibrMidiChildForm::ActionRunGroupExecute},
+            {&ActionUp, "ActionUp", "Вверх", QKeySequence(),
+             "<b>Передвинуть</b> запись <br><b>вверх</b> на позицию.",
+             &TKalibrMidiChildForm::ActionUpExecute},
+            {&ActionDown, "ActionDown", "Вниз", QKeySequence(),
+             "<b>Передвинуть</b> запись <br><b>вниз</b> на позицию",
+             &TKalibrMidiChildForm::ActionDownExecute},
+            {&ActionPrintGroup, "ActionPrintGroup", "Отобразить",
+             QKeySequence(Qt::CTRL | Qt::Key_P),
+             "Вывести спектр текущего диапазона масс на график спектра.",
+             &TKalibrMidiChildForm::ActionPrintGroupExecute},
+            {&ActionClearGroup, "ActionClearGroup", "Очистить", QKeySequence(Qt::CTRL | Qt::Key_C),
+             "Скрыть спектр текущего массового диапазона.",
+             &TKalibrMidiChildForm::ActionClearGroupExecute},
+            {&ActionBrashAll, "ActionBrashAll", "Отобразить все спектры", QKeySequence(), "",
+             &TKalibrMidiChildForm::ActionBrashAllExecute},
+            {&ActionClearAll, "ActionClearAll", "Очистить все спектры", QKeySequence(), "",
+             &TKalibrMidiChildForm::ActionClearAllExecute},
+        });
 }
 
 void TKalibrMidiChildForm::BuildPopupMenu() {
@@ -536,7 +505,7 @@ void TKalibrMidiChildForm::ShowRangeInSeries(int series, int range, int firstCod
 void TKalibrMidiChildForm::GrafUpdateTimerTimer() {
     if (!chart_)
         return;
-    ChartLocked locked(chart_);
+    TChartLocked locked(chart_);
     grafUpdateTimer_->stop();
     for (int s = kLiveSeries; s < kLiveSeries + kSeriesPerBlock; ++s)
         chart_->ClearSeries(s);
@@ -566,7 +535,7 @@ void TKalibrMidiChildForm::ActionBrashAllExecute() {
     TActionGuard running(ActionBrashAll);
     if (!chart_)
         return;
-    ChartLocked locked(chart_);
+    TChartLocked locked(chart_);
     const int count = std::min(KarotCount(), kSeriesPerBlock);
     for (int k = 0; k < count; ++k)
         ShowRangeInSeries(kGroupSeries + k, k, 1);
@@ -576,7 +545,7 @@ void TKalibrMidiChildForm::ActionClearAllExecute() {
     TActionGuard running(ActionClearAll);
     if (!chart_)
         return;
-    ChartLocked locked(chart_);
+    TChartLocked locked(chart_);
     for (int s = kGroupSeries; s < kGroupSeries + kSeriesPerBlock; ++s)
         chart_->ClearSeries(s);
 }
