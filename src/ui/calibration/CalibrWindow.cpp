@@ -18,6 +18,7 @@
 #include "ui/spectrum/ChartLocked.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
+#include "ui/widgets/FieldEditors.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -46,41 +47,11 @@ constexpr int kEditWidth = 68;
 constexpr int kDragThreshold = 5;
 
 QLabel* MakeCaption(QWidget* parent, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    label->setWordWrap(false);
-    // Three short lines over each 68-pixel field, in the small type of the captions.
-    QFont font = label->font();
-    font.setPixelSize(10);
-    label->setFont(font);
-    label->setFixedWidth(kEditWidth);
-    return label;
+    return MakeFieldCaption(parent, text, kEditWidth);
 }
 
-QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum, double maximum,
-                               double step, int decimals, double initial) {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setDecimals(decimals);
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(step);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
+template <typename Edit> Edit* FixedWidth(Edit* edit) {
     edit->setFixedWidth(kEditWidth);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
-QSpinBox* MakeIntegerEdit(QWidget* parent, const char* name, int minimum, int maximum, int step,
-                          int initial) {
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(step);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
-    edit->setFixedWidth(kEditWidth);
-    edit->setAlignment(Qt::AlignRight);
     return edit;
 }
 
@@ -172,15 +143,16 @@ void TCalibrMidiChildForm::BuildEditFields() {
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(2);
 
-    startMass_ = MakeDoubleEdit(fields, "RxSpinEdit7", 0.05, 200, 0.05, 2, 1);
-    startAmplitude_ = MakeDoubleEdit(fields, "RxSpinEdit2", 0.00061, 2.5, 0.0001, 4, 1);
-    endMass_ = MakeDoubleEdit(fields, "RxSpinEdit3", 1.05, 200, 0.05, 2, 2);
-    endAmplitude_ = MakeDoubleEdit(fields, "RxSpinEdit4", 0.0006, 2.5, 0.0001, 4, 2);
-    lambda_ = MakeDoubleEdit(fields, "RxSpinEdit5", 0.1, 2, 0.001, 3, 0.164);
-    delayTime_ = MakeDoubleEdit(fields, "RxSpinEdit11", 0.015, 50, 0.001, 3, 2);
-    registrationTime_ = MakeDoubleEdit(fields, "RxSpinEdit13", 0.3, 255000, 0.001, 3, 0.3);
-    visualResolution_ = MakeIntegerEdit(fields, "RxSpinEdit1", 1024, 4096, 1024, 1024);
-    baseIncrement_ = MakeIntegerEdit(fields, "RxSpinEdit6", -100, 100, 1, -100);
+    startMass_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit7", 0.05, 200, 0.05, 2, 1));
+    startAmplitude_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit2", 0.00061, 2.5, 0.0001, 4, 1));
+    endMass_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit3", 1.05, 200, 0.05, 2, 2));
+    endAmplitude_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit4", 0.0006, 2.5, 0.0001, 4, 2));
+    lambda_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit5", 0.1, 2, 0.001, 3, 0.164));
+    delayTime_ = FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit11", 0.015, 50, 0.001, 3, 2));
+    registrationTime_ =
+        FixedWidth(MakeDoubleEdit(fields, "RxSpinEdit13", 0.3, 255000, 0.001, 3, 0.3));
+    visualResolution_ = FixedWidth(MakeIntegerEdit(fields, "RxSpinEdit1", 1024, 4096, 1024, 1024));
+    baseIncrement_ = FixedWidth(MakeIntegerEdit(fields, "RxSpinEdit6", -100, 100, 1, -100));
     groupColor_ = new TColorPickerButton(fields);
     groupColor_->setObjectName(QStringLiteral("JvOfficeColorButton1"));
     groupColor_->setFixedSize(kEditWidth, startMass_->sizeHint().height());

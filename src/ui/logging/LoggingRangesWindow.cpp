@@ -16,6 +16,7 @@
 #include "ui/spectrum/ChartLocked.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
+#include "ui/widgets/FieldEditors.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -42,29 +43,6 @@ const QString kCaption = QStringLiteral("Каротаж");
 constexpr int kSeriesPerBlock = kGroupSeriesCount;
 constexpr int kGroupSeries = kKarotGroupSeries;
 constexpr int kLiveSeries = kTempGroupSeries;
-
-QLabel* MakeCaption(QWidget* parent, const QString& text, int width) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    QFont font = label->font();
-    font.setPixelSize(10);
-    label->setFont(font);
-    label->setFixedWidth(width);
-    return label;
-}
-
-QDoubleSpinBox* MakeFloatEdit(QWidget* parent, const char* name, double minimum, double maximum,
-                              double step, int decimals, double initial) {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setDecimals(decimals);
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(step);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
 
 QComboBox* MakeChoice(QWidget* parent, const char* name) {
     auto* combo = new QComboBox(parent);
@@ -169,15 +147,9 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(2);
 
-    startMass_ = MakeFloatEdit(panel, "RxSpinEdit8", 0.05, 200, 0.05, 2, 1);
-    endMass_ = MakeFloatEdit(panel, "RxSpinEdit9", 1.05, 2001, 0.05, 2, 1.05);
-    resolution_ = new QSpinBox(panel);
-    resolution_->setObjectName(QStringLiteral("RxSpinEdit7"));
-    resolution_->setRange(1024, 4096);
-    resolution_->setSingleStep(1024);
-    resolution_->setValue(1024);
-    resolution_->setKeyboardTracking(false);
-    resolution_->setAlignment(Qt::AlignRight);
+    startMass_ = MakeDoubleEdit(panel, "RxSpinEdit8", 0.05, 200, 0.05, 2, 1);
+    endMass_ = MakeDoubleEdit(panel, "RxSpinEdit9", 1.05, 2001, 0.05, 2, 1.05);
+    resolution_ = MakeIntegerEdit(panel, "RxSpinEdit7", 1024, 4096, 1024, 1024);
     name_ = new QLineEdit(QStringLiteral("Нет"), panel);
     name_->setObjectName(QStringLiteral("Edit1"));
     name_->setMaxLength(TKarrotData::kNameSize);
@@ -187,7 +159,7 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
     color_ = new TColorPickerButton(panel);
     color_->setObjectName(QStringLiteral("JvOfficeColorButton1"));
     color_->setFixedHeight(startMass_->sizeHint().height());
-    embedding_ = MakeFloatEdit(panel, "RxSpinEdit1", 0.001, 100, 0.01, 3, 1);
+    embedding_ = MakeDoubleEdit(panel, "RxSpinEdit1", 0.001, 100, 0.01, 3, 1);
     inKarot_ = MakeChoice(panel, "ComboBox1");
     inSum_ = MakeChoice(panel, "ComboBox2");
 
@@ -221,7 +193,7 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
     };
     for (const Field& field : table) {
         const int width = grid_->columnWidth(field.column);
-        layout->addWidget(MakeCaption(panel, QString::fromUtf8(field.caption), width), 0,
+        layout->addWidget(MakeFieldCaption(panel, QString::fromUtf8(field.caption), width), 0,
                           field.column);
         if (field.control) {
             field.control->setFixedWidth(width);

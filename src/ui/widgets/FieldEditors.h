@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+class QWidget;
+
+// The editors of a window's row of table fields and the small captions over them.
+
+// A caption of two or three short lines over a field `width` pixels wide.
+QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width);
+
+// Spin edits with their designer name, limits, step and initial value; a typed value counts when
+// confirmed (Enter, or an action that takes the typed values).
+QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum, double maximum,
+                               double step, int decimals, double initial);
+QSpinBox* MakeIntegerEdit(QWidget* parent, const char* name, int minimum, int maximum, int step,
+                          int initial);
