@@ -654,6 +654,7 @@ void TMainMidiForm::CreateKarotChartWindow() {
     menuKarot_->addSeparator();
     menuKarot_->addAction(data->ActionOpenKarotData);
     menuKarot_->addAction(data->ActionExportKarotCsv);
+    menuKarot_->addAction(data->ActionExportKarotLas);
     connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
 }
 
