@@ -65,9 +65,10 @@ bool RowValues(TPpmCsvReader& reader, const QList<TCurveColumn>& columns, double
     for (qsizetype k = 0; k < columns.size(); ++k) {
         const QByteArrayView cell = reader.Field(columns[k].Column);
         if (!PpmCellValue(cell, values[k])) {
-            reader.Fail(QStringLiteral("%1 holds \"%2\", not a number")
-                            .arg(QLatin1String(columns[k].Curve->Column),
-                                 QString::fromUtf8(cell.first(std::min<qsizetype>(cell.size(), 40)))));
+            reader.Fail(
+                QStringLiteral("%1 holds \"%2\", not a number")
+                    .arg(QLatin1String(columns[k].Curve->Column),
+                         QString::fromUtf8(cell.first(std::min<qsizetype>(cell.size(), 40)))));
             return false;
         }
     }

@@ -141,7 +141,8 @@ bool TPpmCsvReader::ReadRow() {
     }
     if (!PpmTimeSeconds(fields_[0], seconds_)) {
         Fail(QStringLiteral("\"%1\" is not a time with its offset (2026-12-16T20:50:27+03:00)")
-                 .arg(QString::fromUtf8(fields_[0].first(std::min<qsizetype>(fields_[0].size(), 40)))));
+                 .arg(QString::fromUtf8(
+                     fields_[0].first(std::min<qsizetype>(fields_[0].size(), 40)))));
         return false;
     }
     return true;
