@@ -151,8 +151,9 @@ private slots:
         QCOMPARE(las.Curves[1].Description, QStringLiteral("Метан; CH4"));
         QCOMPARE(las.Curves[2].Description, QStringLiteral("Этан"));
         QCOMPARE(las.Rows.size(), size_t(kCycles));
-        for (const auto& row : las.Rows)
-            QVERIFY2(row[1] > row[2], qPrintable(QStringLiteral("%1 %2").arg(row[1]).arg(row[2])));
+        for (int k = 1; k < kCycles; ++k) // the first cycle comes before a whole board pass
+            QVERIFY2(las.Rows[k][1] > las.Rows[k][2],
+                     qPrintable(QStringLiteral("%1 %2").arg(las.Rows[k][1]).arg(las.Rows[k][2])));
 
         const TLasFile ppm = ReadLas(ReadFile(dir.filePath(QStringLiteral("скважина.ppm.las"))));
         QVERIFY2(ppm.Error.isEmpty(), qPrintable(ppm.Error));
