@@ -109,22 +109,35 @@ bool TPpmCsvReader::ReadHeader() {
 }
 
 bool TPpmCsvReader::ReadRow() {
+    // One buffer for every line: a run of a month has 1.7 million of them.
+    constexpr qint64 kLongestLine = 64 * 1024;
+    if (lineBuffer_.size() < kLongestLine)
+        lineBuffer_.resize(kLongestLine);
+    qint64 length = 0;
     for (;;) {
         if (in_.atEnd()) {
             atEnd_ = true;
             return false;
         }
-        lineBuffer_ = in_.readLine();
+        length = in_.readLine(lineBuffer_.data(), kLongestLine);
         ++line_;
-        if (lineBuffer_.endsWith('\n'))
-            lineBuffer_.chop(1);
-        if (lineBuffer_.endsWith('\r'))
-            lineBuffer_.chop(1);
-        if (!lineBuffer_.isEmpty())
+        if (length < 0) {
+            Fail(QStringLiteral("read error (%1)").arg(in_.errorString()));
+            return false;
+        }
+        if (length == kLongestLine - 1 && lineBuffer_[length - 1] != '\n' && !in_.atEnd()) {
+            Fail(QStringLiteral("longer than %1 bytes").arg(kLongestLine - 1));
+            return false;
+        }
+        if (length > 0 && lineBuffer_[length - 1] == '\n')
+            --length;
+        if (length > 0 && lineBuffer_[length - 1] == '\r')
+            --length;
+        if (length > 0)
             break;
     }
     fields_.clear();
-    const QByteArrayView text(lineBuffer_);
+    const QByteArrayView text(lineBuffer_.constData(), length);
     qsizetype from = 0;
     for (;;) {
         const qsizetype comma = text.indexOf(',', from);
