@@ -119,6 +119,9 @@ int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& we
 
     TLasExport result;
     if (outFile.isEmpty()) {
+#ifdef Q_OS_WIN
+        _setmode(_fileno(stdout), _O_BINARY); // LF line ends as written
+#endif
         QFile out;
         if (!out.open(stdout, QIODevice::WriteOnly)) {
             PrintError(QStringLiteral("standard output cannot be written"));
