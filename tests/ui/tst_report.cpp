@@ -166,7 +166,9 @@ private slots:
 void TestReport::dialogDefaults() {
     MakeDialog();
     QCOMPARE(dialog_->windowTitle(), u"Формирование отчета."_qs);
-    QCOMPARE(dialog_->size(), QSize(333, 435));
+    // The design's size, wider only where a text needs the room (tst_texts_fit).
+    QVERIFY(dialog_->width() >= 333 && dialog_->width() < 333 + 40);
+    QCOMPARE(dialog_->height(), 435);
     QCOMPARE(dialog_->Edit1()->text(), u"Введите  название отчета."_qs);
     QCOMPARE(dialog_->Edit1()->maxLength(), 40);
     QCOMPARE(dialog_->RichEdit1()->toPlainText(), u"отсутствует."_qs);

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 TSetupReportForm* SetupReportForm = nullptr;
@@ -82,8 +83,10 @@ QStringList GridRowTexts(const QTableWidget& grid, int row) {
 TSetupReportForm::TSetupReportForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SetupReportForm"));
     setWindowTitle(QStringLiteral("Формирование отчета."));
-    setFixedSize(333, 435);
     BuildControls();
+    // The design's size, wider or taller only where the texts need the room.
+    const QSize needed = minimumSizeHint();
+    setFixedSize(std::max(333, needed.width()), std::max(435, needed.height()));
     PreviewReport = [this](TReportMidiChildForm& form) { form.Preview(this); };
     AskPdfFileName = [this](const QString& proposed) {
         return AskPdfFileNameInDialog(this, proposed);
