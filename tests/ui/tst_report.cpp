@@ -15,6 +15,7 @@
 #include "ui/report/ReportChart.h"
 #include "ui/report/ReportSetupDialog.h"
 #include "ui/report/ReportWindow.h"
+#include "ui/shell/DironApplication.h"
 
 #include "FakeStatusPanels.h"
 
@@ -439,5 +440,9 @@ void TestReport::failedPdfLeavesNoFile() {
     QVERIFY(QDir(dir_->path()).entryList(QDir::Files).isEmpty());
 }
 
-QTEST_MAIN(TestReport)
+int main(int argc, char* argv[]) {
+    TDironApplication app(argc, argv); // the program's font, which the dialog's size is for
+    TestReport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_report.moc"
