@@ -84,9 +84,8 @@ TSetupReportForm::TSetupReportForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SetupReportForm"));
     setWindowTitle(QStringLiteral("Формирование отчета."));
     BuildControls();
-    // The design's size, wider or taller only where the texts need the room.
-    const QSize needed = minimumSizeHint();
-    setFixedSize(std::max(333, needed.width()), std::max(435, needed.height()));
+    // The design's size, wider only where a check box's text needs the room.
+    setFixedSize(std::max(333, minimumSizeHint().width()), 435);
     PreviewReport = [this](TReportMidiChildForm& form) { form.Preview(this); };
     AskPdfFileName = [this](const QString& proposed) {
         return AskPdfFileNameInDialog(this, proposed);

@@ -19,8 +19,8 @@ private:
     int& count_;
 };
 
-// The button nobody pressed that is safe to press: No where there is one, else the box's
-// escape button, Ok or Cancel.
+// The button that is safe to press for whoever is not there: No where there is one, else
+// Cancel, else Ok, else the box's escape button.
 QAbstractButton* SafeButton(QMessageBox& box) {
     for (QMessageBox::StandardButton b : {QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok}) {
         if (QAbstractButton* button = box.button(b))
