@@ -17,8 +17,8 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text) {
         item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         item->setTextAlignment(column == kColGas || column == kColFlag
-                                   ? int(Qt::AlignLeft | Qt::AlignVCenter)
-                                   : int(Qt::AlignRight | Qt::AlignVCenter));
+                                   ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter)
+                                   : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         grid.setItem(row, column, item);
     }
     item->setText(text);
