@@ -5,8 +5,9 @@
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/gaz/GazAppend.h"
+#include "core/gaz/GazRecord.h"
 #include "core/link/CodePackage.h"
-#include "core/logging/GazRecord.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <csignal>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -94,18 +94,6 @@ QByteArray ReadData() {
 TGazRecord RecordAt(const QByteArray& data, int k) {
     return DecodeGazRecord(data.constData() + k * kGazRecordSize);
 }
-
-// Answers every box after running the given cycles, as the timer does while a modal box waits.
-class BoxWithCycles : public RecordingMessageService {
-public:
-    MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override {
-        RecordingMessageService::Show(kind, caption, text);
-        if (whileOpen)
-            whileOpen();
-        return MessageAnswer::Ok;
-    }
-    std::function<void()> whileOpen;
-};
 
 } // namespace
 
@@ -283,29 +271,51 @@ private slots:
         QCOMPARE(KarotWindow(0)[0], 0.0f);
     }
 
-    // A data file that cannot be opened: the status text at every cycle, one box however many
-    // cycles the timer runs while it is open, and the chart and grid going on.
+    // A data file that cannot be opened: the status text at every cycle, one box that stands
+    // without holding the cycles up, the chart and grid going on, the write tried again at every
+    // cycle; once the box is closed, the next failure shows a box again.
     void unopenableFileShowsOneBoxAtATime() {
         QVERIFY(AddRange("a", 100));
         CreateKarotDataFile(chart_, kNewYear);
-        QVERIFY(QFile::remove(WorkFilePath(KarotFileName())));
+        const QString path = WorkFilePath(KarotFileName());
+        QVERIFY(QFile::remove(path));
         QVERIFY(QDir(dir_->path()).mkdir(KarotFileName()));
 
-        BoxWithCycles boxes;
-        InstallMessageService(&boxes);
-        boxes.whileOpen = [this] {
-            for (int k = 0; k < 2; ++k)
-                KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        };
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        InstallMessageService(nullptr);
-
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes[0].kind, MessageKind::Plain);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Невозможно создать файл"));
+        ScopedMessageRecorder messages;
+        for (int k = 0; k < 3; ++k)
+            KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        QCOMPARE(messages.recorder.boxes.size(), 1);
+        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Plain);
+        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Невозможно создать файл"));
+        QVERIFY(!messages.recorder.boxes[0].blocking);
+        QCOMPARE(messages.recorder.OpenBoxCount(), 1);
         QCOMPARE(view_.statusTexts, QStringList(3, "Сбой записи данных в файл каротажа!"));
         QCOMPARE(chart_.series[0].size(), size_t(3));
         QCOMPARE(view_.cellWrites, 6);
+
+        // Writable again while the box stands: the next cycle's record is written.
+        QVERIFY(QDir(dir_->path()).rmdir(KarotFileName()));
+        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        QCOMPARE(ReadData().size(), kGazRecordSize);
+        QCOMPARE(view_.statusTexts.size(), 3);
+
+        messages.recorder.CloseOpenBoxes();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir_->path()).mkdir(KarotFileName()));
+        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        QCOMPARE(messages.recorder.boxes.size(), 2);
+    }
+
+    // A record that was written whole stays when the disk does not confirm it.
+    void failedSyncKeepsTheRecord() {
+        const QString path = dir_->filePath("sync.gaz");
+        const QByteArray record(kGazRecordSize, '\x11');
+        QCOMPARE(AppendGazRecord(path, record), TGazAppendResult::Written);
+        QCOMPARE(AppendGazRecord(path, record, [](QFile&) { return false; }),
+                 TGazAppendResult::NotSynced);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), record + record);
     }
 
     void createFailureShowsBox() {

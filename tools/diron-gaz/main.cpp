@@ -4,9 +4,9 @@
 // Exit codes: 0 done, 1 unreadable or malformed input (or the output cannot be written),
 // 2 usage.
 
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazReader.h"
-#include "core/logging/GazSummary.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazReader.h"
+#include "core/gaz/GazSummary.h"
 #include "core/logging/KarotNames.h"
 
 #include <QCommandLineParser>

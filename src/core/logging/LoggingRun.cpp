@@ -1,11 +1,11 @@
 #include "core/logging/LoggingRun.h"
 
 #include "core/calibration/CalibrPoints.h"
-#include "core/files/FileSync.h"
 #include "core/files/WorkDir.h"
+#include "core/gaz/GazAppend.h"
+#include "core/gaz/GazRecord.h"
 #include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
-#include "core/logging/GazRecord.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/spectrum/ChartLock.h"
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -44,7 +45,8 @@ struct RunState {
     float Total = 0.0f;
     QString FileName;
     bool Running = false;
-    bool WriteBoxOpen = false;
+    // Shared with the box's closing, which may come after the run has gone.
+    std::shared_ptr<bool> WriteBoxOpen = std::make_shared<bool>(false);
     std::function<void(bool)> TimerSwitch;
 };
 
@@ -65,26 +67,6 @@ double DayCount(const QDateTime& at) {
            double(at.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-enum class WriteResult { Written, CannotOpen, Failed };
-
-// Appends one record and syncs it to the disk. A file that ends in part of a record (a crash
-// during an earlier write) is first cut back to its whole records, so that every record stays
-// at its place; a write that fails is cut back off the same way.
-WriteResult AppendRecord(const QString& path, const QByteArray& record) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        return WriteResult::CannotOpen;
-    const qint64 size = file.size();
-    const qint64 whole = size - size % kGazRecordSize;
-    if (whole != size && !(file.resize(whole) && file.seek(whole)))
-        return WriteResult::Failed;
-    if (file.write(record) == record.size() && SyncFileToDisk(file))
-        return WriteResult::Written;
-    if (file.size() != whole)
-        file.resize(whole);
-    return WriteResult::Failed;
-}
-
 void WriteCycleRecord(TKarotRunView& view, const QDateTime& now) {
     std::array<float, kGazPercentSlots> percents{};
     const int recorded = std::min(KarotCount(), kGazPercentSlots);
@@ -92,15 +74,15 @@ void WriteCycleRecord(TKarotRunView& view, const QDateTime& now) {
         percents[size_t(n)] = KarotPercent(n);
     const QByteArray record = EncodeGazRecord(MakeGazRecord(now, percents.data(), recorded));
 
-    const WriteResult result = AppendRecord(WorkFilePath(State().FileName), record);
-    if (result == WriteResult::Written)
+    const TGazAppendResult result = AppendGazRecord(WorkFilePath(State().FileName), record);
+    if (result == TGazAppendResult::Written)
         return;
     view.SetStatusText(kKarotWriteFailedText);
-    if (result == WriteResult::CannotOpen && !State().WriteBoxOpen) {
-        // The timer goes on firing while the box is open; those cycles show no box of their own.
-        State().WriteBoxOpen = true;
-        ShowPlain(kKarotCaption, kCannotOpenDataFile);
-        State().WriteBoxOpen = false;
+    if (result == TGazAppendResult::CannotOpen && !*State().WriteBoxOpen) {
+        // The box stands while the cycles go on; they show no box of their own until it closes.
+        *State().WriteBoxOpen = true;
+        Messages().ShowNonBlocking(MessageKind::Plain, kKarotCaption, kCannotOpenDataFile,
+                                   [open = State().WriteBoxOpen] { *open = false; });
     }
 }
 

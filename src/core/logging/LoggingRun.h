@@ -118,9 +118,10 @@ bool SmoothKarotIntensity(int index, int n, bool dropExtremes);
 
 // One logging cycle at the moment now (see the top of this file). The settings are read afresh
 // at every cycle. When the data file cannot be opened, the status text comes every cycle and the
-// box "Невозможно создать файл" at most once at a time: cycles that run while it is open (the
-// timer goes on firing inside a modal box) show none. A record is appended whole and synced to
-// the disk; a write cut short is cut back off, so the file always holds whole records.
+// box "Невозможно создать файл" at most once at a time, without blocking: the cycles go on while
+// it stands, each trying the file again, and show no box of their own. A record is appended
+// whole and synced to the disk; a write cut short is cut back off, so the file always holds
+// whole records. A record whose sync fails stays in the file, with the status text.
 void KarotCycle(TCodePackage& package, TKarotChartSink& chart, TKarotRunView& view,
                 const TLoggingCycleSettings& settings,
                 const QDateTime& now = QDateTime::currentDateTime());

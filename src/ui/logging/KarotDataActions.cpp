@@ -1,9 +1,9 @@
 #include "ui/logging/KarotDataActions.h"
 
 #include "core/files/WorkDir.h"
-#include "core/logging/GazChartPlot.h"
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazRemarks.h"
+#include "core/gaz/GazChartPlot.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazRemarks.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"

@@ -410,18 +410,20 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     EnableRunActions(false);
     if (calibr_)
         calibr_->GrafUpdateTimer()->stop();
-    // The run actions come back whatever happens below, an exception included.
+    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
+    // board with the event loop running, and the status text below lets events through too; a
+    // cycle then would find no data file yet. Cycles wait until the file exists, and the first
+    // comes one period after it. The run actions come back and the cycles are let through
+    // whatever happens below, an exception included.
     struct Reenable {
         TKalibrMidiChildForm* form;
-        ~Reenable() { form->EnableRunActions(true); }
+        ~Reenable() {
+            form->startingRun_ = false;
+            form->EnableRunActions(true);
+        }
     } reenable{this};
-
-    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
-    // board with the event loop running; a cycle then would find no data file yet. Cycles wait
-    // for the file, and the first comes one period after it.
     startingRun_ = true;
     StartKarot(index);
-    startingRun_ = false;
     // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
     // data file is begun (a failed start leaves it empty, as the timer stays off).
     SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
@@ -429,6 +431,7 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     grafUpdateTimer_->start();
     if (karotChart_)
         CreateKarotDataFile(*karotChart_);
+    startingRun_ = false;
     if (timer1_->isActive())
         timer1_->start();
 }
