@@ -51,11 +51,13 @@ class RecordingCommands : public MainScanCommands {
 public:
     void ExecuteTerminateAll() override {
         ++terminateAll;
-        StopKarot();
+        if (window)
+            window->Run().Stop();
     }
     void SetDataLoaded() override { dataLoaded = true; }
     void ExecuteStart() override { ++starts; }
 
+    TKalibrMidiChildForm* window = nullptr;
     int terminateAll = 0;
     int starts = 0;
     bool dataLoaded = false;
@@ -138,6 +140,7 @@ class TestLoggingRangesWindow : public QObject {
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
         window_ = std::make_unique<TKalibrMidiChildForm>(*instrument_, *panels_, *commands_);
         window_->SetChartWindow(chart_.get());
+        commands_->window = window_.get();
         QCOMPARE(KarotCount(), ranges);
     }
 
@@ -358,7 +361,7 @@ private slots:
         QCOMPARE(panels_->scanTexts, QStringList{"Каротаж всех групп"});
         QCOMPARE(boxes.recorder.boxes.size(), 1); // the initialisation's
         const QStringList files = QDir(dir_->path()).entryList({"*.gaz"}, QDir::Files);
-        QCOMPARE(files, QStringList{KarotFileName()});
+        QCOMPARE(files, QStringList{window_->Run().FileName()});
         QCOMPARE(FileBytes(files.first()).size(), 0);
         QCOMPARE(logging.PointCount(0), 0);
     }

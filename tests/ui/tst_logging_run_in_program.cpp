@@ -7,6 +7,7 @@
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
+#include "core/logging/CycleOutput.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -49,6 +50,18 @@ QList<QMessageBox*> BoxesShowing(const QString& text) {
     }
     return boxes;
 }
+
+// An output of the run that only counts the results it gets.
+class CountingOutput : public TKarotCycleOutput {
+public:
+    explicit CountingOutput(QList<int>& ranges) : ranges_(ranges) {}
+    void Take(const TKarotCycleResult& result) override {
+        ranges_ << (result.Package ? int(result.Ranges.size()) : -1);
+    }
+
+private:
+    QList<int>& ranges_;
+};
 
 qint64 FileSize(const QString& path) {
     QFile file(path);
@@ -121,13 +134,16 @@ private slots:
     }
 
     // "Всем" started, the cycle driven once per complete pass of the board. The .gaz file holds
-    // one record per cycle with methane the largest share, the logging chart and the grid follow.
+    // one record per cycle with methane the largest share, the logging chart and the grid follow,
+    // and an output added to the run gets every cycle's result with the code package.
     void runAllInTheMainWindow() {
         OpenProgram();
         if (QTest::currentTestFailed())
             return;
         TMainMidiForm& main = *main_;
         TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        QList<int> results;
+        karot->Run().AddOutput(std::make_unique<CountingOutput>(results));
         // The cycles are driven by hand below, one per complete pass of the board.
         karot->SetCyclePeriod(24 * 3600 * 1000);
         karot->ActionRunAll->trigger();
@@ -137,7 +153,7 @@ private slots:
         QVERIFY(karot->Timer1()->isActive());
         QVERIFY(karot->GrafUpdateTimer()->isActive());
         QCOMPARE(main.StatusBar2->PanelText(kScanTextPanel), QStringLiteral("Каротаж всех групп"));
-        const QString dataFile = WorkFilePath(KarotFileName());
+        const QString dataFile = WorkFilePath(karot->Run().FileName());
         QVERIFY(QFile::exists(dataFile));
 
         TCodePackage& package = main.Instrument().Package;
@@ -147,6 +163,7 @@ private slots:
             karot->Timer1Timer();
         }
         main.ActionTerminateAll->trigger();
+        QCOMPARE(results, QList<int>(kCycles, 3));
         QVERIFY(!karot->Timer1()->isActive());
         QVERIFY(!karot->GrafUpdateTimer()->isActive());
         QVERIFY(!main.Instrument().Scan.PollingActive());
@@ -202,7 +219,7 @@ private slots:
         karot->SetCyclePeriod(150);
         karot->ActionRunAll->trigger();
         QVERIFY(karot->Timer1()->isActive());
-        const QString name = KarotFileName();
+        const QString name = karot->Run().FileName();
         const QString dataFile = WorkFilePath(name);
         QVERIFY(QFile::remove(dataFile));
         QVERIFY(QDir(dir_->path()).mkdir(name));

@@ -1,5 +1,6 @@
 #include "ui/logging/LoggingRangesWindow.h"
 
+#include "core/logging/KarotOutputs.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
@@ -90,15 +91,9 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
     grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
     connect(grafUpdateTimer_, &QTimer::timeout, this, &TKalibrMidiChildForm::GrafUpdateTimerTimer);
-    // StartKarotTimer and StopKarot switch Timer1 wherever they are called from.
-    SetKarotTimerSwitch([timer = QPointer<QTimer>(timer1_)](bool on) {
-        if (!timer)
-            return;
-        if (on)
-            timer->start();
-        else
-            timer->stop();
-    });
+    run_ = std::make_unique<TKarotRun>(timer1_);
+    AddKarotOutputs(*run_, karotChart_, *this);
+    SetProgramKarotRun(run_.get());
 
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { GridCellSelected(row); });
@@ -113,8 +108,8 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
 }
 
 TKalibrMidiChildForm::~TKalibrMidiChildForm() {
-    StopKarot();
-    SetKarotTimerSwitch({});
+    run_->Stop();
+    SetProgramKarotRun(nullptr);
     grafUpdateTimer_->stop();
     SaveMovedOrder();
 }
@@ -386,8 +381,8 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
     start.BoardCaption = kKarotCaption;
     start.InitFailureText = kKarotInitFailedText;
     start.LoadFailureText = kKarotLoadFailedText;
-    start.BeforeStart = [] {
-        StartKarotTimer();
+    start.BeforeStart = [this] {
+        run_->Start();
         ZeroKarotPercents();
     };
     start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
@@ -430,7 +425,7 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
                             : QStringLiteral("Каротаж группы"));
     grafUpdateTimer_->start();
     if (karotChart_)
-        CreateKarotDataFile(*karotChart_);
+        run_->CreateDataFile(*karotChart_);
     startingRun_ = false;
     if (timer1_->isActive())
         timer1_->start();
@@ -447,7 +442,7 @@ void TKalibrMidiChildForm::ActionRunGroupExecute() {
 void TKalibrMidiChildForm::CalibrStartBegins(bool allRanges) {
     // A calibration of all ranges ends the logging run before anything else.
     if (allRanges)
-        StopKarot();
+        run_->Stop();
     ActionRunGroup->setEnabled(false);
     ActionRunAll->setEnabled(false);
     grafUpdateTimer_->stop();
@@ -467,7 +462,7 @@ void TKalibrMidiChildForm::Timer1Timer() {
         return;
     const TLoggingCycleSettings settings =
         cycleSettings_ ? cycleSettings_() : TLoggingCycleSettings{};
-    KarotCycle(instrument_.Package, *karotChart_, *this, settings);
+    run_->Cycle(instrument_.Package, settings);
 }
 
 // --- Spectrum chart -----------------------------------------------------------------------
