@@ -5,7 +5,7 @@
 // written first, so they are read from the page cache; the LAS goes to a file beside them.
 #include "core/export/GazLas.h"
 #include "core/export/PpmCsvLas.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

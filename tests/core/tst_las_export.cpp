@@ -7,7 +7,7 @@
 #include "core/export/LasWellFile.h"
 #include "core/export/LasWriter.h"
 #include "core/export/PpmCsvLas.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 
 #include <QBuffer>
 #include <QFile>

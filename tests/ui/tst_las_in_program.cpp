@@ -7,7 +7,7 @@
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"

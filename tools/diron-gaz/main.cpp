@@ -10,9 +10,9 @@
 #include "core/export/GazLas.h"
 #include "core/export/LasWellFile.h"
 #include "core/export/PpmCsvLas.h"
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazReader.h"
-#include "core/logging/GazSummary.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazReader.h"
+#include "core/gaz/GazSummary.h"
 #include "core/logging/KarotNames.h"
 
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #include "core/export/GazLas.h"
 
-#include "core/logging/GazReader.h"
+#include "core/gaz/GazReader.h"
 
 #include <QFileInfo>
 

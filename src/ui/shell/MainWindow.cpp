@@ -361,7 +361,8 @@ void TMainMidiForm::ActionStopExecute() {
 void TMainMidiForm::ActionTerminateAllExecute() {
     TActionGuard guard(ActionTerminateAll);
     StopChildTimers();
-    StopKarot();
+    if (karotForm_)
+        karotForm_->Run().Stop();
     instrument_->Scan.StopPolling();
 }
 
@@ -511,7 +512,8 @@ void TMainMidiForm::ShutDown() {
         SplashStatus(QStringLiteral("Остановка калибровки..."));
         instrument_->Scan.StopPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
-        StopKarot();
+        if (karotForm_)
+            karotForm_->Run().Stop();
         SplashStatus(QStringLiteral("Остановка блока питания..."));
         if (powerForm_)
             powerForm_->Shutdown();

@@ -1,4 +1,4 @@
-#include "core/logging/GazSummary.h"
+#include "core/gaz/GazSummary.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "core/logging/GazReader.h"
+#include "core/gaz/GazReader.h"
 
 #include <cmath>
 

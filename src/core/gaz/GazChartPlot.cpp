@@ -1,4 +1,4 @@
-#include "core/logging/GazChartPlot.h"
+#include "core/gaz/GazChartPlot.h"
 
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"

@@ -1,6 +1,6 @@
-#include "core/logging/GazRemarks.h"
+#include "core/gaz/GazRemarks.h"
 
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "core/logging/GazCsv.h"
+#include "core/gaz/GazCsv.h"
 
 #include <charconv>
 

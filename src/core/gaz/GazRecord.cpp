@@ -1,4 +1,4 @@
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 
 #include "core/text/LittleEndian.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/GazReader.h"
+#include "core/gaz/GazReader.h"
 #include "core/logging/KarotChartSink.h"
 
 #include <QList>
