@@ -34,12 +34,14 @@ struct MixPeak {
 };
 
 // How one gas shows in the simulated analyser. The published values are the textbook ones
-// (electron-impact patterns of the srsinst.rga gas library, isomer ratios of published spectra,
-// total ionisation relative to nitrogen from the CRC Handbook and NASA TN D-5285; the water
-// pattern and the pentanes' sensitivity are estimates); with --ideal the instrument measures
-// exactly these. Otherwise it measures with its own: sensitivities a few % off, minor peaks a
-// few % off, the isomers' ratios a bit off, and small isotope peaks the published patterns leave
-// out (15N on 15, 13C on 17 and 45, 36Ar and 38Ar), like a real ion source.
+// (electron-impact patterns of the srsinst.rga gas library, MIT licence; total ionisation
+// relative to nitrogen from the CRC Handbook and NASA TN D-5285); the isobutane and isopentane
+// patterns are those of n-butane and n-pentane with the peaks of published isomer spectra scaled
+// by their ratios to m/z 43 (42, 29, 58; 42, 29, 57, 56, 72), and the water pattern and the
+// pentanes' sensitivity are estimates. With --ideal the instrument measures exactly these.
+// Otherwise it measures with its own: sensitivities a few % off, minor peaks a few % off, the
+// isomers' ratios a bit off, and small isotope peaks the published patterns leave out (15N on 15,
+// 13C on 17 and 45, 36Ar and 38Ar), like a real ion source.
 struct MixGasData {
     const char* Name; // as written in the mixture file: C1, iC4, CO2, ...
     double PublishedSensitivity;
