@@ -24,38 +24,48 @@ void TestStartupOptions::parsesCommandLine_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("workDir");
     QTest::addColumn<bool>("demoTable");
+    QTest::addColumn<QString>("simMix");
 
     QTest::newRow("nothing") << QStringList{"diron"} << true << 0 << false << ""
-                             << "" << false;
+                             << "" << false << "";
     QTest::newRow("simulate in a folder")
         << QStringList{"diron", "--simulate", "--workdir", "data"} << true << 0 << true << ""
-        << "data" << false;
+        << "data" << false << "";
     QTest::newRow("port by path") << QStringList{"diron", "--port", "/dev/ttyUSB0"} << true << 0
                                   << false << "/dev/ttyUSB0"
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("port by name") << QStringList{"diron", "--port=COM3"} << true << 0 << false
                                   << "COM3"
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("unknown option")
         << QStringList{"diron", "--simulat"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("port without name")
         << QStringList{"diron", "--port"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("empty folder") << QStringList{"diron", "--workdir", ""} << false << 2 << false
                                   << ""
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("stray argument") << QStringList{"diron", "data"} << false << 2 << false << ""
-                                    << "" << false;
+                                    << "" << false << "";
     QTest::newRow("simulate and port")
         << QStringList{"diron", "--simulate", "--port", "COM1"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("demo table in a folder")
         << QStringList{"diron", "--simulate", "--workdir", "data", "--demo-table"} << true << 0
         << true << ""
-        << "data" << true;
+        << "data" << true << "";
+    QTest::newRow("simulated board on a mixture")
+        << QStringList{"diron", "--simulate", "--sim-mix", "mix.txt"} << true << 0 << true << ""
+        << "" << false << "mix.txt";
+    QTest::newRow("mixture without the simulated board")
+        << QStringList{"diron", "--sim-mix", "mix.txt"} << false << 2 << false << ""
+        << "" << false << "";
+    QTest::newRow("mixture without a file")
+        << QStringList{"diron", "--simulate", "--sim-mix="} << false << 2 << false << ""
+        << "" << false << "";
     QTest::newRow("help") << QStringList{"diron", "--help"} << false << 0 << false << ""
-                          << "" << false;
+                          << "" << false << "";
 }
 
 void TestStartupOptions::parsesCommandLine() {
@@ -78,6 +88,14 @@ void TestStartupOptions::parsesCommandLine() {
     QCOMPARE(options->PortName, port);
     QCOMPARE(options->WorkDir, workDir);
     QCOMPARE(options->DemoTable, demoTable);
+    QFETCH(QString, simMix);
+    QCOMPARE(options->SimMix, simMix);
+    // The simulator gets the mixture file by its absolute path, so that it finds it whatever
+    // folder it runs in.
+    QStringList simulator{"--warm"};
+    if (!simMix.isEmpty())
+        simulator << "--mix" << QFileInfo(simMix).absoluteFilePath();
+    QCOMPARE(SimulatorArguments(*options), simulator);
 }
 
 void TestStartupOptions::launcherStartsAndStopsSimulator() {

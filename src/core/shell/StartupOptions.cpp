@@ -9,6 +9,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 #include <cstdio>
@@ -20,8 +21,8 @@ QString gStartupPortName;
 // Keeps the simulator running for as long as the application object lives.
 class SimulatorOwner : public QObject {
 public:
-    explicit SimulatorOwner(QObject* parent)
-        : QObject(parent), launcher({QStringLiteral("--warm")}) {
+    SimulatorOwner(QObject* parent, const QStringList& arguments)
+        : QObject(parent), launcher(arguments) {
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                          [this] { launcher.Stop(); });
     }
@@ -63,9 +64,16 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("demo-table"),
         QStringLiteral(
             "When the folder has no calibration table (CalibrData.dat) or no logging "
-            "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
-            "mud-gas sample, and the logging ranges of methane, ethane and propane."));
-    parser.addOptions({help, simulate, port, workDir, demoTable});
+            "ranges (ktd.dat) yet, begin with demonstration ones: five mass ranges over "
+            "m/z 12-19, 26-34, 38-46, 56-58 and 72, and the logging ranges of methane, ethane "
+            "and propane."));
+    const QCommandLineOption simMix(
+        QStringLiteral("sim-mix"),
+        QStringLiteral("With --simulate: the simulated board measures the gas mixture in <file> "
+                       "(diron-sim --mix; see diron-sim --help) instead of its synthetic "
+                       "mud-gas sample."),
+        QStringLiteral("file"));
+    parser.addOptions({help, simulate, port, workDir, demoTable, simMix});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
@@ -95,7 +103,17 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         return usageError(QStringLiteral("--workdir needs a folder"));
     if (options.Simulate && !options.PortName.isEmpty())
         return usageError(QStringLiteral("--simulate and --port exclude each other"));
+    options.SimMix = parser.value(simMix);
+    if (parser.isSet(simMix) && (options.SimMix.isEmpty() || !options.Simulate))
+        return usageError(QStringLiteral("--sim-mix needs a file and --simulate"));
     return options;
+}
+
+QStringList SimulatorArguments(const TStartupOptions& options) {
+    QStringList arguments{QStringLiteral("--warm")};
+    if (!options.SimMix.isEmpty())
+        arguments << QStringLiteral("--mix") << QFileInfo(options.SimMix).absoluteFilePath();
+    return arguments;
 }
 
 std::optional<QString> ApplyStartupOptions(int& exitCode) {
@@ -122,7 +140,8 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
 
     gStartupPortName = options->PortName;
     if (options->Simulate) {
-        auto* owner = new SimulatorOwner(QCoreApplication::instance());
+        auto* owner =
+            new SimulatorOwner(QCoreApplication::instance(), SimulatorArguments(*options));
         if (!owner->launcher.Start()) {
             std::fprintf(stderr, "diron: %s\n", qPrintable(owner->launcher.ErrorText()));
             delete owner;

@@ -10,12 +10,18 @@
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
 //   --demo-table     begin with a demonstration calibration table when the folder has none
+//   --sim-mix FILE   with --simulate: the simulated board measures the gas mixture in FILE
 struct TStartupOptions {
     bool Simulate = false;
     bool DemoTable = false;
     QString PortName;
     QString WorkDir;
+    QString SimMix;
 };
+
+// The simulator's options for a run with `options` (--simulate): a board already warm, measuring
+// the mixture file when one is given (as an absolute path: the working folder may change).
+QStringList SimulatorArguments(const TStartupOptions& options);
 
 // Parses the arguments (the program name first). On an unknown option or a bad value prints the
 // usage to stderr and returns nothing with exitCode 2; for --help prints it to stdout and
