@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include "DironVersion.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -50,7 +52,9 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         "pseudo-terminal.\nThe first line of the output is the path of the port."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
-    parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version});
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Keep a symbolic link to the port at <path>."),
          QStringLiteral("path")},
@@ -97,6 +101,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(HelpText(parser)), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-sim " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         exitCode = 0;
         return std::nullopt;
     }

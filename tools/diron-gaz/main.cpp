@@ -9,6 +9,8 @@
 #include "core/logging/GazSummary.h"
 #include "core/logging/KarotNames.h"
 
+#include "DironVersion.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -153,20 +155,35 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Write the CSV to <file> (csv; default: "
                                                    "standard output)."),
                                     QStringLiteral("file"));
-    parser.addOptions({help, ranges, output});
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version, ranges, output});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("csv or info"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the .gaz file"));
 
+    // The usage under the tool's own name, however it was started (a path, a link).
+    auto helpText = [&parser] {
+        QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        if (text.startsWith(usage) && end > 0)
+            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-gaz"));
+        return text;
+    };
     auto usageError = [&](const QString& message) {
         PrintError(message);
-        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "\n%s", qPrintable(helpText()));
         return kUsage;
     };
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(helpText()), stdout);
+        return kDone;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-gaz " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         return kDone;
     }
     const QStringList arguments = parser.positionalArguments();

@@ -65,7 +65,9 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
             "When the folder has no calibration table (CalibrData.dat) or no logging "
             "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
             "mud-gas sample, and the logging ranges of methane, ethane and propane."));
-    parser.addOptions({help, simulate, port, workDir, demoTable});
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version, simulate, port, workDir, demoTable});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
@@ -85,6 +87,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     TStartupOptions options;
+    options.ShowVersion = parser.isSet(version);
     options.Simulate = parser.isSet(simulate);
     options.DemoTable = parser.isSet(demoTable);
     options.PortName = parser.value(port);

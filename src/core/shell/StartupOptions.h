@@ -10,7 +10,9 @@
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
 //   --demo-table     begin with a demonstration calibration table when the folder has none
+//   --version        print the version and the licence and end (done by the program's main)
 struct TStartupOptions {
+    bool ShowVersion = false;
     bool Simulate = false;
     bool DemoTable = false;
     QString PortName;
