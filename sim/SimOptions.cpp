@@ -1,6 +1,10 @@
 #include "SimOptions.h"
 
+<<<<<<< HEAD
 #include "MixtureGases.h"
+=======
+#include "DironVersion.h"
+>>>>>>> package
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -67,7 +71,9 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         "pseudo-terminal.\nThe first line of the output is the path of the port."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
-    parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version});
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Keep a symbolic link to the port at <path>."),
          QStringLiteral("path")},
@@ -121,6 +127,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(HelpText(parser)), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-sim " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         exitCode = 0;
         return std::nullopt;
     }

@@ -15,6 +15,8 @@
 #include "core/gaz/GazSummary.h"
 #include "core/logging/KarotNames.h"
 
+#include "DironVersion.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -228,7 +230,9 @@ int main(int argc, char* argv[]) {
         QStringLiteral("header"),
         QStringLiteral("Take the well header from <file> of key=value lines (las)."),
         QStringLiteral("file"));
-    parser.addOptions({help, ranges, output, header});
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version, ranges, output, header});
     const QStringList wellKeys = LasWellKeys();
     QList<QCommandLineOption> wellOptions;
     for (const QString& key : wellKeys) {
@@ -240,16 +244,29 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("the .gaz file (las: or the .ppm.csv file)"));
 
+    // The usage under the tool's own name, however it was started (a path, a link).
+    auto helpText = [&parser] {
+        QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        if (text.startsWith(usage) && end > 0)
+            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-gaz"));
+        return text;
+    };
     auto usageError = [&](const QString& message) {
         PrintError(message);
-        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "\n%s", qPrintable(helpText()));
         return kUsage;
     };
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(helpText()), stdout);
+        return kDone;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-gaz " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         return kDone;
     }
     const QStringList arguments = parser.positionalArguments();
