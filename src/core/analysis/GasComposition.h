@@ -33,6 +33,7 @@ struct TGasComposition {
     double RelativeResidual = 0.0;
     double ConditionNumber = 0.0;
     std::map<int, double> Heights; // m/z -> peak height that entered the fit
+    std::map<int, double> Residuals; // m/z -> height minus the fitted model, per fitted mass
 
     const TGasValue* Find(const QString& shortName) const {
         for (const TGasValue& gas : Gases) {
