@@ -203,17 +203,18 @@ const TLibraryGas* TGasLibrary::Find(const QString& shortName) const {
 
 std::optional<TGasLibrary> ParseGasLibrary(const QByteArray& text, const QString& fileName,
                                            QString* error) {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString decoded = decoder.decode(text);
     std::optional<TFault> fault;
     TGasLibrary library;
-    if (decoder.hasError()) {
+    // A sequence cut off at the end is not always reported as an error, only replaced.
+    if (decoder.hasError() || decoded.contains(QChar::ReplacementCharacter)) {
         // The line of the first byte that is not UTF-8.
         int line = 1;
         for (const QByteArray& bytes : text.split('\n')) {
-            QStringDecoder probe(QStringDecoder::Utf8);
-            (void)probe.decode(bytes);
-            if (probe.hasError())
+            QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = probe.decode(bytes);
+            if (probe.hasError() || decoded.contains(QChar::ReplacementCharacter))
                 break;
             ++line;
         }

@@ -40,7 +40,11 @@ TNnlsResult SolveNnls(const Eigen::MatrixXd& a, const Eigen::VectorXd& b,
     std::vector<int> free;
     Eigen::VectorXd& x = result.X;
 
-    // Warm start: drop the columns that come out negative until the rest are all positive.
+    // Warm start: drop the columns that come out negative, or so small that they explain
+    // nothing but rounding, until the rest are all positive. A column dropped wrongly comes
+    // back through the search below.
+    const Eigen::VectorXd columnNorms = a.colwise().norm();
+    const double negligible = 1e-12 * b.norm();
     for (int j : options.WarmStart) {
         if (j >= 0 && j < n && !isFree[size_t(j)]) {
             isFree[size_t(j)] = 1;
@@ -51,7 +55,7 @@ TNnlsResult SolveNnls(const Eigen::MatrixXd& a, const Eigen::VectorXd& b,
     while (!free.empty()) {
         const Eigen::VectorXd z = SolveOnFree(a, b, free);
         const auto negative = std::remove_if(free.begin(), free.end(), [&](int j) {
-            if (z[j] > 0.0)
+            if (z[j] > 0.0 && z[j] * columnNorms[j] > negligible)
                 return false;
             isFree[size_t(j)] = 0;
             return true;
