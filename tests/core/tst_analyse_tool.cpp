@@ -87,7 +87,8 @@ void TestAnalyseTool::handMadeFile() {
     QCOMPARE(first[8], QByteArray());
     QCOMPARE(first[18], QByteArray("0.0000")); // total gas: hydrocarbons fitted, none found
     QVERIFY(first[19].toDouble() < 1e-8);
-    QCOMPARE(first.mid(20), (QList<QByteArray>{"55618", "1272.73", "926966", "7415.73", "12727.3"}));
+    QCOMPARE(first.mid(20),
+             (QList<QByteArray>{"55618", "1272.73", "926966", "7415.73", "12727.3"}));
     QCOMPARE(second[3], QByteArray());
     QCOMPARE(second[10], QByteArray("990000.0"));
     QCOMPARE(second[23], QByteArray());

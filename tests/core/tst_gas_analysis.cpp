@@ -13,7 +13,7 @@
 namespace {
 
 using TMixture = std::map<QString, double>; // short name -> ppm
-using THeights = std::map<int, double>;    // m/z -> height
+using THeights = std::map<int, double>;     // m/z -> height
 
 TGasLibrary ShippedLibrary() {
     return *ParseGasLibrary(DefaultGasLibraryText(), kGasLibraryFileName, nullptr);
@@ -77,10 +77,9 @@ QString CheckSane(const TGasComposition& c) {
     return QString();
 }
 
-const TMixture kMudGas = {{"C1", 10000}, {"C2", 1000},   {"C3", 500},    {"iC4", 200},
-                          {"nC4", 300},  {"iC5", 100},   {"nC5", 150},   {"CO2", 2000},
-                          {"H2S", 50},   {"N2", 770000}, {"O2", 200000}, {"Ar", 9000},
-                          {"H2O", 6700}};
+const TMixture kMudGas = {{"C1", 10000},  {"C2", 1000}, {"C3", 500},   {"iC4", 200}, {"nC4", 300},
+                          {"iC5", 100},   {"nC5", 150}, {"CO2", 2000}, {"H2S", 50},  {"N2", 770000},
+                          {"O2", 200000}, {"Ar", 9000}, {"H2O", 6700}};
 const TMixture kAir = {{"N2", 780840}, {"O2", 209460}, {"Ar", 9340}, {"CO2", 360}};
 
 } // namespace
@@ -121,7 +120,7 @@ void TestGasAnalysis::recoversSyntheticMixtures_data() {
     withAromatics["C7H8"] = 200;
     withAromatics["H2O"] -= 500;
     QTest::newRow("aromatics scanned") << withAromatics << aromatic;
-    TMixture wet = {{"C1", 40000}, {"C2", 20000}, {"C3", 15000}, {"iC4", 5000}, {"nC4", 8000},
+    TMixture wet = {{"C1", 40000}, {"C2", 20000}, {"C3", 15000},  {"iC4", 5000},  {"nC4", 8000},
                     {"iC5", 3000}, {"nC5", 4000}, {"N2", 700000}, {"O2", 195000}, {"Ar", 10000}};
     QTest::newRow("wet gas") << wet << DemoMasses();
     TMixture blind = kMudGas;
@@ -173,7 +172,8 @@ void TestGasAnalysis::recoversSyntheticMixtures() {
         largest = std::max(largest, entry.second);
     QVERIFY(!c.Residuals.empty());
     for (const auto& [m, residual] : c.Residuals)
-        QVERIFY2(Scanned(heights, m) && std::abs(residual) <= 1e-9 * largest, QByteArray::number(m));
+        QVERIFY2(Scanned(heights, m) && std::abs(residual) <= 1e-9 * largest,
+                 QByteArray::number(m));
     // Total gas counts the hydrocarbons above their limits; here the heavy ones may not be.
     QVERIFY(c.TotalGasPercent <= hydrocarbons / 1e4 * (1 + 1e-9));
     QVERIFY(c.TotalGasPercent >= (mixture.count("C1") ? mixture.at("C1") : 0.0) / 1e4 * 0.999);
@@ -254,8 +254,9 @@ void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
     const TGasValue* ethane = c.Find(QStringLiteral("C2"));
     QCOMPARE(ethane->State, TGasState::BelowDetection);
     QCOMPARE(ethane->Ppm, 0.0);
-    QVERIFY2(std::abs(ethane->DetectionLimit - expected) < 1e-6 * expected,
-             qPrintable(QStringLiteral("%1 instead of %2").arg(ethane->DetectionLimit).arg(expected)));
+    QVERIFY2(
+        std::abs(ethane->DetectionLimit - expected) < 1e-6 * expected,
+        qPrintable(QStringLiteral("%1 instead of %2").arg(ethane->DetectionLimit).arg(expected)));
     QCOMPARE(c.Find(QStringLiteral("C3"))->State, TGasState::BelowDetection);
     QCOMPARE(c.Find(QStringLiteral("CO2"))->State, TGasState::NotMeasured);
 }
@@ -280,8 +281,7 @@ void TestGasAnalysis::degenerateHeightsGiveFiniteNumbers_data() {
     QTest::newRow("one mass") << std::map<int, double>{{16, 1000.0}} << 1;
     QTest::newRow("isomers on one mass") << std::map<int, double>{{43, 1000.0}} << 4;
     QTest::newRow("not numbers") << std::map<int, double>{{16, nan}, {28, inf}, {44, -inf}} << 0;
-    QTest::newRow("masses of no gas") << std::map<int, double>{{0, 5.0}, {3, 7.0}, {999, 1.0}}
-                                      << 0;
+    QTest::newRow("masses of no gas") << std::map<int, double>{{0, 5.0}, {3, 7.0}, {999, 1.0}} << 0;
 }
 
 void TestGasAnalysis::degenerateHeightsGiveFiniteNumbers() {
@@ -310,9 +310,13 @@ void TestGasAnalysis::warmStartDoesNotChangeResults() {
     std::map<int, double> noisy = Heights(library, kMudGas, DemoMasses());
     for (auto& [m, h] : noisy)
         h *= 1.0 + 0.02 * std::sin(m * 7.0);
-    const std::vector<std::map<int, double>> sequence = {
-        Heights(library, kMudGas, DemoMasses()), Heights(library, kAir, DemoMasses()), noisy,
-        Heights(library, rich, DemoMasses()), zeros, noisy, Heights(library, kMudGas, DemoMasses())};
+    const std::vector<std::map<int, double>> sequence = {Heights(library, kMudGas, DemoMasses()),
+                                                         Heights(library, kAir, DemoMasses()),
+                                                         noisy,
+                                                         Heights(library, rich, DemoMasses()),
+                                                         zeros,
+                                                         noisy,
+                                                         Heights(library, kMudGas, DemoMasses())};
     TGasAnalyser continuing(library);
     for (const std::map<int, double>& heights : sequence) {
         const TGasComposition warm = continuing.Analyse(heights);

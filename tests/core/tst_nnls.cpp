@@ -84,8 +84,7 @@ QString Check(const TCase& c) {
             .arg(c.Name)
             .arg(residual, 0, 'g', 17)
             .arg(c.ResidualNorm, 0, 'g', 17);
-    if (c.Unique &&
-        (ours.X - c.X).norm() > c.SolutionTolerance * std::max(c.X.norm(), 1e-300))
+    if (c.Unique && (ours.X - c.X).norm() > c.SolutionTolerance * std::max(c.X.norm(), 1e-300))
         return QStringLiteral("%1: solution differs by %2 of its length")
             .arg(c.Name)
             .arg((ours.X - c.X).norm() / c.X.norm());

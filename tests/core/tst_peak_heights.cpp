@@ -61,8 +61,8 @@ void TestPeakHeights::spansOfTheCoveredMasses() {
     }
 
     // Each height is the caller's rule asked for exactly that span.
-    const std::map<int, double> heights =
-        PeakHeights(spans, [](unsigned start, unsigned end) { return float(start * 10 + end % 10); });
+    const std::map<int, double> heights = PeakHeights(
+        spans, [](unsigned start, unsigned end) { return float(start * 10 + end % 10); });
     QCOMPARE(heights.size(), spans.size());
     QCOMPARE(heights.at(16), 3171.0);
     QCOMPARE(heights.at(44), 8733.0);

@@ -94,22 +94,22 @@ void TestPpmCsv::refusesBadFiles_data() {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("fault");
-    QTest::newRow("no height column") << QByteArray("time,C1,TG") << QByteArray()
-                                      << "нет ни одного столбца высот";
+    QTest::newRow("no height column")
+        << QByteArray("time,C1,TG") << QByteArray() << "нет ни одного столбца высот";
     QTest::newRow("column twice") << QByteArray("time,h16,h16") << QByteArray()
                                   << "столбец «h16» повторяется";
-    QTest::newRow("m/z out of range") << QByteArray("h16,h251") << QByteArray()
-                                      << "столбец «h251»: m/z вне пределов 1…250";
+    QTest::newRow("m/z out of range")
+        << QByteArray("h16,h251") << QByteArray() << "столбец «h251»: m/z вне пределов 1…250";
     QTest::newRow("bad number") << QByteArray("time,h16,h28") << QByteArray("t,12,1,5")
                                 << "4 столбцов вместо 3";
-    QTest::newRow("comma decimal") << QByteArray("time,h16") << QByteArray("t,\"1,5\"")
-                                   << "3 столбцов вместо 2";
+    QTest::newRow("comma decimal")
+        << QByteArray("time,h16") << QByteArray("t,\"1,5\"") << "3 столбцов вместо 2";
     QTest::newRow("not a number") << QByteArray("time,h16,h28") << QByteArray("t,12,abc")
                                   << "неверное число «abc» в столбце h28";
     QTest::newRow("nan") << QByteArray("h16") << QByteArray("nan")
                          << "неверное число «nan» в столбце h16";
-    QTest::newRow("trailing junk") << QByteArray("h16") << QByteArray("12.5.3")
-                                   << "неверное число «12.5.3»";
+    QTest::newRow("trailing junk")
+        << QByteArray("h16") << QByteArray("12.5.3") << "неверное число «12.5.3»";
 }
 
 void TestPpmCsv::refusesBadFiles() {

@@ -150,7 +150,8 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         for (size_t t = 0; t < slices.size(); ++t) {
             const size_t first = std::min(batch.size(), t * share);
             const size_t last = std::min(batch.size(), first + share);
-            slices[t].Lines.assign(batch.begin() + qsizetype(first), batch.begin() + qsizetype(last));
+            slices[t].Lines.assign(batch.begin() + qsizetype(first),
+                                   batch.begin() + qsizetype(last));
             slices[t].LineNumbers.assign(numbers.begin() + qsizetype(first),
                                          numbers.begin() + qsizetype(last));
         }

@@ -28,7 +28,8 @@ void PrintError(const QString& text) {
 int Analyse(const QString& heightsFile, const TGasLibrary& library, const QString& outFile) {
     QFile input(heightsFile);
     if (!input.open(QIODevice::ReadOnly)) {
-        PrintError(QStringLiteral("%1: файл не открывается (%2)").arg(heightsFile, input.errorString()));
+        PrintError(
+            QStringLiteral("%1: файл не открывается (%2)").arg(heightsFile, input.errorString()));
         return kBadInput;
     }
     const int threads = std::max(1, QThread::idealThreadCount());

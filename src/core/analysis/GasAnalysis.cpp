@@ -18,7 +18,7 @@ constexpr double kPpm = 1e6;
 
 bool IsTotalGasHydrocarbon(const QString& shortName) {
     static const QStringList kHydrocarbons = {
-        QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"),  QStringLiteral("iC4"),
+        QStringLiteral("C1"),  QStringLiteral("C2"),  QStringLiteral("C3"), QStringLiteral("iC4"),
         QStringLiteral("nC4"), QStringLiteral("iC5"), QStringLiteral("nC5")};
     return kHydrocarbons.contains(shortName);
 }
@@ -55,8 +55,8 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
         if (inFit)
             model.Rows.push_back(mass);
     }
-    model.Design = Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()),
-                                         Eigen::Index(model.Gases.size()));
+    model.Design =
+        Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()), Eigen::Index(model.Gases.size()));
     for (size_t c = 0; c < model.Gases.size(); ++c) {
         const TLibraryGas& gas = library_.Gases[size_t(model.Gases[c])];
         double sum = 0.0;
@@ -74,8 +74,7 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     lastFree_.clear();
 }
 
-TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights,
-                                      const QDateTime& time) {
+TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, const QDateTime& time) {
     TGasComposition result;
     result.Time = time;
     std::vector<int> scanned;
@@ -126,8 +125,8 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights,
         if (freeCount > 0 && freeCount <= rows) {
             const Eigen::MatrixXd r =
                 qr.matrixQR().topLeftCorner(freeCount, freeCount).triangularView<Eigen::Upper>();
-            const Eigen::MatrixXd rInverse =
-                r.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(freeCount, freeCount));
+            const Eigen::MatrixXd rInverse = r.triangularView<Eigen::Upper>().solve(
+                Eigen::MatrixXd::Identity(freeCount, freeCount));
             for (Eigen::Index k = 0; k < freeCount; ++k)
                 variance[fit.Free[size_t(k)]] = rInverse.row(k).squaredNorm();
         }
@@ -160,7 +159,8 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights,
         const double limit = scale && variance[c] >= 0.0
                                  ? 3.0 * std::sqrt(variance[c]) / total * kPpm
                                  : kDetectionLimitCapPpm;
-        value.DetectionLimit = std::min(Finite(limit, kDetectionLimitCapPpm), kDetectionLimitCapPpm);
+        value.DetectionLimit =
+            std::min(Finite(limit, kDetectionLimitCapPpm), kDetectionLimitCapPpm);
         value.State = value.Ppm > 0.0 && value.Ppm >= value.DetectionLimit
                           ? TGasState::Measured
                           : TGasState::BelowDetection;
@@ -192,10 +192,17 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights,
             if (norm > 0.0)
                 normalised.col(j) /= norm;
         }
-        const Eigen::VectorXd singular = normalised.jacobiSvd().singularValues();
-        const double smallest = cols <= rows ? singular[cols - 1] : 0.0;
-        condition = smallest > singular[0] / kConditionNumberCap ? singular[0] / smallest
-                                                                 : kConditionNumberCap;
+        // From the eigenvalues of the normal matrix: cheaper than a singular value
+        // decomposition, and exact enough up to the condition numbers that matter.
+        const Eigen::MatrixXd gram = normalised.transpose() * normalised;
+        const Eigen::VectorXd eigen =
+            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(gram, Eigen::EigenvaluesOnly)
+                .eigenvalues();
+        const double largest = eigen[cols - 1];
+        const double smallest = cols <= rows ? eigen[0] : 0.0;
+        const double capSquared = kConditionNumberCap * kConditionNumberCap;
+        condition =
+            smallest > largest / capSquared ? std::sqrt(largest / smallest) : kConditionNumberCap;
     }
     result.ConditionNumber = Finite(condition, kConditionNumberCap);
     return result;

@@ -59,8 +59,9 @@ std::optional<TFault> ParsePattern(const QString& value, int line,
         const QString pair = item.trimmed();
         const int colon = pair.indexOf(QLatin1Char(':'));
         if (colon < 0)
-            return TFault{line, QStringLiteral("неверная пара %1, нужна «m/z:интенсивность»")
-                                    .arg(Quoted(pair))};
+            return TFault{
+                line,
+                QStringLiteral("неверная пара %1, нужна «m/z:интенсивность»").arg(Quoted(pair))};
         int mass = 0;
         if (!ParseInt(pair.left(colon), &mass))
             return TFault{line, QStringLiteral("неверное m/z %1").arg(Quoted(pair.left(colon)))};
@@ -71,7 +72,8 @@ std::optional<TFault> ParsePattern(const QString& value, int line,
                                     .arg(kHighestLibraryMass)};
         double intensity = 0.0;
         if (!ParseDouble(pair.mid(colon + 1), &intensity))
-            return TFault{line, QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
+            return TFault{line,
+                          QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
         if (intensity < 0.0)
             return TFault{line, QStringLiteral("отрицательная интенсивность %1 у m/z %2")
                                     .arg(pair.mid(colon + 1).trimmed())
@@ -226,8 +228,8 @@ std::optional<TGasLibrary> ParseGasLibrary(const QByteArray& text, const QString
     }
     if (fault) {
         if (error)
-            *error = QStringLiteral("%1, строка %2: %3").arg(fileName).arg(fault->Line).arg(
-                fault->Text);
+            *error =
+                QStringLiteral("%1, строка %2: %3").arg(fileName).arg(fault->Line).arg(fault->Text);
         return std::nullopt;
     }
     return library;

@@ -30,9 +30,9 @@ inline constexpr int kLowestLibraryMass = 1;
 inline constexpr int kHighestLibraryMass = 250;
 
 struct TLibraryGas {
-    QString ShortName;   // the section's name: "C1", "iC4", "CO2"
-    QString Name;        // "Метан"
-    QString Formula;     // "CH4"
+    QString ShortName; // the section's name: "C1", "iC4", "CO2"
+    QString Name;      // "Метан"
+    QString Formula;   // "CH4"
     double Sensitivity = 1.0;
     // (m/z, relative intensity) in the file's order.
     std::vector<std::pair<int, double>> Pattern;

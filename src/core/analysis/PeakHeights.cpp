@@ -35,11 +35,11 @@ std::vector<TMassSpan> LibraryMassSpans(const TGasLibrary& library,
     return spans;
 }
 
-std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans,
-                                  const TSpanHeight& height) {
+std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans, const TSpanHeight& height) {
     std::map<int, double> heights;
     for (const TMassSpan& span : spans)
-        heights.emplace_hint(heights.end(), span.Mass, double(height(span.StartCode, span.EndCode)));
+        heights.emplace_hint(heights.end(), span.Mass,
+                             double(height(span.StartCode, span.EndCode)));
     return heights;
 }
 

@@ -27,8 +27,7 @@ std::vector<TMassSpan> LibraryMassSpans(const TGasLibrary& library,
                                         const std::vector<TCalibrData>& ranges);
 
 // The height of every span: m/z -> height.
-std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans,
-                                  const TSpanHeight& height);
+std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans, const TSpanHeight& height);
 
 // The ranges of the program's calibration table, in its order.
 std::vector<TCalibrData> CalibrationRanges();

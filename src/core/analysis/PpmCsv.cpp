@@ -48,8 +48,7 @@ QByteArray PpmCsvTime(const QDateTime& time) {
     return text + zone;
 }
 
-QByteArray PpmCsvHeader(const std::vector<QString>& gasShortNames,
-                        const std::vector<int>& masses) {
+QByteArray PpmCsvHeader(const std::vector<QString>& gasShortNames, const std::vector<int>& masses) {
     QByteArray header("time");
     for (const QString& name : gasShortNames)
         header += ',' + name.toUtf8();
@@ -79,8 +78,7 @@ void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
         line += ',';
         switch (gas.State) {
         case TGasState::Measured:
-            AppendNumber(line, std::isfinite(gas.Ppm) ? gas.Ppm : 0.0, std::chars_format::fixed,
-                         1);
+            AppendNumber(line, std::isfinite(gas.Ppm) ? gas.Ppm : 0.0, std::chars_format::fixed, 1);
             break;
         case TGasState::BelowDetection:
             line += '<';
