@@ -1,10 +1,7 @@
 #include "SimOptions.h"
 
-<<<<<<< HEAD
-#include "MixtureGases.h"
-=======
 #include "DironVersion.h"
->>>>>>> package
+#include "MixtureGases.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

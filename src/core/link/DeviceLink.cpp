@@ -1,13 +1,10 @@
 #include "core/link/DeviceLink.h"
 
-<<<<<<< HEAD
-=======
 #include "core/link/CodePackage.h"
 #include "core/link/PortAccess.h"
 #include "core/power/PowerModel.h"
 #include "core/text/LittleEndian.h"
 
->>>>>>> package
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>

@@ -64,7 +64,6 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("demo-table"),
         QStringLiteral(
             "When the folder has no calibration table (CalibrData.dat) or no logging "
-<<<<<<< HEAD
             "ranges (ktd.dat) yet, begin with demonstration ones: five mass ranges over "
             "m/z 12-19, 26-34, 38-46, 56-58 and 72, and the logging ranges of methane, ethane "
             "and propane."));
@@ -74,14 +73,9 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
                        "(diron-sim --mix; see diron-sim --help) instead of its synthetic "
                        "mud-gas sample."),
         QStringLiteral("file"));
-    parser.addOptions({help, simulate, port, workDir, demoTable, simMix});
-=======
-            "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
-            "mud-gas sample, and the logging ranges of methane, ethane and propane."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and the licence."));
-    parser.addOptions({help, version, simulate, port, workDir, demoTable});
->>>>>>> package
+    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));

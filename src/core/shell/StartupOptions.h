@@ -10,11 +10,8 @@
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
 //   --demo-table     begin with a demonstration calibration table when the folder has none
-<<<<<<< HEAD
 //   --sim-mix FILE   with --simulate: the simulated board measures the gas mixture in FILE
-=======
 //   --version        print the version and the licence and end (done by the program's main)
->>>>>>> package
 struct TStartupOptions {
     bool ShowVersion = false;
     bool Simulate = false;
