@@ -5,6 +5,7 @@
 #include "core/logging/DemoKarotTable.h"
 #include "core/nullline/DemoNullLineTable.h"
 #include "core/simulation/SimulatorLauncher.h"
+#include "core/wits/WitsSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 namespace {
 
 QString gStartupPortName;
+QString gStartupWitsTcp;
 
 // Keeps the simulator running for as long as the application object lives.
 class SimulatorOwner : public QObject {
@@ -65,7 +67,12 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
             "When the folder has no calibration table (CalibrData.dat) or no logging "
             "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
             "mud-gas sample, and the logging ranges of methane, ethane and propane."));
-    parser.addOptions({help, simulate, port, workDir, demoTable});
+    const QCommandLineOption witsTcp(
+        QStringLiteral("wits-tcp"),
+        QStringLiteral("Send the gas data on WITS to receivers that connect to [<addr>:]<port> "
+                       "(default address: every one of this computer)."),
+        QStringLiteral("[addr:]port"));
+    parser.addOptions({help, simulate, port, workDir, demoTable, witsTcp});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
@@ -93,6 +100,12 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         return usageError(QStringLiteral("--port needs a port name"));
     if (parser.isSet(workDir) && options.WorkDir.isEmpty())
         return usageError(QStringLiteral("--workdir needs a folder"));
+    if (parser.isSet(witsTcp)) {
+        options.WitsTcp = parser.value(witsTcp).trimmed();
+        if (!ParseWitsListen(options.WitsTcp))
+            return usageError(QStringLiteral("--wits-tcp needs [ADDR:]PORT, e.g. 12000 or "
+                                             "127.0.0.1:12000"));
+    }
     if (options.Simulate && !options.PortName.isEmpty())
         return usageError(QStringLiteral("--simulate and --port exclude each other"));
     return options;
@@ -121,6 +134,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
     }
 
     gStartupPortName = options->PortName;
+    gStartupWitsTcp = options->WitsTcp;
     if (options->Simulate) {
         auto* owner = new SimulatorOwner(QCoreApplication::instance());
         if (!owner->launcher.Start()) {
@@ -136,4 +150,8 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
 
 QString StartupPortName() {
     return gStartupPortName;
+}
+
+QString StartupWitsTcp() {
+    return gStartupWitsTcp;
 }

@@ -10,11 +10,13 @@
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
 //   --demo-table     begin with a demonstration calibration table when the folder has none
+//   --wits-tcp [ADDR:]PORT  send WITS to receivers connecting to ADDR:PORT (for this run)
 struct TStartupOptions {
     bool Simulate = false;
     bool DemoTable = false;
     QString PortName;
     QString WorkDir;
+    QString WitsTcp; // "[ADDR:]PORT" as given, checked; empty when not given
 };
 
 // Parses the arguments (the program name first). On an unknown option or a bad value prints the
@@ -32,3 +34,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode);
 // The port name the command line chose (--port, or the simulator's port); empty when none. Kept
 // so that a port choice stored in the settings does not override it.
 QString StartupPortName();
+
+// The WITS listening address the command line chose (--wits-tcp), as "[ADDR:]PORT"; empty when
+// none. It turns the WITS network output on for this run, over the stored settings.
+QString StartupWitsTcp();
