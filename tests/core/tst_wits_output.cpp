@@ -13,7 +13,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <QFile>
+
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -260,10 +263,15 @@ private slots:
         TWitsOutput output;
         QVERIFY(output.Apply(s));
         QVERIFY(output.SerialOpen());
+        // The line's rate as the port set it (a pseudo-terminal keeps the rate but always reports
+        // 8 bits without parity, so the frame format cannot be read back here).
         termios mode{};
-        QCOMPARE(::tcgetattr(terminal.MasterFd(), &mode), 0);
+        const int line =
+            ::open(QFile::encodeName(terminal.SlavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(line >= 0);
+        QCOMPARE(::tcgetattr(line, &mode), 0);
+        ::close(line);
         QCOMPARE(::cfgetospeed(&mode), speed_t(B9600));
-        QCOMPARE(mode.c_cflag & (CSIZE | PARENB | CSTOPB), tcflag_t(CS8));
 
         Receiver r(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
