@@ -2,7 +2,8 @@
 //   1. From Send to the last byte of the cycle's frames at a receiver (a reading thread):
 //      median, 99th percentile and worst over many cycles.
 //   2. The cost of Send with 16 receivers, one of which never reads, against the cost with the
-//      output on and nobody connected: mean, 99th percentile and worst.
+//      output on and nobody connected: mean, 99th percentile and worst (one Send a millisecond,
+//      so that the reading receivers keep up as they do at the real cycle of 1.5 s).
 //   3. The largest gap between frames at a receiver over a simulated run in which cycles stop
 //      half of the time (one minute on, one minute off); the periods are shortened by a scale
 //      factor (cycle 1.5 s, heartbeat 20 s, 10 minutes at scale 1 take 10 minutes).
@@ -135,6 +136,14 @@ void PrintSpread(const char* what, const std::vector<double>& us) {
                 *std::max_element(us.begin(), us.end()));
 }
 
+// About a millisecond of the event loop between two sends.
+void Pace() {
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 1)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 double Us(Clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
@@ -172,7 +181,7 @@ int main(int argc, char** argv) {
             const Clock::time_point start = Clock::now();
             output.Send(Cycle(n));
             alone.push_back(Us(Clock::now() - start));
-            QCoreApplication::processEvents();
+            Pace();
         }
         PrintSpread("Send, output on, no receiver", alone);
 
@@ -188,13 +197,12 @@ int main(int argc, char** argv) {
             output.Send(Cycle(n));
             crowded.push_back(Us(Clock::now() - start));
             mostPending = std::max(mostPending, output.PendingBytes());
-            QCoreApplication::processEvents();
+            Pace();
         }
         PrintSpread("Send, 16 receivers, one never reads", crowded);
-        std::printf("  receivers left at the end %d (the stuck one closed: %s), frames lost %lld, "
-                    "most bytes held %lld\n",
-                    output.ClientCount(), output.ClientCount() == 15 ? "yes" : "no",
-                    static_cast<long long>(output.DroppedFrames()),
+        std::printf("  receivers left at the end %d of 16, frames lost %lld, most bytes held "
+                    "%lld\n",
+                    output.ClientCount(), static_cast<long long>(output.DroppedFrames()),
                     static_cast<long long>(mostPending));
         ::close(stuck);
     }

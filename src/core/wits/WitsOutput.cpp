@@ -26,6 +26,8 @@ QHostAddress ListenAddress(const QString& text) {
 
 TWitsOutput::TWitsOutput(QObject* parent) : QObject(parent) {
     heartbeat_.setSingleShot(false);
+    // A coarse timer may fire 5 % late: a 20 s period would become 21 s.
+    heartbeat_.setTimerType(Qt::PreciseTimer);
     connect(&heartbeat_, &QTimer::timeout, this, &TWitsOutput::SendHeartbeat);
 }
 
@@ -34,7 +36,9 @@ TWitsOutput::~TWitsOutput() {
 }
 
 bool TWitsOutput::Apply(const TWitsSettings& settings) {
-    const bool reopen = !(settings == settings_) || !Active();
+    // Applying the same settings again retries what did not open.
+    const bool reopen = !(settings == settings_) || (settings.TcpEnabled && !ListeningPort()) ||
+                        (settings.SerialEnabled && !SerialOpen());
     settings_ = settings;
     if (!reopen)
         return true;
