@@ -1,10 +1,11 @@
 // Figures of the device link: how fast replies are parsed into the code package, and how many
 // exchanges per second a pseudo-terminal carries. Both are also given as a multiple of the
 // serial line's own rate (115200 baud, 10 bits a byte: 11,520 bytes/s).
-#include "DeviceLinkProbe.h"
 #include "PseudoTerminal.h"
 #include "core/link/CodePackage.h"
 #include "core/link/DeviceLink.h"
+#include "core/link/FrameReader.h"
+#include "core/link/ReplyStore.h"
 #include "core/power/PowerModel.h"
 
 #include <QCoreApplication>
@@ -37,12 +38,13 @@ void Report(const char* what, double bytes, double seconds, double frames) {
                 rate, rate / kLineBytesPerSecond);
 }
 
-// Replies fed straight into the receive buffer, one ParseReply per frame. 2901 points are
-// scanned; a cycle mark ends each pass up and down them, as the board sends it.
+// Replies fed straight into the frame reader and each frame stored as the link stores it. 2901
+// points are scanned; a cycle mark ends each pass up and down them, as the board sends it.
 void ParseFrames(const char* what, const QByteArray& frame, int records, const QByteArray& prefix) {
     TCodePackage package;
     TPower power;
-    TDeviceLink link(package, power);
+    TFrameReader reader;
+    TReplyStore store(package, power);
     for (int i = 100; i <= 3000; ++i)
         package.SetPoint(i, 0, 0, 0, 0, 0, 0, 1, quint16(i), 0);
     package.FindLastActive();
@@ -57,11 +59,14 @@ void ParseFrames(const char* what, const QByteArray& frame, int records, const Q
     while (clock.elapsed() < 1500) {
         for (int k = 0; k < 1000; ++k) {
             const QByteArray& next = (int(frames) % (framesPerPass + 1) == 0) ? cycle : input;
-            TDeviceLinkProbe::Feed(link, next);
-            if (!link.ParseReply()) {
+            reader.Clear(); // as every attempt begins
+            reader.Append(next.constData(), int(next.size()));
+            const TFramePoll poll = reader.Poll();
+            if (poll.Frame.Status != TFrameStatus::Frame) {
                 std::fprintf(stderr, "a reply was not taken\n");
                 return;
             }
+            store.Store(poll.Frame);
             bytes += double(next.size());
             frames += 1;
         }

@@ -1,6 +1,5 @@
 // The link's frames and replies over a real pseudo-terminal: the bytes of commands and their
 // retries, and how replies that arrive in pieces, behind garbage or in odd sizes are taken.
-#include "DeviceLinkProbe.h"
 #include "PseudoTerminal.h"
 #include "core/link/CodePackage.h"
 #include "core/link/DeviceLink.h"
@@ -162,6 +161,8 @@ private slots:
         QTest::newRow("bad checksum, then good") << QList<Chunk>{{0, badSum + reply}} << true;
         QTest::newRow("unknown type, then good")
             << QList<Chunk>{{0, MakeFrame(0x41, 99, Hex("0102")) + reply}} << true;
+        QTest::newRow("reading without its word, then good")
+            << QList<Chunk>{{0, MakeFrame(6, 17) + reply}} << true;
         QTest::newRow("status word of wrong size, then good")
             << QList<Chunk>{{0, MakeFrame(0x41, ReplyStatusWord, Hex("01")) + reply}} << true;
         QTest::newRow("only a bad checksum") << QList<Chunk>{{0, badSum}} << false;
@@ -284,31 +285,22 @@ private slots:
         QCOMPARE(power->ReadCode(pcIoniz), qint16(161));
     }
 
-    // The parser on its own: partial sync at the end waits for more, bytes after a handled
-    // reply are dropped, a bad checksum drops one byte.
-    void parserBuffer() {
+    // What the link threw away on the way to a reply, and the bytes behind the reply, which
+    // no command asked for, are counted.
+    void countersOfOneReply() {
         const QByteArray reply = MakeFrame(6, 17, Hex("0500"));
-        TDeviceLinkProbe::Feed(*link, Hex("010203040506") + reply.left(3));
-        QVERIFY(!link->ParseReply());
-        QCOMPARE(link->RxCount(), 3);
-        TDeviceLinkProbe::Feed(*link, reply.mid(3) + Hex("7F7F7F"));
-        QVERIFY(link->ParseReply());
-        QCOMPARE(link->RxCount(), 0);
-        QCOMPARE(power->ReadCode(pcAmissi), qint16(5));
-
         QByteArray bad = reply;
         bad[7] = 6;
-        TDeviceLinkProbe::Feed(*link, bad);
-        QVERIFY(!link->ParseReply());
-        QCOMPARE(link->RxCount(), bad.size() - 1);
-
-        TDeviceLinkProbe::ClearReceived(*link);
-        TDeviceLinkProbe::Feed(*link, Hex("0102030405"));
-        link->ShiftRxBuffer(2);
-        QCOMPARE(link->RxCount(), 3);
-        QCOMPARE(int(link->RxBuffer()[0]), 3);
-        link->ShiftRxBuffer(7);
-        QCOMPARE(link->RxCount(), 0);
+        const QByteArray noReply = MakeFrame(6, 17); // a reading without its word
+        ScriptedPeer peer(*pty,
+                          Answers({{{0, Hex("0102") + noReply + bad + reply + Hex("7F7F7F")}}}));
+        QVERIFY(link->SendCommand(PowerUnitAddress, 17, nullptr, 0, 600, 1, true));
+        QCOMPARE(power->ReadCode(pcAmissi), qint16(5));
+        const TLinkCounters& c = link->Counters();
+        QCOMPARE(c.Frames, 1);
+        QCOMPARE(c.RefusedFrames, 1);
+        QCOMPARE(c.BadChecksums, 1);
+        QCOMPARE(c.SkippedBytes, 2 + noReply.size() + bad.size() + 3);
     }
 };
 

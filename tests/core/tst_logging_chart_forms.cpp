@@ -92,16 +92,32 @@ private slots:
         QCOMPARE(KarotPercentLabel(value, QLocale(QLocale::Russian)), russian);
     }
 
+    // The time of day, never the month: 18:05:07 and 18:55:07 must read apart.
+    void timeLabel_data() {
+        QTest::addColumn<double>("when");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("split");
+        QTest::newRow("morning") << At(9, 7, 3) << QStringLiteral("09:07:03")
+                                 << QStringLiteral("09:07\n03");
+        QTest::newRow("five past")
+            << At(18, 5, 7) << QStringLiteral("18:05:07") << QStringLiteral("18:05\n07");
+        QTest::newRow("five to") << At(18, 55, 7) << QStringLiteral("18:55:07")
+                                 << QStringLiteral("18:55\n07");
+        QTest::newRow("midnight") << At(0, 0, 0) << QStringLiteral("00:00:00")
+                                  << QStringLiteral("00:00\n00");
+        QTest::newRow("last second")
+            << At(23, 59, 59) << QStringLiteral("23:59:59") << QStringLiteral("23:59\n59");
+    }
+
     void timeLabel() {
-        const QLocale russian(QLocale::Russian);
-        const double t = At(9, 7, 3);
-        const QString month = russian.monthName(3, QLocale::ShortFormat);
-        QCOMPARE(KarotTimeLabel(t, russian), QStringLiteral("09:") + month + QStringLiteral(" 03"));
-        QCOMPARE(KarotTimeLabel(t, russian, true),
-                 QStringLiteral("09:") + month + QStringLiteral("\n03"));
-        QCOMPARE(KarotTimeLabel(t, QLocale::c()), QStringLiteral("09:Mar 03"));
-        QCOMPARE(KarotTimeReadoutText(t, QLocale::c()), QStringLiteral("Время: 09:Mar 03"));
-        QCOMPARE(KarotPercentReadoutText(12.5, russian), QStringLiteral("Процент : 12,5"));
+        QFETCH(double, when);
+        QFETCH(QString, label);
+        QFETCH(QString, split);
+        QCOMPARE(KarotTimeLabel(when), label);
+        QCOMPARE(KarotTimeLabel(when, true), split);
+        QCOMPARE(KarotTimeReadoutText(when), QStringLiteral("Время: ") + label);
+        QCOMPARE(KarotPercentReadoutText(12.5, QLocale(QLocale::Russian)),
+                 QStringLiteral("Процент : 12,5"));
     }
 
     void startPort_data() {

@@ -142,6 +142,11 @@ private slots:
         QTest::newRow("3 with, middle kept") << true << QList<float>{8, 2, 5} << 5.0f;
         QTest::newRow("equal samples") << true << QList<float>{7, 7, 7, 7, 7} << 7.0f;
         QTest::newRow("negative keeps") << false << QList<float>{-3, -3, -3} << 2.5f;
+        // Rows where dropping the extremes and the plain mean part: the switch must count.
+        QTest::newRow("0 0 9 with") << true << QList<float>{0, 0, 9} << 0.0f;
+        QTest::newRow("0 0 9 without") << false << QList<float>{0, 0, 9} << 3.0f;
+        QTest::newRow("5 with, outliers dropped") << true << QList<float>{1, 2, 3, 10, 4} << 3.0f;
+        QTest::newRow("5 without, outliers kept") << false << QList<float>{1, 2, 3, 10, 4} << 4.0f;
     }
 
     void smoothing() {

@@ -188,8 +188,18 @@ private slots:
         const QRect plot = chart.Chart()->axisRect()->rect();
         // Middle of the plot: half way through the span and the percentage.
         chart.ChartMouseMove(plot.center());
-        QVERIFY(chart.StatusPanelText(0).startsWith(QStringLiteral("Время: 11:")));
-        QVERIFY(chart.StatusPanelText(0).endsWith(QStringLiteral(" 40")));
+        // Half way through 11:59:10 ... 12:00:10, read as hour, minute and second.
+        const QString time = chart.StatusPanelText(0);
+        QVERIFY2(time.startsWith(QStringLiteral("Время: 11:59:")), qPrintable(time));
+        QVERIFY2(qAbs(time.mid(13).toInt() - 40) <= 1, qPrintable(time));
+        // The axis labels too: hour and minute above the second, all within that minute.
+        const QList<QString> labels =
+            chart.Chart()->axisRect()->axis(QCPAxis::atLeft)->tickVectorLabels().toList();
+        QVERIFY(!labels.isEmpty());
+        for (const QString& label : labels)
+            QVERIFY2(label.startsWith(QStringLiteral("11:59\n")) ||
+                         label.startsWith(QStringLiteral("12:00\n")),
+                     qPrintable(label));
         QVERIFY(chart.StatusPanelText(1).startsWith(QStringLiteral("Процент : ")));
         const QString percent = chart.StatusPanelText(1).mid(10).replace(u',', u'.');
         QVERIFY(qAbs(percent.toDouble() - 50.0) < 1.0);

@@ -1,15 +1,23 @@
 #include "PseudoTerminal.h"
 #include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
+#include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/DeviceLink.h"
+#include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/logging/LoggingChartWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
+#include "ui/nullline/NullLineWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/QtMessageService.h"
+#include "ui/shell/SettingsWindow.h"
 #include "ui/shell/ShutdownSignals.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
@@ -23,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -32,6 +41,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -93,6 +103,56 @@ public:
     }
 };
 
+// Raises a signal once, as soon as a message box stands, and notes the texts of the boxes seen:
+// the system shutting the program down while nobody is at the desk.
+class SignalOnBox : public QObject {
+public:
+    explicit SignalOnBox(int signalNumber) : signal_(signalNumber) {
+        connect(&poll_, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || (!seen.isEmpty() && seen.last() == box->text()))
+                return;
+            seen.append(box->text());
+            if (!raised_) {
+                raised_ = true;
+                std::raise(signal_);
+            }
+        });
+        poll_.start(20);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer poll_;
+    int signal_;
+    bool raised_ = false;
+};
+
+// The real boxes of the running program, for the lifetime of the guard.
+struct ScopedBoxes {
+    QtMessageService service;
+    ScopedBoxes() { InstallMessageService(&service); }
+    ~ScopedBoxes() { InstallMessageService(nullptr); }
+    ScopedBoxes(const ScopedBoxes&) = delete;
+    ScopedBoxes& operator=(const ScopedBoxes&) = delete;
+};
+
+// A logging run of one range (methane) on the simulated board, started with "Всем".
+void StartLoggingRun(TMainMidiForm& main, const QString& port) {
+    main.Instrument().Link.SetPortName(port);
+    QVERIFY(InsertCalibr(0, 12.0f, float(AmplitudeForMass(12.0)), 19.5f,
+                         float(AmplitudeForMass(19.5)), 0.164f, 1.0f, 65535, 5.0f, 1.0f, 4096, 0,
+                         0));
+    QVERIFY(InsertKarotRecord(0, 14.8f, 15.2f, 4096, QStringLiteral("Метан"), 1.0f, 0xFF, 0.0f,
+                              0.0f, 1, 1, 0));
+    TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+    karot->SetCyclePeriod(200);
+    karot->ActionRunAll->trigger();
+    QVERIFY(karot->Timer1()->isActive());
+    QVERIFY(main.ScanRunning);
+}
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -103,26 +163,46 @@ private slots:
         QVERIFY(dir_->isValid());
     }
 
-    // Each start-up step shows its text in the splash window before its child window exists.
+    // Each start-up step shows its text in the splash window before its child window exists,
+    // and that window exists by the next text.
     void startupShowsSplashTextsInOrder() {
         TMainMidiForm window;
-        QStringList shown;   // the splash window's own status line at each step
-        QStringList missing; // the step's window did not exist yet when its text showed
+        // The child windows in the order of their steps' texts.
+        const QList<std::pair<QString, std::function<QWidget*()>>> steps = {
+            {QStringLiteral("Модуль настройки..."), [&] { return window.SetupMidiChildForm(); }},
+            {QStringLiteral("Модуль калибровки..."), [&] { return window.CalibrMidiChildForm(); }},
+            {QStringLiteral("Модуль каротажа..."), [&] { return window.KalibrMidiChildForm(); }},
+            {QStringLiteral("Модуль отображения каротажа..."),
+             [&] { return window.ChartKarotMidiChildForm(); }},
+            {QStringLiteral("Модуль отображения калибровки..."),
+             [&] { return window.ChartMidiChildForm(); }},
+            {QStringLiteral("Модуль нулевой линии..."), [&] { return window.NullForm(); }},
+            {QStringLiteral("Модуль блока питания..."),
+             [&] { return window.PowerMidiChildForm(); }},
+        };
+        QStringList shown; // the splash window's own status line at each step
+        QStringList wrong; // a text shown with the wrong windows in existence
         connect(&window, &TMainMidiForm::SplashStatusShown, &window, [&](const QString&) {
             const QString text = WelcomeForm ? WelcomeForm->StatusText() : QStringLiteral("-");
             shown.append(text);
-            if ((text == QStringLiteral("Модуль калибровки...") && !window.CalibrMidiChildForm()) ||
-                (text == QStringLiteral("Модуль отображения калибровки...") &&
-                 !window.ChartMidiChildForm()) ||
-                (text == QStringLiteral("Модуль блока питания...") && !window.PowerMidiChildForm()))
-                missing.append(text);
+            // At the text of step k the windows of the steps before it exist, its own and the
+            // later ones not yet; after the last step all of them exist.
+            qsizetype step = steps.size();
+            for (qsizetype k = 0; k < steps.size(); ++k) {
+                if (steps[k].first == text)
+                    step = k;
+            }
+            if (text == QStringLiteral("Начало тстирования"))
+                step = 0;
+            for (qsizetype k = 0; k < steps.size(); ++k) {
+                if ((steps[k].second() != nullptr) != (k < step))
+                    wrong.append(text + QStringLiteral(": ") + steps[k].first);
+            }
         });
         window.show();
         QVERIFY(window.StartupDone());
         QCOMPARE(shown, kStartupTexts);
-        QCOMPARE(missing, (QStringList{QStringLiteral("Модуль калибровки..."),
-                                       QStringLiteral("Модуль отображения калибровки..."),
-                                       QStringLiteral("Модуль блока питания...")}));
+        QCOMPARE(wrong, QStringList());
         // The splash closed itself after "Запуск программы".
         QTRY_VERIFY(WelcomeForm.isNull());
         QCOMPARE(MainMidiForm, &window);
@@ -503,6 +583,118 @@ private slots:
         QCOMPARE(CalibrCount(), 2u);
         QCOMPARE(CalibrAt(0).StartMass(), 30.0f);
         QCOMPARE(CalibrAt(1).StartMass(), 10.0f);
+        ClearCalibrTable();
+    }
+
+    // The order of shutdown while a logging run goes on: the logging cycle stops before the
+    // power polling, which stops before any window goes; the windows go in their fixed order.
+    void shutdownDuringLoggingRun() {
+        SimulatorRunner board(
+            {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("5")});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        ScopedMessageRecorder boxes; // the missing files of a fresh folder
+        TMainMidiForm window;
+        window.show();
+        QVERIFY(window.StartupDone());
+        StartLoggingRun(window, board.PortName());
+        if (QTest::currentTestFailed())
+            return;
+        TKalibrMidiChildForm* karot = window.KalibrMidiChildForm();
+        TPowerPolling& power = window.PowerMidiChildForm()->Polling();
+        QVERIFY(power.Running());
+
+        QStringList order;
+        connect(&window, &TMainMidiForm::SplashStatusShown, &window, [&](const QString& text) {
+            if (text == QStringLiteral("Остановка каротажа...") ||
+                text == QStringLiteral("Остановка блока питания...") ||
+                text == QStringLiteral("Завершение отображения каротажа..."))
+                order << QStringLiteral("%1 logging %2, power %3")
+                             .arg(text, karot->Timer1()->isActive() ? "on" : "off",
+                                  power.Running() ? "on" : "off");
+        });
+        const QList<QWidget*> forms = window.ChildWindows();
+        QStringList destroyed;
+        for (QWidget* form : forms)
+            connect(form, &QObject::destroyed, &window,
+                    [&destroyed, name = form->objectName()] { destroyed << name; });
+
+        window.close();
+        QVERIFY(window.ShutdownDone());
+        QCOMPARE(order, (QStringList{
+                            "Остановка каротажа... logging on, power on",
+                            "Остановка блока питания... logging off, power on",
+                            "Завершение отображения каротажа... logging off, power off",
+                        }));
+        QVERIFY(destroyed.size() >= 7);
+        QCOMPARE(destroyed.mid(0, 7), (QStringList{
+                                          "CalibrMidiChildForm",
+                                          "KalibrMidiChildForm",
+                                          "ChartKarotMidiChildForm",
+                                          "ChartMidiChildForm",
+                                          "PowerMidiChildForm",
+                                          "SetupMidiChildForm",
+                                          "NullForm",
+                                      }));
+        ClearKarotTable();
+        ClearCalibrTable();
+    }
+
+    // A box that stands at start-up (the missing calibration) does not hold up a SIGTERM: it
+    // is closed, the boxes after it are not shown, and the normal shutdown runs.
+    void signalClosesStartupBox() {
+        const ScopedBoxes messages;
+        TMainMidiForm window;
+        TShutdownSignals signals_;
+        connect(&signals_, &TShutdownSignals::ShutdownRequested, &window,
+                &TMainMidiForm::RequestShutdown);
+        SignalOnBox watcher(SIGTERM);
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
+        QCOMPARE(watcher.seen,
+                 QStringList{QStringLiteral(
+                     "Не удается открыть файл калибровки!\n Файл будет создан заново.")});
+        QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("MainForm.cfg"))));
+        QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("NullLineForm.cfg"))));
+        QVERIFY(window.ChildWindows().isEmpty());
+    }
+
+    // A question that stands during a logging run is answered "no" by a SIGTERM; the run stops
+    // and the shutdown runs, its records kept.
+    void signalAnswersQuestionDuringRun() {
+        SimulatorRunner board(
+            {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("6")});
+        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
+        TMainMidiForm window;
+        TShutdownSignals signals_;
+        connect(&signals_, &TShutdownSignals::ShutdownRequested, &window,
+                &TMainMidiForm::RequestShutdown);
+        {
+            ScopedMessageRecorder boxes; // the missing files of a fresh folder
+            window.show();
+            QVERIFY(window.StartupDone());
+        }
+        StartLoggingRun(window, board.PortName());
+        if (QTest::currentTestFailed())
+            return;
+        TKalibrMidiChildForm* karot = window.KalibrMidiChildForm();
+        QTRY_VERIFY_WITH_TIMEOUT(window.ChartKarotMidiChildForm()->PointCount(0) >= 1, 30000);
+
+        const ScopedBoxes messages;
+        SignalOnBox watcher(SIGTERM);
+        karot->GridKarot()->setCurrentCell(0, 0);
+        karot->ActionDelete->trigger(); // returns once the box is closed
+        QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
+        QCOMPARE(watcher.seen, QStringList{QStringLiteral("Удалить запись ?")});
+        // "No": the range is still there, in the table and in its file.
+        QCOMPARE(KarotCount(), 1);
+        ClearKarotTable();
+        {
+            ScopedMessageRecorder boxes;
+            QVERIFY(LoadKarotTable());
+        }
+        QCOMPARE(KarotCount(), 1);
+        QVERIFY(window.ChildWindows().isEmpty());
+        ClearKarotTable();
         ClearCalibrTable();
     }
 

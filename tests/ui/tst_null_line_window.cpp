@@ -223,6 +223,48 @@ private slots:
         QVERIFY(TableFile() != before);
     }
 
+    // Destroying the window (at shutdown) writes the table only after a move not yet saved: a
+    // table loaded short (a range past the sixtieth left out) leaves its file alone.
+    void destroyWritesOnlyAMove_data() {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("untouched") << false;
+        QTest::newRow("moved") << true;
+    }
+
+    void destroyWritesOnlyAMove() {
+        QFETCH(bool, move);
+        OpenWindow(60);
+        form_.reset();
+        // One more range than the table holds: the file says 61.
+        QByteArray file = TableFile();
+        file.append(file.right(17));
+        file[0] = char(61);
+        {
+            QFile f(WorkFilePath(QStringLiteral("NullLineData.dat")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(file), file.size());
+        }
+        ClearNullLineTable();
+        {
+            ScopedMessageRecorder loadBoxes; // the range past the sixtieth
+            form_ = std::make_unique<TNullForm>();
+        }
+        QCOMPARE(int(NullLineCount()), 60);
+        if (move) {
+            Grid()->setCurrentCell(0, 0);
+            form_->ActionBackward->trigger();
+        }
+        form_.reset();
+        if (!move) {
+            QCOMPARE(TableFile(), file);
+            return;
+        }
+        const QByteArray saved = TableFile();
+        QCOMPARE(saved.size(), 4 + 60 * 17);
+        QCOMPARE(saved.mid(4, 17), file.mid(4 + 17, 17));
+        QCOMPARE(saved.mid(4 + 17, 17), file.mid(4, 17));
+    }
+
     void storedControlsComeBack() {
         OpenWindow(0);
         const FormStorage storage(QStringLiteral("NullLineForm.cfg"), QStringLiteral("NullForm"),

@@ -15,6 +15,7 @@
 #include "ui/report/ReportChart.h"
 #include "ui/report/ReportSetupDialog.h"
 #include "ui/report/ReportWindow.h"
+#include "ui/shell/DironApplication.h"
 
 #include "FakeStatusPanels.h"
 
@@ -166,7 +167,9 @@ private slots:
 void TestReport::dialogDefaults() {
     MakeDialog();
     QCOMPARE(dialog_->windowTitle(), u"Формирование отчета."_qs);
-    QCOMPARE(dialog_->size(), QSize(333, 435));
+    // The design's size, wider only where a text needs the room (tst_texts_fit).
+    QVERIFY(dialog_->width() >= 333 && dialog_->width() < 333 + 40);
+    QCOMPARE(dialog_->height(), 435);
     QCOMPARE(dialog_->Edit1()->text(), u"Введите  название отчета."_qs);
     QCOMPARE(dialog_->Edit1()->maxLength(), 40);
     QCOMPARE(dialog_->RichEdit1()->toPlainText(), u"отсутствует."_qs);
@@ -437,5 +440,9 @@ void TestReport::failedPdfLeavesNoFile() {
     QVERIFY(QDir(dir_->path()).entryList(QDir::Files).isEmpty());
 }
 
-QTEST_MAIN(TestReport)
+int main(int argc, char* argv[]) {
+    TDironApplication app(argc, argv); // the program's font, which the dialog's size is for
+    TestReport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_report.moc"

@@ -2,6 +2,7 @@
 #include "core/message/MessageService.h"
 #include "core/wits/WitsOutput.h"
 #include "ui/logging/LoggingChartWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
@@ -24,6 +25,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -79,6 +81,14 @@ private slots:
         // The settings window's own activation leaves its page.
         window.MdiArea->setActiveSubWindow(SubWindowOf(setup));
         QCOMPARE(setup->PageControl1->CurrentIndex(), TSetupMidiChildForm::kKarotChartPage);
+
+        // "Обновление, мс " sets the period of the logging cycle's timer.
+        QTimer* cycle = window.KalibrMidiChildForm()->Timer1();
+        QCOMPARE(cycle->interval(), 1500);
+        setup->CarTimeOut->setValue(10000);
+        QCOMPARE(cycle->interval(), 10000);
+        setup->CarTimeOut->setValue(2000);
+        QCOMPARE(cycle->interval(), 2000);
 
         QAction* n45 = window.findChild<QAction*>(QStringLiteral("N45"));
         SubWindowOf(setup)->showNormal();

@@ -291,12 +291,16 @@ private slots:
         f.setup.SetPageWindow(TSetupMidiChildForm::kSpectrumPage, &f.spectrum);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
+        // Page 4 is chosen from another page: a click on the current page changes nothing.
+        f.setup.PageControl1->SetCurrentIndex(TSetupMidiChildForm::kSpectrumPage);
         loggingSub->showMinimized();
         spectrumSub->setGeometry(300, 40, 500, 400);
         area.setActiveSubWindow(setupSub);
+        QCOMPARE(f.setup.PageControl1->CurrentIndex(), int(TSetupMidiChildForm::kSpectrumPage));
 
         QTest::mouseClick(f.setup.PageControl1->Tab(TSetupMidiChildForm::kSetupPage),
                           Qt::LeftButton);
+        QCOMPARE(f.setup.PageControl1->CurrentIndex(), int(TSetupMidiChildForm::kSetupPage));
         QVERIFY(loggingSub->isMinimized());
         QCOMPARE(spectrumSub->geometry(), QRect(300, 40, 500, 400));
         QCOMPARE(area.activeSubWindow(), setupSub);

@@ -31,6 +31,12 @@ std::vector<TCalibrData>& Table() {
     return table;
 }
 
+// The file is kept while it could not be read and the table has not changed since.
+TTableFileKeeper& FileKeeper() {
+    static TTableFileKeeper keeper;
+    return keeper;
+}
+
 bool NamesRecord(int i) {
     return IsRecordIndex(Table(), i);
 }
@@ -103,6 +109,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
         if (!accepted)
             return false;
         table.insert(table.begin() + index, d);
+        FileKeeper().Changed();
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -118,6 +125,7 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
         index = 0;
     if (!NamesRecord(index))
         return true;
+    FileKeeper().Changed();
     try {
         return WriteFields(Table()[static_cast<size_t>(index)], startMass, startAmplitude, endMass,
                            endAmplitude, lambda, delayTime, reservedWord, registrationTime,
@@ -129,15 +137,21 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
 }
 
 bool DeleteCalibr(int index) {
+    if (NamesRecord(index))
+        FileKeeper().Changed();
     return EraseRecord(Table(), index, kTableCaption);
 }
 
 bool MoveCalibr(int index, bool up, int* selectRow) {
-    return SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
+    const bool moved = SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
+    if (moved)
+        FileKeeper().Changed();
+    return moved;
 }
 
 void ClearCalibrTable() {
     Table().clear();
+    FileKeeper().Cleared();
 }
 
 QString CalibrNumberText(int number) {
@@ -147,15 +161,19 @@ QString CalibrNumberText(int number) {
 bool LoadCalibrTable() {
     // Each record goes through InsertCalibr: the codes are recomputed from the masses, refused
     // records are dropped and records past the thirtieth raise the limit box.
-    return LoadRecordTable<TCalibrData>(
-        WorkFilePath(kFileName), kFileTexts, [](const TCalibrData& d) {
+    const TTableFileLoad loaded =
+        LoadRecordTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, [](const TCalibrData& d) {
             InsertCalibr(static_cast<int>(CalibrCount()), d.StartMass(), d.StartAmplitude(),
                          d.EndMass(), d.EndAmplitude(), d.Lambda(), d.DelayTime(), d.ReservedWord(),
                          d.RegistrationTime(), d.MassScale(), d.VisualResolution(),
                          d.BaseIncrement(), d.GroupColor());
         });
+    FileKeeper().Loaded(loaded);
+    return loaded != TTableFileLoad::NotCreated;
 }
 
 bool SaveCalibrTable() {
+    if (!FileKeeper().MayReplace())
+        return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }

@@ -19,6 +19,8 @@ constexpr int kCalibrTableLimit = 30;
 // records are dropped and records past the thirtieth raise the limit box); false only when the
 // file can neither be opened nor created. Saving replaces the file atomically: a failed save
 // leaves the previous file as it was and returns false after its warning.
+// A file that is there but cannot be read is kept: saving leaves it as it is (and succeeds)
+// until an insert, change, delete or move has changed the table.
 bool LoadCalibrTable();
 bool SaveCalibrTable();
 

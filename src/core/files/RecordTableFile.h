@@ -34,13 +34,36 @@ struct TRecordFileTexts {
     QString SaveFail{};
 };
 
+// What loading found of a table's file.
+enum class TTableFileLoad {
+    Read,       // read, also when empty or shorter than its count
+    Created,    // it was missing and has been created empty
+    Unreadable, // it is there but could not be opened, or reading it failed part way
+    NotCreated, // it was missing and could not be created either
+};
+
 // Reads the table file at path and hands each whole record, in order, to insert (which applies
 // the table's own rules and boxes). A missing file is created empty; one that exists but cannot
-// be opened is left for the operator to look into. A count below 1 is an empty file; a file that
-// ends before the count (or within a record) ends the reading silently; a read error shows its
-// box and ends it. False only when the file can neither be opened nor created.
-bool LoadRecordTableFile(const QString& path, int recordSize, const TRecordFileTexts& texts,
-                         const std::function<void(const unsigned char* record)>& insert);
+// be opened is left for the operator to look into, and its box says so instead of promising a
+// new file. A count below 1 is an empty file; a file that ends before the count (or within a
+// record) ends the reading silently; a read error shows its box and ends it.
+TTableFileLoad LoadRecordTableFile(const QString& path, int recordSize,
+                                   const TRecordFileTexts& texts,
+                                   const std::function<void(const unsigned char* record)>& insert);
+
+// Guards a table's file that was there but could not be read (no permission, locked by another
+// program, a bad sector): the table then holds less than the file, so saving leaves the file
+// as it is until the operator has changed the table in this run.
+class TTableFileKeeper {
+public:
+    void Loaded(TTableFileLoad result) { keep_ = result == TTableFileLoad::Unreadable; }
+    void Changed() { keep_ = false; }
+    void Cleared() { keep_ = false; }
+    bool MayReplace() const { return !keep_; }
+
+private:
+    bool keep_ = false;
+};
 
 // Replaces the file at path with content as one step (see SaveWholeFile). False after its box
 // when the file could not be written; the previous file then stays as it was.
@@ -60,8 +83,8 @@ template <typename T> QByteArray RecordTableContent(const std::vector<T>& record
 }
 
 template <typename T>
-bool LoadRecordTable(const QString& path, const TRecordFileTexts& texts,
-                     const std::function<void(const T&)>& insert) {
+TTableFileLoad LoadRecordTable(const QString& path, const TRecordFileTexts& texts,
+                               const std::function<void(const T&)>& insert) {
     return LoadRecordTableFile(path, T::kRecordSize, texts, [&insert](const unsigned char* record) {
         insert(T::FromRecord(record));
     });

@@ -1,21 +1,13 @@
 #include "core/link/DeviceLink.h"
 
-#include "core/link/CodePackage.h"
-#include "core/power/PowerModel.h"
-#include "core/text/LittleEndian.h"
-
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>
 
-#include <bit>
-#include <cstring>
+#include <array>
 
 namespace {
 
-constexpr unsigned char kSync = 0x7F;
-constexpr int kHeaderSize = 7;    // sync x3, unit, command/type, 16-bit length
-constexpr int kFrameOverhead = 9; // header and the 16-bit checksum
 constexpr int kPollMs = 10;
 
 // The port could not be opened, written or read: the exchange ends at once.
@@ -34,73 +26,10 @@ bool IsPortFailure(QSerialPort::SerialPortError error) {
     }
 }
 
-// The supply channel whose reading a reply type carries; false for any other type.
-bool ReadingChannel(quint8 type, TPowerChannel& channel) {
-    switch (type) {
-    case ReplyAmissiReading:
-        channel = pcAmissi;
-        return true;
-    case ReplyIonizReading:
-        channel = pcIoniz;
-        return true;
-    case ReplyAnodReading:
-        channel = pcAnod;
-        return true;
-    case ReplyLinzaReading:
-        channel = pcLinza;
-        return true;
-    case ReplyDiafrReading:
-        channel = pcDiafr;
-        return true;
-    case ReplyVauReading:
-        channel = pcVau;
-        return true;
-    case ReplyKonversReading:
-        channel = pcKonvers;
-        return true;
-    case ReplyLambdaReading:
-        channel = pcLambda;
-        return true;
-    case ReplyFilamentReading:
-        channel = pcInakala;
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
-quint16 FrameChecksum(const unsigned char* bytes, int count) {
-    quint32 sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += bytes[i];
-    return quint16(sum & 0xFFFF);
-}
-
-// 0.0868 ms per byte, computed in whole numbers so that no product lands just below an integer.
-int ByteTimeMs(int n) {
-    return n <= 0 ? 0 : int(qint64(n) * 868 / 10000);
-}
-
-int ExpectedReplySize(quint8 command) {
-    switch (command) {
-    case CmdInitBoard:
-    case CmdLoadPoints:
-    case CmdStartScan:
-    case CmdStopScan:
-    case 55: // codes of the scan controller that no caller sends
-    case 56:
-        return 6;
-    case CmdReadSpectrum:
-        return 300;
-    default:
-        return 0;
-    }
-}
-
 TDeviceLink::TDeviceLink(TCodePackage& package, TPower& power)
-    : package_(package), power_(power), port_(std::make_unique<QSerialPort>()) {
+    : store_(package, power), port_(std::make_unique<QSerialPort>()) {
     attemptTimer_.setSingleShot(true);
     attemptTimer_.setTimerType(Qt::PreciseTimer);
     connect(&attemptTimer_, &QTimer::timeout, this, &TDeviceLink::OnAttemptTimeout);
@@ -211,46 +140,6 @@ void TDeviceLink::CloseAfterPortError() {
     emit HealthChanged();
 }
 
-void TDeviceLink::ShiftRxBuffer(int n) {
-    if (n <= 0)
-        return;
-    if (n >= rxCount_) {
-        rxCount_ = 0;
-        return;
-    }
-    rxCount_ -= n;
-    std::memmove(rxBuffer_.data(), rxBuffer_.data() + n, size_t(rxCount_));
-}
-
-int TDeviceLink::BuildFrame(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
-                            bool withChecksum) {
-    txFrame_.fill(0);
-    unsigned char* frame = txFrame_.data();
-    frame[0] = frame[1] = frame[2] = kSync;
-    frame[3] = unit;
-    frame[4] = command;
-    WriteLE<quint16>(frame + 5, quint16(n));
-    // A command carries at most 255 bytes; a longer one is not sent at all.
-    if (n > unsigned(kMaxCommandPayload))
-        return -1;
-    if (payload != nullptr && n > 0)
-        std::memcpy(frame + kHeaderSize, payload, n);
-    int length = int(n) + kHeaderSize;
-    if (withChecksum) {
-        WriteLE<quint16>(frame + length, FrameChecksum(frame, length));
-        length += 2;
-    }
-    return length;
-}
-
-// Retries go out as CmdRepeat with the same length and payload; their checksum covers the
-// header only.
-void TDeviceLink::MakeRetryFrame(unsigned n) {
-    unsigned char* frame = txFrame_.data();
-    frame[4] = CmdRepeat;
-    WriteLE<quint16>(frame + kHeaderSize + n, FrameChecksum(frame, kHeaderSize));
-}
-
 void TDeviceLink::EndExchange(bool answered, TLinkFailure cause, const QDateTime& started) {
     health_.ExchangeEnded(answered, cause, started);
     emit ExchangeEnded(answered);
@@ -264,7 +153,7 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
     // wire had this command waited for it; on a line already found silent, after the attempt
     // under way (see OnAttemptTimeout).
     CompletePending();
-    const int length = BuildFrame(unit, command, payload, n, withChecksum);
+    const int length = txFrame_.Build(unit, command, payload, n, withChecksum);
     if (length < 0)
         return false;
 
@@ -274,14 +163,13 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
     bool answered = false;
     TLinkFailure cause = TLinkFailure::Timeout;
     try {
-        const int attemptMs =
-            ByteTimeMs(length) + timeoutMs + ByteTimeMs(ExpectedReplySize(command));
-        answered = ExchangeFrame(txFrame_.data(), length, attemptMs);
+        const int attemptMs = AttemptTimeMs(length, timeoutMs, command);
+        answered = ExchangeFrame(txFrame_.Bytes().data(), length, attemptMs);
         if (!answered) {
-            MakeRetryFrame(n);
+            txFrame_.MakeRetry();
             for (int attempt = 1; attempt < attempts && !answered; ++attempt) {
                 ++counters_.Retries;
-                answered = ExchangeFrame(txFrame_.data(), length, attemptMs);
+                answered = ExchangeFrame(txFrame_.Bytes().data(), length, attemptMs);
             }
         }
     } catch (const LinkPortFailure& failure) {
@@ -297,7 +185,7 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
 bool TDeviceLink::ExchangeFrame(const unsigned char* frame, int length, int timeoutMs) {
     if (!port_->isOpen())
         OpenPort();
-    rxCount_ = 0;
+    reader_.Clear();
 
     port_->clearError();
     if (port_->write(reinterpret_cast<const char*>(frame), length) != length) {
@@ -327,16 +215,14 @@ bool TDeviceLink::BeginCommand(quint8 unit, quint8 command, const unsigned char*
     QMutexLocker lock(&LinkLock);
     if (ExchangeInProgress())
         return false;
-    const int length = BuildFrame(unit, command, payload, n, withChecksum);
+    const int length = txFrame_.Build(unit, command, payload, n, withChecksum);
     if (length < 0) {
         if (done)
             done(false);
         return true;
     }
     pending_.Active = true;
-    pending_.PayloadSize = n;
-    pending_.Length = length;
-    pending_.AttemptMs = ByteTimeMs(length) + timeoutMs + ByteTimeMs(ExpectedReplySize(command));
+    pending_.AttemptMs = AttemptTimeMs(length, timeoutMs, command);
     pending_.Attempt = 1;
     pending_.Attempts = attempts;
     pending_.Started = QDateTime::currentDateTime();
@@ -350,10 +236,11 @@ void TDeviceLink::StartAttempt() {
     try {
         if (!port_->isOpen())
             OpenPort();
-        rxCount_ = 0;
+        reader_.Clear();
         port_->clearError();
-        if (port_->write(reinterpret_cast<const char*>(txFrame_.data()), pending_.Length) !=
-            pending_.Length) {
+        const int length = txFrame_.Length();
+        if (port_->write(reinterpret_cast<const char*>(txFrame_.Bytes().data()), length) !=
+            length) {
             ClosePort();
             throw LinkPortFailure{};
         }
@@ -413,7 +300,7 @@ void TDeviceLink::OnAttemptTimeout() {
         return;
     }
     if (pending_.Attempt == 1)
-        MakeRetryFrame(pending_.PayloadSize);
+        txFrame_.MakeRetry();
     ++pending_.Attempt;
     ++counters_.Retries;
     StartAttempt();
@@ -448,88 +335,31 @@ void TDeviceLink::CompletePending() {
 
 bool TDeviceLink::ParseReply() {
     if (port_->isOpen()) {
-        while (rxCount_ < kFrameBufferSize && port_->bytesAvailable() > 0) {
-            const qint64 got = port_->read(reinterpret_cast<char*>(rxBuffer_.data()) + rxCount_,
-                                           kFrameBufferSize - rxCount_);
+        // The receive buffer never grows past its 512 bytes: more input stays in the port.
+        std::array<char, TFrameReader::kCapacity> chunk;
+        while (reader_.Room() > 0 && port_->bytesAvailable() > 0) {
+            const qint64 got = port_->read(chunk.data(), reader_.Room());
             if (got <= 0)
                 break;
-            rxCount_ += int(got);
+            reader_.Append(chunk.data(), int(got));
         }
     }
 
-    const unsigned char* buf = rxBuffer_.data();
-    while (rxCount_ >= kFrameOverhead) {
-        // Resynchronise on exactly three sync bytes followed by a non-sync byte. Three sync
-        // bytes at the very end may still be the start of a frame: they wait for more input.
-        while (rxCount_ >= 3 && !(buf[0] == kSync && buf[1] == kSync && buf[2] == kSync &&
-                                  (rxCount_ == 3 || buf[3] != kSync))) {
-            ShiftRxBuffer(1);
-            ++counters_.SkippedBytes;
-        }
-        if (rxCount_ < kFrameOverhead)
-            return false;
-
-        const int n = ReadLE<quint16>(buf + 5);
-        // A length that can never fit the receive buffer is no reply: skip it like garbage
-        // instead of waiting for the rest of the attempt.
-        if (n + kFrameOverhead > kFrameBufferSize) {
-            ShiftRxBuffer(1);
-            ++counters_.SkippedBytes;
-            continue;
-        }
-        if (rxCount_ < n + kFrameOverhead)
-            return false;
-        if (FrameChecksum(buf, kHeaderSize + n) != ReadLE<quint16>(buf + kHeaderSize + n)) {
-            ShiftRxBuffer(1);
-            ++counters_.BadChecksums;
-            ++counters_.SkippedBytes;
-            return false;
-        }
-        if (!HandleReply(buf[4], buf + kHeaderSize, n)) {
-            ShiftRxBuffer(1);
-            ++counters_.SkippedBytes;
-            continue;
-        }
-        // One reply completes an exchange; whatever followed it is dropped.
-        ++counters_.Frames;
-        counters_.SkippedBytes += rxCount_ - (n + kFrameOverhead);
-        ShiftRxBuffer(n + kFrameOverhead);
-        rxCount_ = 0;
-        return true;
-    }
-    return false;
+    const TFramePoll poll = reader_.Poll();
+    counters_.SkippedBytes += poll.Skipped;
+    counters_.BadChecksums += poll.BadChecksums;
+    counters_.RefusedFrames += poll.RefusedFrames;
+    if (poll.Frame.Status != TFrameStatus::Frame)
+        return false;
+    counters_.SpectrumValues += store_.Store(poll.Frame);
+    ++counters_.Frames;
+    // One reply completes an exchange; whatever followed it is dropped.
+    counters_.SkippedBytes += reader_.Count();
+    reader_.Clear();
+    return true;
 }
 
 void TDeviceLink::FollowNewPass() {
     QMutexLocker lock(&LinkLock);
-    package_.ResetPosition();
-    writePosition_ = quint16(package_.GetCurrentPosition());
-}
-
-bool TDeviceLink::HandleReply(quint8 type, const unsigned char* payload, int n) {
-    if (type == ReplyCycleMark) {
-        package_.StoreCycle();
-        FollowNewPass();
-        return true;
-    }
-    if (type == ReplySpectrumData) {
-        for (int offset = 0; offset + 6 <= n; offset += 6) {
-            const float value = std::bit_cast<float>(ReadLE<quint32>(payload + offset));
-            const quint16 word = ReadLE<quint16>(payload + offset + 4);
-            package_.StoreMeasurement(writePosition_, value, word);
-            writePosition_ = quint16(package_.NextPosition());
-            ++counters_.SpectrumValues;
-        }
-        return true;
-    }
-    TPowerChannel channel;
-    if (ReadingChannel(type, channel)) {
-        // The reading is the first word after the header; the supply model refuses codes out
-        // of the channel's range, and the reply still counts.
-        power_.StoreReadCode(channel, qint16(ReadLE<quint16>(payload)));
-        return true;
-    }
-    if (type == ReplyStatusWord && n == 2)
-        return true;
-    return false;
+    store_.FollowNewPass();
 }

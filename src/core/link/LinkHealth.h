@@ -10,6 +10,7 @@ struct TLinkCounters {
     qint64 Frames = 0;         // reply frames handled
     qint64 SpectrumValues = 0; // values stored from spectrum replies
     qint64 BadChecksums = 0;   // complete frames whose checksum was wrong
+    qint64 RefusedFrames = 0;  // valid frames of no reply type, or of the wrong payload length
     qint64 SkippedBytes = 0;   // bytes dropped while looking for a frame, or after one
     qint64 Timeouts = 0;       // attempts that ended without a reply
     qint64 Retries = 0;        // CmdRepeat frames sent

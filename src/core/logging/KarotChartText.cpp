@@ -4,13 +4,12 @@
 
 #include <cmath>
 
-QString KarotTimeLabel(double days, const QLocale& locale, bool twoLines) {
-    const QDateTime when = DateTimeFromDayCount(days);
-    const QTime time = when.time();
+QString KarotTimeLabel(double days, bool twoLines) {
+    const QTime time = DateTimeFromDayCount(days).time();
     return QStringLiteral("%1:%2%3%4")
         .arg(time.hour(), 2, 10, QLatin1Char('0'))
-        .arg(locale.monthName(when.date().month(), QLocale::ShortFormat))
-        .arg(twoLines ? QLatin1Char('\n') : QLatin1Char(' '))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(twoLines ? QStringLiteral("\n") : QStringLiteral(":"))
         .arg(time.second(), 2, 10, QLatin1Char('0'));
 }
 
@@ -31,8 +30,8 @@ QString KarotPercentLabel(double value, const QLocale& locale) {
     return text;
 }
 
-QString KarotTimeReadoutText(double days, const QLocale& locale) {
-    return QStringLiteral("Время: ") + KarotTimeLabel(days, locale);
+QString KarotTimeReadoutText(double days) {
+    return QStringLiteral("Время: ") + KarotTimeLabel(days);
 }
 
 QString KarotPercentReadoutText(double value, const QLocale& locale) {

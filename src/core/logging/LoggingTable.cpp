@@ -42,6 +42,12 @@ std::vector<TKarrotData>& Table() {
     return table;
 }
 
+// The file is kept while it could not be read and the table has not changed since.
+TTableFileKeeper& FileKeeper() {
+    static TTableFileKeeper keeper;
+    return keeper;
+}
+
 bool NamesRange(int i) {
     return IsRecordIndex(Table(), i);
 }
@@ -149,6 +155,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
         if (!accepted)
             return false;
         table.insert(table.begin() + position, d);
+        FileKeeper().Changed();
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -165,6 +172,7 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
     float endScale = 0.0f;
     if (!CalibratedScales(startMass, endMass, startScale, endScale))
         return false;
+    FileKeeper().Changed();
     try {
         TKarrotData& d = Table()[static_cast<size_t>(index)];
         d.SetStartMass(startMass);
@@ -185,6 +193,8 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
 }
 
 bool DeleteKarotRecord(int index) {
+    if (NamesRange(index))
+        FileKeeper().Changed();
     return EraseRecord(Table(), index, kTableCaption);
 }
 
@@ -198,12 +208,14 @@ bool MoveKarotRecord(int index, int direction, int* selectRow) {
         return false;
     // Up on the first range and down on the last change nothing and succeed.
     const int neighbour = direction == int(KarotMove::Up) ? index - 1 : index + 1;
-    SwapRecords(Table(), index, neighbour, selectRow);
+    if (SwapRecords(Table(), index, neighbour, selectRow))
+        FileKeeper().Changed();
     return true;
 }
 
 void ClearKarotTable() {
     Table().clear();
+    FileKeeper().Cleared();
 }
 
 QStringList KarotGridTexts(int i, const QLocale& locale) {
@@ -237,14 +249,18 @@ TKarotEditorValues KarotEditorValues(int i) {
 bool LoadKarotTable() {
     // Each record goes through InsertKarotRecord: the codes are recomputed, refused records are
     // skipped.
-    return LoadRecordTable<TKarrotData>(
-        WorkFilePath(kFileName), kFileTexts, [](const TKarrotData& d) {
+    const TTableFileLoad loaded =
+        LoadRecordTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, [](const TKarrotData& d) {
             InsertKarotRecord(KarotCount(), d.StartMass(), d.EndMass(), d.Resolution(), d.Name(),
                               d.Embedding(), d.Color(), d.Percent(), d.Intensity(), d.InKarot(),
                               d.InSum(), d.Reserved());
         });
+    FileKeeper().Loaded(loaded);
+    return loaded != TTableFileLoad::NotCreated;
 }
 
 bool SaveKarotTable() {
+    if (!FileKeeper().MayReplace())
+        return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }

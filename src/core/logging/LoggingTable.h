@@ -19,6 +19,8 @@ constexpr int kKarotTableLimit = 30;
 // ktd.dat in the working folder: int32 count, then the raw 59-byte records. Loading appends the
 // file's records through InsertKarotRecord (codes are recomputed, refused records are skipped); a
 // missing file is created empty. False only when the file can neither be opened nor created.
+// A file that is there but cannot be read is kept: saving leaves it as it is (and succeeds)
+// until an insert, change, delete or move has changed the table.
 bool LoadKarotTable();
 // Replaces ktd.dat with the whole table. The new content replaces the file only when every byte
 // is written: a failed save (after its box) returns false and leaves the previous file whole.

@@ -8,7 +8,7 @@ class LoggingMessageService : public MessageService {
 public:
     MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override {
         qWarning().noquote() << caption << ":" << text;
-        return kind == MessageKind::Question ? MessageAnswer::No : MessageAnswer::Ok;
+        return SafeAnswer(kind);
     }
 };
 
@@ -16,6 +16,10 @@ LoggingMessageService gLoggingService;
 MessageService* gService = &gLoggingService;
 
 } // namespace
+
+MessageAnswer SafeAnswer(MessageKind kind) {
+    return kind == MessageKind::Question ? MessageAnswer::No : MessageAnswer::Ok;
+}
 
 MessageService& Messages() {
     return *gService;

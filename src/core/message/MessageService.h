@@ -20,7 +20,18 @@ public:
     virtual ~MessageService() = default;
     // Shows one modal box and returns the operator's answer (Ok for boxes without a choice).
     virtual MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) = 0;
+
+    // The system is shutting the program down and nobody may be there to answer: closes every
+    // box that stands, modal or not, with its safe answer (Ok, or No to a question), and from
+    // now on answers each new box the same way at once, without showing it.
+    virtual void CloseAllBoxes() {}
+    // Modal boxes whose callers still wait for Show to return (a closed box counts until its
+    // caller has its answer).
+    virtual int WaitingBoxes() const { return 0; }
 };
+
+// The safe answer of a box nobody answers: No to a question, Ok to the others.
+MessageAnswer SafeAnswer(MessageKind kind);
 
 // The process-wide service. Without an installed one, boxes are written to the log and answered
 // with Ok (or No for questions), so headless code never blocks.

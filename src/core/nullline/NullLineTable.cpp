@@ -41,6 +41,12 @@ std::vector<TNullLine>& Table() {
     return table;
 }
 
+// The file is kept while it could not be read and the table has not changed since.
+TTableFileKeeper& FileKeeper() {
+    static TTableFileKeeper keeper;
+    return keeper;
+}
+
 bool NamesRecord(int i) {
     return IsRecordIndex(Table(), i);
 }
@@ -124,6 +130,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
         TNullLine record;
         WriteRange(record, startMass, endMass, subtract);
         table.insert(table.begin() + index, record);
+        FileKeeper().Changed();
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -136,6 +143,7 @@ bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) 
         index = 0;
     if (!NamesRecord(index))
         return true;
+    FileKeeper().Changed();
     try {
         WriteRange(Table()[static_cast<size_t>(index)], startMass, endMass, subtract);
         return true;
@@ -146,26 +154,38 @@ bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) 
 }
 
 bool DeleteNullLine(int index) {
+    if (NamesRecord(index))
+        FileKeeper().Changed();
     return EraseRecord(Table(), index, kDeleteCaption);
 }
 
 bool MoveNullLine(int index, bool up, int* selectRow) {
-    return SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
+    const bool moved = SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
+    if (moved)
+        FileKeeper().Changed();
+    return moved;
 }
 
 void ClearNullLineTable() {
     Table().clear();
+    FileKeeper().Cleared();
 }
 
 bool LoadNullLineTable() {
     // Each record goes through InsertNullLine: the codes are recomputed from the masses and
     // records past the sixtieth raise the limit box.
-    return LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, [](const TNullLine& d) {
-        InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(), d.Subtract());
-    });
+    const TTableFileLoad loaded =
+        LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, [](const TNullLine& d) {
+            InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(),
+                           d.Subtract());
+        });
+    FileKeeper().Loaded(loaded);
+    return loaded != TTableFileLoad::NotCreated;
 }
 
 bool SaveNullLineTable() {
+    if (!FileKeeper().MayReplace())
+        return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
 }
 

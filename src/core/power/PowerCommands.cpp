@@ -1,6 +1,7 @@
 #include "core/power/PowerCommands.h"
 
 #include "core/link/DeviceLink.h"
+#include "core/link/ReplyTypes.h"
 #include "core/text/FloatText.h"
 #include "core/text/LittleEndian.h"
 
@@ -32,7 +33,7 @@ const std::array<TPowerWrite, kPowerChannelCount>& Writes() {
 } // namespace
 
 bool PowerChannelHasReading(TPowerChannel channel) {
-    return channel != pcStepInakala && channel != pcTauINakala;
+    return ReadingReplyOf(channel) != nullptr;
 }
 
 const TPowerWrite& PowerWriteOf(TPowerChannel channel) {

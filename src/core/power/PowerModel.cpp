@@ -1,5 +1,6 @@
 #include "core/power/PowerModel.h"
 
+#include "core/files/PathIsTaken.h"
 #include "core/files/WorkDir.h"
 #include "core/text/LittleEndian.h"
 
@@ -150,8 +151,11 @@ QByteArray TPower::SettingsFileBytes() const {
 bool LoadPowerSettings(TPower& power) {
     QFile file(WorkFilePath(QLatin1String(kSettingsFileName)));
     if (!file.open(QIODevice::ReadOnly)) {
-        // Missing or unreadable: start it afresh from the codes held now (normally the defaults).
-        SavePowerSettings(power);
+        // Missing: start it afresh from the codes held now (normally the defaults). One that is
+        // there but cannot be read (no permission, locked) holds the operator's codes: it is
+        // left alone, and replaced only when a code is written.
+        if (!PathIsTaken(file.fileName()))
+            SavePowerSettings(power);
         return false;
     }
     const QByteArray data = FromTextStream(file.readAll());

@@ -71,7 +71,8 @@ private:
 
 // Power.cfg lies in the working folder (files/WorkDir.h).
 // Fills the set codes from Power.cfg; true when the file was read. A missing file is created
-// with the current codes (false); a short file keeps the defaults past its end and is rewritten.
+// with the current codes (false); one that is there but cannot be read is left as it is (false);
+// a short file keeps the defaults past its end and is rewritten.
 bool LoadPowerSettings(TPower& power);
 // Writes all set codes to Power.cfg; false when the file cannot be written.
 bool SavePowerSettings(const TPower& power);

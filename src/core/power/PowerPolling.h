@@ -2,6 +2,7 @@
 
 #include "core/acquisition/ExchangePacer.h"
 #include "core/link/DeviceLink.h"
+#include "core/link/ReplyTypes.h"
 
 #include <QObject>
 #include <QString>
@@ -10,11 +11,9 @@
 
 // Pause before each read query of the power polling.
 constexpr int kPowerPollPauseMs = 250;
-// The read queries of one cycle, in order; the filament current answers in a reply of its own
-// type (ReplyFilamentReading). The filament step and period are never queried.
-constexpr std::array<quint8, 9> kPowerPollCommands = {
-    CmdReadAmissi, CmdReadIoniz, CmdReadAnod,    CmdReadLinza,  CmdReadLambda,
-    CmdReadDiafr,  CmdReadVau,   CmdReadKonvers, CmdReadInakala};
+// The read queries of one cycle, in order: one for every reading reply the board sends. The
+// filament step and period have no reading and are never queried.
+constexpr auto kPowerPollCommands = ReadingQueries();
 
 // Keeps the readings of the power model fresh: a fixed cycle of nine read queries, each sent
 // 250 ms after the previous one has ended, on the main thread through the same pacer as the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/CompositionOutput.h"
 #include "core/analysis/GasComposition.h"
 #include "core/wits/WitsSettings.h"
 
@@ -20,7 +21,7 @@ class TWitsClient;
 //
 // Lives on the main thread. A server or serial port that cannot be opened is reported once, in
 // words, through the message service, and the output goes on with whatever did open.
-class TWitsOutput : public QObject {
+class TWitsOutput : public QObject, public TCompositionOutput {
     Q_OBJECT
 public:
     explicit TWitsOutput(QObject* parent = nullptr);
@@ -36,6 +37,8 @@ public:
     // One completed cycle: its gas frame (record 12, next sequence number) and its total gas
     // frame (record 1) to every receiver.
     void Send(const TGasComposition& composition);
+    // As one of the logging run's composition outputs: Send.
+    void TakeComposition(const TGasComposition& composition) override { Send(composition); }
 
     bool Active() const;           // the server listens or the serial port is open
     quint16 ListeningPort() const; // the server's port (0 when it does not listen)

@@ -20,7 +20,7 @@
 
 namespace {
 
-// The time labels: "hh:mmm ss" split over two lines, turned upright along the axis, one second
+// The time labels: "hh:mm:ss" split over two lines, turned upright along the axis, one second
 // apart at the finest. The step grows through clock-friendly values until the labels, with a
 // fifth of their length between them, fit the axis.
 class KarotTimeTicker : public QCPAxisTicker {
@@ -32,7 +32,7 @@ protected:
         static constexpr double kSteps[] = {1,   2,   5,    10,   15,   30,    60,    120,   300,
                                             600, 900, 1800, 3600, 7200, 10800, 21600, 43200, 86400};
         const QFontMetrics metrics(axis_->tickLabelFont());
-        const int labelLength = metrics.horizontalAdvance(QStringLiteral("00:ммм.")) * 6 / 5;
+        const int labelLength = metrics.horizontalAdvance(QStringLiteral("00:000.")) * 6 / 5;
         const int pixels = std::max(axis_->axisRect()->height(), 1);
         const double labelCount = std::max(1, pixels / std::max(labelLength, 1));
         const double seconds = range.size() * kSecondsPerDay / labelCount;
@@ -43,8 +43,8 @@ protected:
         return std::ceil(seconds / kSecondsPerDay);
     }
     int getSubTickCount(double) override { return 2; }
-    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-        return KarotTimeLabel(tick, locale, true);
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return KarotTimeLabel(tick, true);
     }
 
 private:

@@ -112,8 +112,10 @@ TNullForm::TNullForm(QWidget* parent) : TMidiChildForm(kSettingsPage, parent) {
 }
 
 TNullForm::~TNullForm() {
-    // A move is kept only in memory until the next save: shutdown saves it too.
-    SaveNullLineTable();
+    // A move is kept only in memory until the next save: shutdown saves it too. A table nobody
+    // changed leaves the file alone (a table loaded short must not replace it on its own).
+    if (moved_)
+        SaveTable();
 }
 
 QStringList TNullForm::StoredControls() {
@@ -257,8 +259,13 @@ TNullForm::EditedRange TNullForm::EditedValues() {
     return {float(start), float(end), subtract};
 }
 
+void TNullForm::SaveTable() {
+    if (SaveNullLineTable())
+        moved_ = false;
+}
+
 void TNullForm::SaveAndRefill() {
-    SaveNullLineTable();
+    SaveTable();
     FillNullLineGrid();
 }
 
@@ -287,7 +294,8 @@ void TNullForm::ActionDeleteExecute() {
 }
 
 void TNullForm::MoveSelected(bool up) {
-    MoveNullLine(selectedRow_, up, &selectedRow_);
+    if (MoveNullLine(selectedRow_, up, &selectedRow_))
+        moved_ = true;
     FillNullLineGrid();
 }
 
@@ -318,6 +326,6 @@ bool TNullForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TNullForm::closeEvent(QCloseEvent* event) {
-    SaveNullLineTable();
+    SaveTable();
     QWidget::closeEvent(event);
 }

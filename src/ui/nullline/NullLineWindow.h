@@ -74,6 +74,8 @@ private:
     EditedRange EditedValues();
     void SaveAndRefill();
     void MoveSelected(bool up);
+    // Saves the table; a saved table has no move left to save.
+    void SaveTable();
 
     QDoubleSpinBox* startMass_ = nullptr; // RxSpinEdit7
     QDoubleSpinBox* endMass_ = nullptr;   // RxSpinEdit5
@@ -83,4 +85,6 @@ private:
 
     int selectedColumn_ = 0;
     int selectedRow_ = 0;
+    // A move changed the table since it was last saved (moves are not saved at once).
+    bool moved_ = false;
 };

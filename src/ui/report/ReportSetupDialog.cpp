@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 TSetupReportForm* SetupReportForm = nullptr;
@@ -82,8 +83,9 @@ QStringList GridRowTexts(const QTableWidget& grid, int row) {
 TSetupReportForm::TSetupReportForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SetupReportForm"));
     setWindowTitle(QStringLiteral("Формирование отчета."));
-    setFixedSize(333, 435);
     BuildControls();
+    // The design's size, wider only where a check box's text needs the room.
+    setFixedSize(std::max(333, minimumSizeHint().width()), 435);
     PreviewReport = [this](TReportMidiChildForm& form) { form.Preview(this); };
     AskPdfFileName = [this](const QString& proposed) {
         return AskPdfFileNameInDialog(this, proposed);

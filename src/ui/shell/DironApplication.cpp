@@ -1,10 +1,13 @@
 #include "ui/shell/DironApplication.h"
 
 #include "core/message/MessageService.h"
+#include "ui/shell/ProgramFont.h"
 
 #include <exception>
 
-TDironApplication::TDironApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TDironApplication::TDironApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    UseProgramFont(*this);
+}
 
 bool TDironApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 
-// The application object. An exception that escapes an event handler is shown in an error box
-// with its message (an escaping object that is not an exception with an empty message) instead
-// of ending the program.
+// The application object, in the program's font (ProgramFont.h). An exception that escapes an event
+// handler is shown in an error box with its message (an escaping object that is not an exception
+// with an empty message) instead of ending the program.
 class TDironApplication : public QApplication {
     Q_OBJECT
 public:

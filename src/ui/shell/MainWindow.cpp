@@ -416,6 +416,12 @@ void TMainMidiForm::RequestShutdown() {
         closeRequested_ = true;
         return;
     }
+    // A box's caller still waits for its answer (the box has been closed, or is about to be):
+    // shut down once the caller has its answer and has gone on, not from under it.
+    if (Messages().WaitingBoxes() > 0) {
+        QTimer::singleShot(10, this, &TMainMidiForm::RequestShutdown);
+        return;
+    }
     if (!shutdownStarted_)
         close();
 }

@@ -1,5 +1,7 @@
 #include "ui/shell/ShutdownSignals.h"
 
+#include "core/message/MessageService.h"
+
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
@@ -63,8 +65,11 @@ void TShutdownSignals::ReadSignal() {
     bool received = false;
     while (::read(gSignalSockets[1], bytes, sizeof bytes) > 0)
         received = true;
-    if (received)
-        emit ShutdownRequested();
+    if (!received)
+        return;
+    // Nobody may be at the desk to answer a box that stands: the shutdown must not wait for one.
+    Messages().CloseAllBoxes();
+    emit ShutdownRequested();
 }
 
 #else

@@ -26,7 +26,9 @@ bool SameBits(float a, float b) {
 }
 
 // The records of the file that loading must keep, in order: those with a StartMass above 0 and a
-// start code in 1 ... 4095, the first thirty of them; how many more raise the limit box.
+// start code in 1 ... 4095, the first thirty of them. Once thirty are kept, every further record
+// raises the limit box, a record that would have been refused as well: the full table is checked
+// before any field.
 struct Expected {
     bool emptyWarning = false;
     std::vector<TCalibrData> records;
@@ -46,12 +48,12 @@ Expected ExpectedTable(const QByteArray& file) {
         const TCalibrData d =
             TCalibrData::FromRecord(reinterpret_cast<const unsigned char*>(file.constData()) + 4 +
                                     k * TCalibrData::kRecordSize);
-        const unsigned startCode = MassToCode(d.StartMass(), d.MassScale());
-        if (!(d.StartMass() > 0.0f) || startCode < 1 || startCode > 4095)
-            continue;
-        if (int(e.records.size()) >= kCalibrTableLimit)
+        if (int(e.records.size()) >= kCalibrTableLimit) {
             ++e.overLimit;
-        else
+            continue;
+        }
+        const unsigned startCode = MassToCode(d.StartMass(), d.MassScale());
+        if (d.StartMass() > 0.0f && startCode >= 1 && startCode <= 4095)
             e.records.push_back(d);
     }
     return e;

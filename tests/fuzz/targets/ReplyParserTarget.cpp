@@ -1,182 +1,211 @@
-// The reply parser on an arbitrary byte stream: whatever the line carries (noise, cut frames,
-// impossible lengths, bad checksums, unknown types), the link never reads or writes outside its
-// buffers, never stalls on a full buffer, keeps the scan position on a scanned point and stores
-// only what the code package and the supply model accept.
+// The frame reader on an arbitrary byte stream, in memory: whatever the line carries (noise, cut
+// frames, impossible lengths, bad checksums, unknown types, readings of the wrong size), every
+// poll answers as a plain byte-at-a-time reading of the same buffer does: the same frame, the
+// same bytes dropped, the same bytes left; the buffer never holds more than 512 bytes and a full
+// buffer always makes progress.
 //
-// Input: a set-up byte, the scanned points, an optional null line, then the stream as
-// (control byte, chunk) pairs; each chunk arrives in one poll, as the port delivers it.
+// Input: (control byte, chunk) pairs. The chunk holds (control & 0x3F) + 1 bytes; bit 0x80
+// empties the buffer first, as a new attempt does; bit 0x40 keeps the bytes behind a frame
+// (a reader that goes on) instead of dropping them (the link, whose exchange a reply ends).
 
 #include "FuzzTarget.h"
 
-#include "DeviceLinkProbe.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "core/link/FrameReader.h"
 
-#include <QByteArray>
-
-#include <memory>
+#include <cstring>
+#include <vector>
 
 namespace {
 
-class InputReader {
-public:
-    InputReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool AtEnd() const { return pos_ >= size_; }
-    std::uint8_t Byte() { return AtEnd() ? 0 : data_[pos_++]; }
-    quint16 Word() {
-        const quint16 low = Byte();
-        return quint16(low | (Byte() << 8));
-    }
-    QByteArray Take(std::size_t n) {
-        const std::size_t k = std::min(n, size_ - std::min(pos_, size_));
-        QByteArray bytes(reinterpret_cast<const char*>(data_ + pos_), qsizetype(k));
-        pos_ += k;
-        return bytes;
-    }
+constexpr int kCapacity = 512;
+constexpr std::uint8_t kSync = 0x7F;
 
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+// The reply types and the payload each must have, written out here on their own: -1 any.
+int NeededPayload(std::uint8_t type) {
+    switch (type) {
+    case 0:
+    case 1:
+        return -1;
+    case 17:
+    case 19:
+    case 21:
+    case 23:
+    case 25:
+    case 27:
+    case 29:
+    case 33:
+    case 140:
+    case 204:
+        return 2;
+    default:
+        return -2; // no reply
+    }
+}
+
+// The receive buffer as the link has always read it: bytes dropped from the front one at a
+// time.
+struct PlainBuffer {
+    std::vector<std::uint8_t> held;
+    std::size_t front = 0; // bytes before it are dropped
+
+    int Count() const { return int(held.size() - front); }
+    const std::uint8_t* Bytes() const { return held.data() + front; }
+    std::uint8_t At(int i) const { return held[front + std::size_t(i)]; }
+    void DropFront(int n) { front += std::size_t(std::min(n, Count())); }
+    void Clear() {
+        held.clear();
+        front = 0;
+    }
+    void Append(const std::uint8_t* bytes, int n) {
+        held.erase(held.begin(), held.begin() + std::ptrdiff_t(front));
+        front = 0;
+        held.insert(held.end(), bytes, bytes + n);
+    }
+    bool SyncAtFront() const {
+        return At(0) == kSync && At(1) == kSync && At(2) == kSync &&
+               (Count() == 3 || At(3) != kSync);
+    }
+    int Word(int at) const { return At(at) | (At(at + 1) << 8); }
+
+    struct Poll {
+        bool handled = false;
+        int skipped = 0;
+        int badChecksums = 0;
+        int refused = 0;
+        std::vector<std::uint8_t> frame;
+    };
+    // One poll: skip to a frame, stop at a bad checksum or when more bytes are needed. A frame
+    // found stays out of the buffer; `keepRest` keeps what followed it.
+    Poll Take(bool keepRest) {
+        Poll poll;
+        while (Count() >= 9) {
+            while (Count() >= 3 && !SyncAtFront()) {
+                DropFront(1);
+                ++poll.skipped;
+            }
+            if (Count() < 9)
+                return poll;
+            const int n = Word(5);
+            if (n + 9 > kCapacity) {
+                DropFront(1);
+                ++poll.skipped;
+                continue;
+            }
+            if (Count() < n + 9)
+                return poll;
+            unsigned sum = 0;
+            for (int i = 0; i < 7 + n; ++i)
+                sum += At(i);
+            if ((sum & 0xFFFF) != unsigned(Word(7 + n))) {
+                DropFront(1);
+                ++poll.skipped;
+                ++poll.badChecksums;
+                return poll;
+            }
+            const int needed = NeededPayload(At(4));
+            if (needed == -2 || (needed >= 0 && needed != n)) {
+                DropFront(1);
+                ++poll.skipped;
+                ++poll.refused;
+                continue;
+            }
+            poll.handled = true;
+            poll.frame.assign(Bytes(), Bytes() + n + 9);
+            DropFront(n + 9);
+            if (!keepRest) {
+                poll.skipped += Count();
+                Clear();
+            }
+            return poll;
+        }
+        return poll;
+    }
 };
-
-struct ReadRange {
-    TPowerChannel channel;
-    qint16 min;
-    qint16 max;
-};
-
-// The readings the board reports and the codes the supply model takes for them.
-constexpr ReadRange kReadRanges[] = {
-    {pcAmissi, 0, 4000}, {pcIoniz, 0, 4095},       {pcAnod, 0, 4095},
-    {pcLinza, 0, 4095},  {pcLambda, 0, 4095},      {pcDiafr, 0, 4095},
-    {pcVau, 1000, 4000}, {pcKonvers, 5000, 10000}, {pcInakala, 0, 4095},
-};
-
-bool AnyScanned(TCodePackage& package) {
-    for (int i = 1; i <= 4095; ++i) {
-        if (package.PointScanFlag(i))
-            return true;
-    }
-    return false;
-}
-
-void CheckPosition(TCodePackage& package, const TDeviceLink& link, bool anyScanned) {
-    const unsigned pos = package.GetCurrentPosition();
-    FuzzCheck(link.WritePosition() == pos,
-              "the parser's write position differs from the package's scan position");
-    if (pos == 0)
-        return; // no pass has begun yet
-    FuzzCheck(pos <= 4095, "the scan position left the mass codes 1 ... 4095");
-    FuzzCheck(package.PointScanFlag(int(pos)) || (!anyScanned && pos == 1),
-              "the scan position stands on a point that is not scanned");
-}
-
-void CheckStores(TCodePackage& package, const TPower& power) {
-    bool intensities = true;
-    bool flags = true;
-    bool codes = true;
-    bool history = true;
-    for (int i = 0; i < TCodePackage::kTableSize; ++i) {
-        const TSpectrPoint& p = package.ScanPoint(i);
-        intensities = intensities && p.Intensity() >= 0.0f;
-        flags = flags && p.ReplyFlags() >= 0;
-        codes = codes && p.MassCode() >= 1 && p.MassCode() <= 4095;
-        for (int slot = 0; slot <= TCodePackage::kHistoryLast; ++slot)
-            history = history && package.HistoryValue(i, slot) >= 0.0f;
-    }
-    FuzzCheck(intensities, "a stored intensity is negative or not a number");
-    FuzzCheck(flags, "stored reply flags carry the top bit");
-    FuzzCheck(codes, "a point's mass code left 1 ... 4095");
-    FuzzCheck(history, "the pass history holds a negative or not-a-number intensity");
-    FuzzCheck(package.HistoryIndex() >= 0 && package.HistoryIndex() <= TCodePackage::kHistoryLast,
-              "the history slot left 0 ... 15");
-    FuzzCheck(package.HistoryCount() >= 0 && package.HistoryCount() <= TCodePackage::kHistoryLast,
-              "the history count left 0 ... 15");
-    for (const ReadRange& r : kReadRanges) {
-        const qint16 code = power.ReadCode(r.channel);
-        FuzzCheck(code == 0 || (code >= r.min && code <= r.max),
-                  "a supply reading outside its channel's range was stored");
-    }
-    FuzzCheck(power.ReadCode(pcStepInakala) == 0 && power.ReadCode(pcTauINakala) == 0,
-              "a reading was stored for a write-only channel");
-}
-
-// A package as the chart window creates it is large; building one for every input would cost
-// most of the run. Inputs that begin with a pass start share one, brought back to the same
-// state each time; the others (values before any pass began) get a new one.
-TCodePackage& SharedPackage() {
-    static const auto package = std::make_unique<TCodePackage>();
-    package->ClearScanPoints();
-    package->SetPoint(4096, 0, 0, 0, 0, 0, 0.0f, 0, 4095, 0.0f);
-    package->DropNullLine();
-    package->ResetHistoryCounters();
-    return *package;
-}
 
 } // namespace
 
 DIRON_FUZZ_TARGET(reply_parser) {
-    InputReader in(data, size);
-    const std::uint8_t setup = in.Byte();
-    const bool passStarted = (setup & 0x60) != 0;
-    std::unique_ptr<TCodePackage> own;
-    if (!passStarted)
-        own = std::make_unique<TCodePackage>();
-    TCodePackage* package = passStarted ? &SharedPackage() : own.get();
-    TPower power;
-    TDeviceLink link(*package, power);
-
-    // The scanned points, as point generation leaves them: runs of points from a start code with
-    // a stride (codes 0 and 4096 included, which the board never scans). Bits 0x60 of the set-up
-    // byte start a pass first, as a scan start does; without them the values come before any pass.
-    const int runs = setup & 0x0F;
-    for (int r = 0; r < runs; ++r) {
-        const unsigned start = in.Word() % TCodePackage::kTableSize;
-        const unsigned count = in.Byte();
-        const unsigned stride = in.Byte() % 8 + 1;
-        for (unsigned k = 0, c = start; k < count && c < unsigned(TCodePackage::kTableSize);
-             ++k, c += stride)
-            package->SetPoint(int(c), 100, 200, 1, 65535, 10, 0.0f, 1, quint16(c), 1.0f);
+    // The line's bytes, and where each chunk ends with its control byte.
+    struct Chunk {
+        std::size_t end;
+        std::uint8_t control;
+    };
+    std::vector<std::uint8_t> stream;
+    std::vector<Chunk> chunks;
+    stream.reserve(size);
+    for (std::size_t pos = 0; pos < size;) {
+        const std::uint8_t control = data[pos++];
+        const std::size_t n = std::min<std::size_t>((control & 0x3F) + 1u, size - pos);
+        stream.insert(stream.end(), data + pos, data + pos + n);
+        pos += n;
+        chunks.push_back({stream.size(), control});
     }
-    if (setup & 0x10) {
-        // A null line to subtract, large enough to exceed some of the values.
-        const float level = float(in.Word());
-        for (int i = 1; i <= 4095; ++i)
-            package->NullPoint(i).SetIntensity(level * float(i % 7));
-    }
-    package->FindFirstActive();
-    package->FindLastActive();
-    if (passStarted)
-        link.FollowNewPass(); // as a scan start does
-    const bool anyScanned = AnyScanned(*package);
 
-    // Bytes that came in but did not fit the receive buffer yet stay in the port.
-    QByteArray pending;
+    TFrameReader reader;
+    PlainBuffer plain;
+    // Bytes that came in but did not fit the receive buffer yet stay in the port: the stream
+    // from portFrom to portTo.
+    std::size_t portFrom = 0;
+    std::size_t portTo = 0;
+    bool keepRest = false;
+
+    // One poll of both; true when it changed anything.
     auto poll = [&] {
-        const int before = link.RxCount();
-        pending.remove(0, TDeviceLinkProbe::Feed(link, pending));
-        const int filled = link.RxCount();
-        const bool handled = link.ParseReply();
-        FuzzCheck(link.RxCount() >= 0 && link.RxCount() <= kFrameBufferSize,
-                  "the receive count left 0 ... 512");
-        FuzzCheck(!handled || link.RxCount() == 0, "bytes stayed behind a handled reply");
-        FuzzCheck(handled || filled < kFrameBufferSize || link.RxCount() < filled,
+        const int room = reader.Room();
+        FuzzCheck(room == kCapacity - plain.Count(), "the buffers hold different counts");
+        const int waiting = int(portTo - portFrom);
+        const int take = std::min(room, waiting);
+        FuzzCheck(reader.Append(stream.data() + portFrom, waiting) == take,
+                  "the reader took other than what fits into 512 bytes");
+        plain.Append(stream.data() + portFrom, take);
+        portFrom += std::size_t(take);
+        const bool full = reader.Count() == kCapacity;
+        const int before = reader.Count();
+
+        const TFramePoll got = reader.Poll();
+        const PlainBuffer::Poll expected = plain.Take(keepRest);
+        const bool handled = got.Frame.Status == TFrameStatus::Frame;
+        FuzzCheck(handled == expected.handled, "a frame found by one reading and not the other");
+        FuzzCheck(got.BadChecksums == expected.badChecksums, "bad checksums differ");
+        FuzzCheck(got.RefusedFrames == expected.refused, "refused frames differ");
+        int skipped = got.Skipped;
+        if (handled) {
+            const TFrameRead& f = got.Frame;
+            FuzzCheck(f.Length == f.PayloadSize + 9 && f.Length == int(expected.frame.size()),
+                      "the frame's length differs");
+            FuzzCheck(f.Reply != nullptr && f.Reply->Type == expected.frame[4] &&
+                          f.Unit == expected.frame[3],
+                      "the frame's unit or type differs");
+            FuzzCheck(std::memcmp(f.Payload, expected.frame.data() + 7, size_t(f.PayloadSize)) == 0,
+                      "the frame's payload differs");
+            if (!keepRest) {
+                skipped += reader.Count();
+                reader.Clear();
+            }
+        }
+        FuzzCheck(skipped == expected.skipped, "the bytes dropped differ");
+        FuzzCheck(reader.Count() == plain.Count(), "the counts of bytes left differ");
+        FuzzCheck(!full || handled || reader.Count() < before,
                   "a full receive buffer made no progress");
-        CheckPosition(*package, link, anyScanned);
-        return handled || link.RxCount() != before || !pending.isEmpty();
+        return handled || reader.Count() != before || take > 0;
     };
 
-    while (!in.AtEnd()) {
-        const std::uint8_t control = in.Byte();
-        if ((control & 0xC0) == 0xC0)
-            TDeviceLinkProbe::ClearReceived(link); // a new attempt empties the buffer
-        pending += in.Take((control & 0x3F) + 1u);
+    for (const Chunk& chunk : chunks) {
+        if (chunk.control & 0x80) {
+            reader.Clear(); // a new attempt empties the buffer
+            plain.Clear();
+        }
+        keepRest = (chunk.control & 0x40) != 0;
+        portTo = chunk.end;
         poll();
     }
-    // The rest of the stream is read at later polls; each poll takes at most one reply.
-    for (int guard = 0; guard < 4096 && poll(); ++guard) {
+    // The rest of the stream is read at later polls. Each poll that changes anything takes bytes
+    // into the buffer or drops some, so twice the input bounds their number.
+    const std::size_t polls = 2 * size + 8;
+    for (std::size_t k = 0; k < polls && poll(); ++k) {
     }
-    CheckStores(*package, power);
+    FuzzCheck(portFrom == portTo, "input stayed in the port: the polls made no progress");
+    FuzzCheck(plain.Count() == 0 ||
+                  std::memcmp(reader.Data(), plain.Bytes(), std::size_t(plain.Count())) == 0,
+              "the bytes left differ");
 }

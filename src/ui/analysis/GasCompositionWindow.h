@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ui/shell/MidiChildForm.h"
+
+class QLabel;
+class QTableWidget;
+struct TGasComposition;
+
+inline const QString kGasCompositionCaption = QStringLiteral("Состав газа");
+
+// "Состав газа": the concentrations of the last logging cycle, gas by gas (ppm, detection limit,
+// a note when below it or not measured), total gas, the quality of the fit and the cycle's time.
+class TGasCompositionForm : public TMidiChildForm {
+    Q_OBJECT
+public:
+    explicit TGasCompositionForm(QWidget* parent = nullptr);
+
+    // Shows one cycle's composition.
+    void ShowComposition(const TGasComposition& composition);
+    // No concentrations are computed (no gas library, or it could not be read): the reason in
+    // words instead of the table.
+    void ShowUnavailable(const QString& reason);
+
+    QTableWidget* Grid() const { return grid_; }
+    QLabel* TotalLabel() const { return total_; }
+    QLabel* StatusLabel() const { return status_; }
+
+private:
+    QTableWidget* grid_;
+    QLabel* time_;
+    QLabel* total_;
+    QLabel* quality_;
+    QLabel* status_;
+};
