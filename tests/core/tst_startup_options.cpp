@@ -12,6 +12,8 @@ class TestStartupOptions : public QObject {
 private slots:
     void parsesCommandLine_data();
     void parsesCommandLine();
+    void witsTcpOption_data();
+    void witsTcpOption();
     void launcherStartsAndStopsSimulator();
     void launcherReportsMissingSimulator();
 };
@@ -96,6 +98,33 @@ void TestStartupOptions::parsesCommandLine() {
     if (!simMix.isEmpty())
         simulator << "--mix" << QFileInfo(simMix).absoluteFilePath();
     QCOMPARE(SimulatorArguments(*options), simulator);
+}
+
+void TestStartupOptions::witsTcpOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("witsTcp");
+    QTest::newRow("none") << QStringList{"diron"} << true << "";
+    QTest::newRow("port") << QStringList{"diron", "--wits-tcp", "12000"} << true << "12000";
+    QTest::newRow("address and port")
+        << QStringList{"diron", "--simulate", "--wits-tcp=127.0.0.1:5001"} << true
+        << "127.0.0.1:5001";
+    QTest::newRow("no value") << QStringList{"diron", "--wits-tcp"} << false << "";
+    QTest::newRow("bad port") << QStringList{"diron", "--wits-tcp", "99999"} << false << "";
+    QTest::newRow("bad address") << QStringList{"diron", "--wits-tcp", "rig:5001"} << false << "";
+}
+
+void TestStartupOptions::witsTcpOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(QString, witsTcp);
+    int code = -1;
+    const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, code);
+    QCOMPARE(options.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(options->WitsTcp, witsTcp);
+    else
+        QCOMPARE(code, 2);
 }
 
 void TestStartupOptions::launcherStartsAndStopsSimulator() {

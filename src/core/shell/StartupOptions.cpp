@@ -5,6 +5,7 @@
 #include "core/logging/DemoKarotTable.h"
 #include "core/nullline/DemoNullLineTable.h"
 #include "core/simulation/SimulatorLauncher.h"
+#include "core/wits/WitsSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 namespace {
 
 QString gStartupPortName;
+QString gStartupWitsTcp;
 
 // Keeps the simulator running for as long as the application object lives.
 class SimulatorOwner : public QObject {
@@ -73,9 +75,14 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
                        "(diron-sim --mix; see diron-sim --help) instead of its synthetic "
                        "mud-gas sample."),
         QStringLiteral("file"));
+    const QCommandLineOption witsTcp(
+        QStringLiteral("wits-tcp"),
+        QStringLiteral("Send the gas data on WITS to receivers that connect to [<addr>:]<port> "
+                       "(default address: every one of this computer)."),
+        QStringLiteral("[addr:]port"));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and the licence."));
-    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix});
+    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix, witsTcp});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
@@ -104,6 +111,12 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         return usageError(QStringLiteral("--port needs a port name"));
     if (parser.isSet(workDir) && options.WorkDir.isEmpty())
         return usageError(QStringLiteral("--workdir needs a folder"));
+    if (parser.isSet(witsTcp)) {
+        options.WitsTcp = parser.value(witsTcp).trimmed();
+        if (!ParseWitsListen(options.WitsTcp))
+            return usageError(QStringLiteral("--wits-tcp needs [ADDR:]PORT, e.g. 12000 or "
+                                             "127.0.0.1:12000"));
+    }
     if (options.Simulate && !options.PortName.isEmpty())
         return usageError(QStringLiteral("--simulate and --port exclude each other"));
     options.SimMix = parser.value(simMix);
@@ -142,6 +155,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
     }
 
     gStartupPortName = options->PortName;
+    gStartupWitsTcp = options->WitsTcp;
     if (options->Simulate) {
         auto* owner =
             new SimulatorOwner(QCoreApplication::instance(), SimulatorArguments(*options));
@@ -158,4 +172,8 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
 
 QString StartupPortName() {
     return gStartupPortName;
+}
+
+QString StartupWitsTcp() {
+    return gStartupWitsTcp;
 }

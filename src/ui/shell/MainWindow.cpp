@@ -6,6 +6,7 @@
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
+#include "core/wits/WitsOutput.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
@@ -21,6 +22,7 @@
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
+#include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QAction>
@@ -75,6 +77,8 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
     setCentralWidget(central);
 
     CreateStatusBars();
+    witsOutput_ = new TWitsOutput(this);
+    connect(witsOutput_, &TWitsOutput::StatusChanged, this, &TMainMidiForm::ShowWitsStatus);
     CreateActions();
     // The report set-up dialog lives for the whole run, so what the operator entered stays.
     setupReportForm_ = new TSetupReportForm(this);
@@ -86,6 +90,10 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 }
 
 TMainMidiForm::~TMainMidiForm() {
+    // The WITS output goes first, and tells this window nothing more on its way out.
+    witsOutput_->disconnect(this);
+    delete witsOutput_;
+    witsOutput_ = nullptr;
     // The child windows go before the instrument state they work on.
     DestroyChildWindows();
     if (WelcomeForm)
@@ -115,7 +123,7 @@ void TMainMidiForm::CreateStatusBars() {
     layout->addWidget(Status);
 
     StatusBar2 = new TStatusPanelBar(
-        {{100, true}, {100, true}, {100, true}, {100, true}, {100, true}, {100, true}},
+        {{100, true}, {100, true}, {100, true}, {100, true}, {180, true}, {100, true}},
         centralWidget());
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     layout->addWidget(StatusBar2);
@@ -477,6 +485,7 @@ void TMainMidiForm::StartUp() {
         CloseSplash();
         if (setupWindow_)
             setupWindow_->ApplyAllSettings();
+        StartWitsOutput();
     } catch (...) {
         CloseSplash();
         ShowCurrentException();
@@ -514,6 +523,7 @@ void TMainMidiForm::ShutDown() {
         SplashStatus(QStringLiteral("Остановка каротажа..."));
         if (karotForm_)
             karotForm_->Run().Stop();
+        witsOutput_->Stop();
         SplashStatus(QStringLiteral("Остановка блока питания..."));
         if (powerForm_)
             powerForm_->Shutdown();
@@ -664,6 +674,28 @@ void TMainMidiForm::CreateKarotChartWindow() {
     menuKarot_->addAction(data->ActionExportKarotCsv);
     menuKarot_->addAction(data->ActionExportKarotLas);
     connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
+}
+
+void TMainMidiForm::StartWitsOutput() {
+    if (!setupWindow_)
+        return;
+    TWitsSettings wits = setupWindow_->WitsSettings();
+    if (const std::optional<TWitsListen> listen = ParseWitsListen(StartupWitsTcp())) {
+        wits.TcpEnabled = true;
+        wits.Address = listen->Address;
+        wits.Port = listen->Port;
+        setupWindow_->WitsPage->SetSettings(wits);
+    }
+    connect(setupWindow_, &TSetupMidiChildForm::WitsSettingsApplied, witsOutput_,
+            &TWitsOutput::Apply);
+    witsOutput_->Apply(wits);
+}
+
+void TMainMidiForm::ShowWitsStatus() {
+    StatusBar2->SetPanelText(
+        kWitsPanel, witsOutput_->Active()
+                        ? WitsStatusText(witsOutput_->ClientCount(), witsOutput_->LastFrameTime())
+                        : QString());
 }
 
 void TMainMidiForm::BindSettingsWindow() {

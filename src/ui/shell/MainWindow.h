@@ -25,6 +25,7 @@ class TPowerMidiChildForm;
 class TSetupMidiChildForm;
 class TSetupReportForm;
 class TStatusPanelBar;
+class TWitsOutput;
 struct TInstrument;
 
 // The MDI frame of the program. It owns the instrument state (TInstrument: code package, power
@@ -102,6 +103,9 @@ public:
     TSetupMidiChildForm* SetupMidiChildForm() const;
     TKalibrMidiChildForm* KalibrMidiChildForm() const;
     TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
+    // The WITS output (created with this window, started at the end of start-up). The logging
+    // cycle hands it each cycle's concentrations (TWitsOutput::Send).
+    TWitsOutput* WitsOutput() const { return witsOutput_; }
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -179,6 +183,10 @@ private:
     void BindSettingsWindow();
     // Tells the report set-up dialog where reports read from (after the child windows exist).
     void ConnectReportSources();
+    // Starts the WITS output on the stored settings (--wits-tcp over them) and lets the
+    // settings window's page "WITS" change them.
+    void StartWitsOutput();
+    void ShowWitsStatus();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -202,6 +210,7 @@ private:
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
+    TWitsOutput* witsOutput_ = nullptr;
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"
