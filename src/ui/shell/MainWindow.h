@@ -24,6 +24,7 @@ class TNullForm;
 class TPowerMidiChildForm;
 class TSetupMidiChildForm;
 class TSetupReportForm;
+class TGasCompositionForm;
 class TStatusPanelBar;
 class TWitsOutput;
 struct TInstrument;
@@ -103,6 +104,7 @@ public:
     TSetupMidiChildForm* SetupMidiChildForm() const;
     TKalibrMidiChildForm* KalibrMidiChildForm() const;
     TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
+    TGasCompositionForm* CompositionForm() const;
     // The WITS output (created with this window, started at the end of start-up). The logging
     // cycle hands it each cycle's concentrations (TWitsOutput::Send).
     TWitsOutput* WitsOutput() const { return witsOutput_; }
@@ -178,6 +180,7 @@ private:
     // logging chart.
     void CreateSetupWindow();
     void CreateKarotChartWindow();
+    void CreateCompositionWindow();
     // Hands the settings window the windows its pages drive and the actions its buttons run,
     // once all windows exist.
     void BindSettingsWindow();
@@ -209,6 +212,7 @@ private:
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
+    QPointer<TGasCompositionForm> compositionForm_; // "Состав газа"
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
     TWitsOutput* witsOutput_ = nullptr;
 
