@@ -1,11 +1,17 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/alarms/AlarmThresholdsFile.h"
+#include "core/alarms/GasAlarms.h"
+#include "core/files/WorkDir.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
+#include "ui/alarms/AlarmIndicator.h"
+#include "ui/alarms/AlarmListWindow.h"
+#include "ui/analysis/GasRatiosWindow.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
@@ -456,6 +462,7 @@ void TMainMidiForm::StartUp() {
         CreateKarotWindow();
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
         CreateKarotChartWindow();
+        CreateGasWindows();
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
@@ -661,6 +668,60 @@ void TMainMidiForm::CreateKarotChartWindow() {
     menuKarot_->addAction(data->ActionOpenKarotData);
     menuKarot_->addAction(data->ActionExportKarotCsv);
     connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
+}
+
+// ---- Gas ratios and gas alarms ----
+
+TGasRatiosForm* TMainMidiForm::GasRatiosForm() const {
+    return gasRatiosForm_;
+}
+
+TAlarmListForm* TMainMidiForm::AlarmListForm() const {
+    return alarmListForm_;
+}
+
+void TMainMidiForm::CreateGasWindows() {
+    gasRatiosForm_ = new TGasRatiosForm(
+        [this] { return karotChartForm_ ? karotChartForm_->KarotSpanIndex() : 0; });
+    AttachChildWindow(gasRatiosForm_, FormStorage(QStringLiteral("GasRatiosForm.cfg"),
+                                                  QStringLiteral("GasRatiosForm")));
+
+    if (!gasAlarms_) {
+        gasAlarms_ = new TGasAlarms(WorkFilePath(QStringLiteral("alarms.log")), this);
+        gasAlarms_->SetThresholds(
+            LoadAlarmThresholds(WorkFilePath(TSetupMidiChildForm::FormFileName())));
+        gasAlarms_->SetRunningSource([] { return KarotRunning(); });
+        gasAlarms_->StartChecking();
+        alarmIndicator_ = new TAlarmIndicator(*gasAlarms_, StatusHint);
+        StatusHint->addPermanentWidget(alarmIndicator_);
+    }
+    alarmListForm_ = new TAlarmListForm(*gasAlarms_);
+    AttachChildWindow(alarmListForm_, FormStorage(QStringLiteral("AlarmListForm.cfg"),
+                                                  QStringLiteral("AlarmListForm")));
+
+    QMenu* gas = new QMenu(QStringLiteral("Газ"), menuBar());
+    gas->setObjectName(QStringLiteral("MenuGas"));
+    const auto bringUp = [this](QWidget* form) {
+        for (const ChildWindow& child : children_) {
+            if (child.form == form && child.subWindow) {
+                child.subWindow->showNormal();
+                MdiArea->setActiveSubWindow(child.subWindow);
+            }
+        }
+    };
+    QAction* ratios = gas->addAction(kGasRatiosCaption);
+    ratios->setObjectName(QStringLiteral("MenuGasRatios"));
+    connect(ratios, &QAction::triggered, this, [this, bringUp] { bringUp(gasRatiosForm_); });
+    QAction* list = gas->addAction(kAlarmListCaption);
+    list->setObjectName(QStringLiteral("MenuAlarmList"));
+    connect(list, &QAction::triggered, this, [this, bringUp] { bringUp(alarmListForm_); });
+    gas->addSeparator();
+    gas->addAction(alarmListForm_->ActionAcknowledge);
+    gas->addAction(alarmListForm_->ActionAcknowledgeAll);
+    gas->addAction(alarmListForm_->ActionThresholds);
+    // Before "Окно", so the acknowledgement shortcuts answer anywhere in the window.
+    QMenu* window = menuBar()->findChild<QMenu*>(QStringLiteral("MenuWindow"));
+    menuBar()->insertMenu(window ? window->menuAction() : nullptr, gas);
 }
 
 void TMainMidiForm::BindSettingsWindow() {

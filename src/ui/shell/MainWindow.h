@@ -16,9 +16,13 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TAlarmIndicator;
+class TAlarmListForm;
 class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
+class TGasAlarms;
+class TGasRatiosForm;
 class TKalibrMidiChildForm;
 class TNullForm;
 class TPowerMidiChildForm;
@@ -102,6 +106,12 @@ public:
     TSetupMidiChildForm* SetupMidiChildForm() const;
     TKalibrMidiChildForm* KalibrMidiChildForm() const;
     TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
+    // The gas ratios and the gas alarms: each takes every cycle's composition
+    // (TCompositionOutput); the alarms also watch the logging run for missing cycles.
+    TGasRatiosForm* GasRatiosForm() const;
+    TAlarmListForm* AlarmListForm() const;
+    TGasAlarms* GasAlarms() const { return gasAlarms_; }
+    TAlarmIndicator* AlarmIndicator() const { return alarmIndicator_; }
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -174,6 +184,9 @@ private:
     // logging chart.
     void CreateSetupWindow();
     void CreateKarotChartWindow();
+    // The ratio window, the alarm list and the menu "Газ" (after the logging chart, whose span
+    // the ratio window follows).
+    void CreateGasWindows();
     // Hands the settings window the windows its pages drive and the actions its buttons run,
     // once all windows exist.
     void BindSettingsWindow();
@@ -201,6 +214,10 @@ private:
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
+    QPointer<TGasRatiosForm> gasRatiosForm_;
+    QPointer<TAlarmListForm> alarmListForm_;
+    TGasAlarms* gasAlarms_ = nullptr;           // lives as long as this window
+    TAlarmIndicator* alarmIndicator_ = nullptr; // in the hint line, beside the link's state
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
 
     QAction* N45 = nullptr;
