@@ -2,9 +2,9 @@
 // Prints the time and rate of reading alone and of the whole conversion (read, decode, format,
 // write), in MB of input per second. The run is written first, so it is read from the page
 // cache: the figures are what the conversion itself costs, not the disk.
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazReader.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazReader.h"
+#include "core/gaz/GazRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The logging cycle's cost and its endurance, core only (the chart is a sink that only counts).
-//   1. One KarotCycle with 30 ranges against a code package filled with a spectrum, the range
+//   1. One logging cycle with 30 ranges against a code package filled with a spectrum, the range
 //      series at 15000 points (so every cycle trims): mean and worst time per cycle.
 //   2. A day of logging compressed: 86400 cycles driven one after another (one per second of a
 //      day), the process's resident memory at cycle 1000 and every 10000 after, and the .gaz
@@ -9,6 +9,7 @@
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
+#include "core/logging/KarotOutputs.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 
@@ -73,9 +74,12 @@ int main(int argc, char** argv) {
     SilentView view;
     CountingChart chart;
     QDateTime now(QDate(2010, 1, 1), QTime(0, 0, 0));
+    TKarotRun run;
+    TKarotChartSink* chartSink = &chart;
+    AddKarotOutputs(run, chartSink, view);
 
     // 1. Cycle cost with every series at its limit.
-    CreateKarotDataFile(chart, now);
+    run.CreateDataFile(chart, now);
     chart.counts.fill(kKarotSeriesPointLimit - 1);
     constexpr int kTimed = 500;
     double worst = 0.0;
@@ -84,27 +88,27 @@ int main(int argc, char** argv) {
     for (int k = 0; k < kTimed; ++k) {
         QElapsedTimer one;
         one.start();
-        KarotCycle(*package, chart, view, settings, now);
+        run.Cycle(*package, settings, now);
         worst = std::max(worst, one.nsecsElapsed() / 1.0e6);
     }
-    std::printf("KarotCycle, 30 ranges, series at %d points: mean %.3f ms, worst %.3f ms "
+    std::printf("logging cycle, 30 ranges, series at %d points: mean %.3f ms, worst %.3f ms "
                 "(%d cycles, each record synced to disk)\n",
                 kKarotSeriesPointLimit, total.nsecsElapsed() / 1.0e6 / kTimed, worst, kTimed);
 
     // 2. A day of cycles, one per second, in a file of its own.
     now = now.addDays(1);
-    CreateKarotDataFile(chart, now);
+    run.CreateDataFile(chart, now);
     QElapsedTimer day;
     day.start();
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         // Some movement in the spectrum, so the percentages change from cycle to cycle.
         package->ScanPoint(1 + cycle % 4095).SetIntensity(spectrum(random));
-        KarotCycle(*package, chart, view, settings, now.addSecs(cycle));
+        run.Cycle(*package, settings, now.addSecs(cycle));
         if (cycle == 1000 || cycle % 10000 == 0)
             std::printf("cycle %6d: RSS %.1f MB, series 0 at %d points\n", cycle, ResidentMb(),
                         chart.counts[0]);
     }
-    const qint64 size = QFile(WorkFilePath(KarotFileName())).size();
+    const qint64 size = QFile(WorkFilePath(run.FileName())).size();
     std::printf("%d cycles in %.1f s (%.3f ms per cycle); .gaz %lld bytes, 80 x cycles = %lld "
                 "(%s); failed writes %d\n",
                 cycles, day.elapsed() / 1000.0, double(day.elapsed()) / cycles,

@@ -24,7 +24,7 @@
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"

@@ -2,16 +2,17 @@
 
 namespace sim {
 
-Board::Board(std::uint64_t seed, bool warm, double speed)
-    : speed_(speed), sample_(seed), power_(seed, warm, 0.0),
+Board::Board(std::uint64_t seed, bool warm, double speed, std::unique_ptr<SampleSource> sample)
+    : speed_(speed), sample_(std::move(sample)), power_(seed, warm, 0.0),
       scan_([this](const ScanPoint& point, double t) {
           const double registration = double(point.TimeTick) * kTickSeconds;
           return static_cast<float>(
-              sample_.Measure(PointMass(point), t, registration, power_.EmissionMicroAmps(now_)));
+              sample_->Measure(PointMass(point), t, registration, power_.EmissionMicroAmps(now_)));
       }) {}
 
 void Board::Tick(double now) {
     now_ = now;
+    sample_->Poll(now);
     scan_.Advance(BoardTime(now));
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "FrameCodec.h"
-#include "GasSample.h"
 #include "PowerUnit.h"
+#include "SampleSource.h"
 #include "ScanUnit.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace sim {
@@ -14,8 +15,9 @@ namespace sim {
 // which a retry frame gets again.
 class Board {
 public:
-    // `speed` scales the board's time (the sweep and the sample's changes) against real time.
-    Board(std::uint64_t seed, bool warm, double speed);
+    // `speed` scales the board's time (the sweep and the sample's changes) against real time;
+    // the scan controller measures `sample`.
+    Board(std::uint64_t seed, bool warm, double speed, std::unique_ptr<SampleSource> sample);
 
     struct Answer {
         Bytes Frame;
@@ -44,7 +46,7 @@ private:
 
     double speed_;
     double now_ = 0.0; // real time of the command being handled
-    GasSample sample_;
+    std::unique_ptr<SampleSource> sample_;
     PowerUnit power_;
     ScanUnit scan_;
     std::optional<Answer> last_;

@@ -1,5 +1,8 @@
 #include "BoardLine.h"
 
+#include "GasSample.h"
+#include "MixtureSample.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -27,10 +30,16 @@ void LogFrame(const char* direction, const Bytes& bytes) {
         std::fprintf(stderr, " %02X", b);
     std::fprintf(stderr, "\n");
 }
+std::unique_ptr<SampleSource> MakeSample(const SimOptions& options, std::uint64_t seed) {
+    if (options.MixPath.empty())
+        return std::make_unique<GasSample>(seed);
+    return std::make_unique<MixtureSample>(options.MixPath, options.Ideal, seed);
+}
 } // namespace
 
 BoardLine::BoardLine(const SimOptions& options, std::uint64_t seed)
-    : options_(options), port_(options.LinkPath), board_(seed, options.Warm, options.Speed),
+    : options_(options), port_(options.LinkPath),
+      board_(seed, options.Warm, options.Speed, MakeSample(options, seed)),
       faults_(options.Faults, seed), start_(std::chrono::steady_clock::now()),
       nextCutAt_(options.Faults.CutEverySeconds) {}
 

@@ -1,10 +1,11 @@
 #include "GasSample.h"
 
+#include "SampleBackground.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
 
 namespace sim {
 
@@ -66,10 +67,7 @@ constexpr double kShowSlot = 240.0;
 constexpr double kBaseHydrocarbons = 0.004;
 
 std::uint64_t Mix(std::uint64_t x) {
-    x += 0x9E3779B97F4A7C15ull;
-    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-    return x ^ (x >> 31);
+    return SplitMix(x);
 }
 
 double Unit(std::uint64_t x) {
@@ -144,10 +142,7 @@ double GasSample::Signal(double mass, double t) const {
 }
 
 double GasSample::Background(double mass, double t) const {
-    // Scattered ions and detector offset: highest at low masses, drifting over about ten minutes.
-    const double phase = double(Mix(seed_ + 7) % 1000) * 0.00628;
-    const double drift = 1.0 + 0.3 * std::sin(2.0 * std::numbers::pi * t / 600.0 + phase);
-    return (400.0 + 2500.0 * std::exp(-mass / 25.0)) * drift;
+    return SampleBackground(mass, t, seed_);
 }
 
 double GasSample::Measure(double mass, double t, double registrationSeconds,

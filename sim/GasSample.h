@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SampleSource.h"
+
 #include <cstdint>
 #include <random>
 
@@ -10,14 +12,15 @@ namespace sim {
 // minutes, like gas shows while drilling. Each gas contributes its main fragment masses with
 // approximate relative abundances as peaks about 0.5 a.m.u. wide; a slowly drifting background
 // and counting noise lie on top.
-class GasSample {
+class GasSample : public SampleSource {
 public:
     explicit GasSample(std::uint64_t seed);
 
     // The intensity measured at `mass` (a.m.u.) at sample time `t` (seconds since the board
     // started), counting for `registrationSeconds` with `emissionMicroAmps` of electron emission.
     // Never negative.
-    double Measure(double mass, double t, double registrationSeconds, double emissionMicroAmps);
+    double Measure(double mass, double t, double registrationSeconds,
+                   double emissionMicroAmps) override;
 
     // The noise-free ion signal of the sample alone, without background.
     double Signal(double mass, double t) const;

@@ -1,5 +1,8 @@
 #include "SimOptions.h"
 
+#include "DironVersion.h"
+#include "MixtureGases.h"
+
 #include <QCommandLineParser>
 #include <QStringList>
 
@@ -9,6 +12,21 @@
 namespace sim {
 
 namespace {
+
+const char kMixtureHelp[] = R"(
+Mixture file (--mix): one statement a line, '#' starts a comment.
+  C1=10000          a gas in ppm (also "1%" or "300 ppm"): C1 C2 C3 iC4 nC4 iC5 nC5 CO2 H2S
+                    N2 O2 Ar H2O He H2
+  balance=air       the rest is dry air (N2 78.08 %, O2 20.95 %, Ar 0.934 %, CO2 420 ppm);
+                    without it, or with balance=N2, the rest is nitrogen
+A malformed file is reported here with its line, and the mixture measured so far stays.
+
+The simulated instrument: each gas gives its fragment peaks, 0.5 a.m.u. wide, of height
+  mole fraction x sensitivity x pattern % / 100 x (m/z / 28)^-0.3 x 1e7 counts/(s uA)
+with the instrument's own sensitivities and patterns below, 1 % multiplicative noise, counting
+noise and a drifting background. --ideal: the published values, no transmission, counting noise
+and background only. Sensitivity relative to nitrogen, then m/z:% of the base peak:
+)";
 
 bool ReadChance(const QCommandLineParser& parser, const QString& name, double& out,
                 QString& error) {
@@ -34,7 +52,7 @@ QString HelpText(const QCommandLineParser& parser) {
         if (end > 0)
             text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-sim"));
     }
-    return text;
+    return text + QString::fromUtf8(kMixtureHelp) + QString::fromStdString(MixtureGasesText());
 }
 
 } // namespace
@@ -50,7 +68,9 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         "pseudo-terminal.\nThe first line of the output is the path of the port."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
-    parser.addOption(help);
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version});
     parser.addOptions({
         {QStringLiteral("link"), QStringLiteral("Keep a symbolic link to the port at <path>."),
          QStringLiteral("path")},
@@ -84,6 +104,13 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
          QStringLiteral("Delay each reply by its time on a 115200 baud line.")},
         {QStringLiteral("exit-with-parent"), QStringLiteral("Stop when the parent process ends.")},
         {QStringLiteral("verbose"), QStringLiteral("Log every command and reply to stderr.")},
+        {QStringLiteral("mix"),
+         QStringLiteral("Measure the gas mixture in <file> (read again whenever it changes) "
+                        "instead of the synthetic mud-gas sample with its shows."),
+         QStringLiteral("file")},
+        {QStringLiteral("ideal"),
+         QStringLiteral("With --mix: measure with the published sensitivities and patterns, "
+                        "no mass-dependent transmission, counting noise only.")},
     });
 
     auto fail = [&](const QString& message) -> std::optional<SimOptions> {
@@ -97,6 +124,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         return fail(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(HelpText(parser)), stdout);
+        exitCode = 0;
+        return std::nullopt;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-sim " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         exitCode = 0;
         return std::nullopt;
     }
@@ -145,6 +177,14 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
     options.Faults.WireTime = parser.isSet(QStringLiteral("wire-time"));
     options.ExitWithParent = parser.isSet(QStringLiteral("exit-with-parent"));
     options.Verbose = parser.isSet(QStringLiteral("verbose"));
+    if (parser.isSet(QStringLiteral("mix"))) {
+        options.MixPath = parser.value(QStringLiteral("mix")).toLocal8Bit().toStdString();
+        if (options.MixPath.empty())
+            return fail(QStringLiteral("--mix needs a file"));
+    }
+    options.Ideal = parser.isSet(QStringLiteral("ideal"));
+    if (options.Ideal && options.MixPath.empty())
+        return fail(QStringLiteral("--ideal needs --mix"));
     return options;
 }
 

@@ -16,6 +16,8 @@ struct SimOptions {
     bool Warm = false;
     bool ExitWithParent = false;
     bool Verbose = false;
+    std::string MixPath; // the sample is the mixture in this file, not the synthetic mud gas
+    bool Ideal = false;  // the mixture measured with the published patterns, no transmission
     FaultSettings Faults;
 };
 

@@ -431,12 +431,25 @@ private slots:
         ScopedMessageRecorder messages;
         QVERIFY(LoadCalibrTable());
         QVERIFY(messages.recorder.boxes.isEmpty());
-        QCOMPARE(CalibrCount(), 3u);
-        QCOMPARE(CalibrAt(0).StartMass(), 12.0f);
-        QCOMPARE(CalibrAt(2).EndMass(), 45.5f);
-        for (int i = 0; i < 3; ++i) {
+        QCOMPARE(CalibrCount(), 5u);
+        QCOMPARE(CalibrAt(0).StartMass(), 11.5f);
+        QCOMPARE(CalibrAt(4).EndMass(), 72.5f);
+        for (int i = 0; i < 5; ++i) {
             QCOMPARE(CalibrAt(i).ReservedWord(), 65535u);
             QVERIFY(CalibrAt(i).EndCode() > CalibrAt(i).StartCode());
+        }
+        // Every whole m/z of 12-19, 26-34, 38-46, 56-58 and 72 is scanned with its peak's flanks,
+        // and nothing between those groups.
+        auto covered = [](double mass) {
+            for (int i = 0; i < 5; ++i)
+                if (CalibrAt(i).StartMass() <= mass - 0.5 && mass + 0.5 <= CalibrAt(i).EndMass())
+                    return true;
+            return false;
+        };
+        for (int mz = 10; mz <= 75; ++mz) {
+            const bool wanted = (mz >= 12 && mz <= 19) || (mz >= 26 && mz <= 34) ||
+                                (mz >= 38 && mz <= 46) || (mz >= 56 && mz <= 58) || mz == 72;
+            QVERIFY2(covered(mz) == wanted, qPrintable(QStringLiteral("m/z %1").arg(mz)));
         }
 
         ClearCalibrTable();

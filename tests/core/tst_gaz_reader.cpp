@@ -1,7 +1,7 @@
 #include "GazFixture.h"
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazReader.h"
-#include "core/logging/GazSummary.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazReader.h"
+#include "core/gaz/GazSummary.h"
 #include "core/logging/KarotNames.h"
 
 #include <QBuffer>

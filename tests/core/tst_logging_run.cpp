@@ -5,8 +5,10 @@
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
+#include "core/gaz/GazAppend.h"
+#include "core/gaz/GazRecord.h"
 #include "core/link/CodePackage.h"
-#include "core/logging/GazRecord.h"
+#include "core/logging/KarotOutputs.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -16,9 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
-#include <functional>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
@@ -86,26 +88,14 @@ void Fill(TCodePackage& package, unsigned from, unsigned to, float intensity) {
     }
 }
 
-QByteArray ReadData() {
-    QFile f(WorkFilePath(KarotFileName()));
+QByteArray ReadData(const TKarotRun& run) {
+    QFile f(WorkFilePath(run.FileName()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TGazRecord RecordAt(const QByteArray& data, int k) {
     return DecodeGazRecord(data.constData() + k * kGazRecordSize);
 }
-
-// Answers every box after running the given cycles, as the timer does while a modal box waits.
-class BoxWithCycles : public RecordingMessageService {
-public:
-    MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override {
-        RecordingMessageService::Show(kind, caption, text);
-        if (whileOpen)
-            whileOpen();
-        return MessageAnswer::Ok;
-    }
-    std::function<void()> whileOpen;
-};
 
 } // namespace
 
@@ -125,6 +115,8 @@ private slots:
         chart_ = RecordingChart();
         view_ = RecordingView();
         settings_ = TLoggingCycleSettings();
+        run_ = std::make_unique<TKarotRun>();
+        AddKarotOutputs(*run_, chartSink_, view_);
     }
 
     void cleanup() {
@@ -155,9 +147,10 @@ private slots:
         QFETCH(float, intensity);
         QVERIFY(AddRange("a", 100));
         QVERIFY(SetKarotIntensity(0, 2.5f));
+        TKarotSamples window{};
         for (int k = 0; k < samples.size(); ++k)
-            KarotWindow(0)[size_t(k)] = samples[k];
-        SmoothKarotIntensity(0, int(samples.size()) - 1, dropExtremes);
+            window[size_t(k)] = samples[k];
+        SmoothKarotIntensity(0, window, int(samples.size()) - 1, dropExtremes);
         QCOMPARE(KarotIntensity(0), intensity);
     }
 
@@ -191,19 +184,19 @@ private slots:
         Fill(*package_, 300, 316, 10.0f);
         Fill(*package_, 500, 516, 50.0f);
         QVERIFY(SetKarotPercent(2, 7.0f));
-        CreateKarotDataFile(chart_, kNewYear);
+        run_->CreateDataFile(chart_, kNewYear);
         settings_.CarPoint = 3;
         settings_.CarMajor = false;
 
         QList<float> rising;
         for (int cycle = 0; cycle < 3; ++cycle) {
             settings_.IntensityOnX = cycle == 2;
-            KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+            run_->Cycle(*package_, settings_, kNewYear);
             rising << KarotIntensity(0);
         }
         QCOMPARE(rising, (QList<float>{10.0f, 20.0f, 30.0f}));
         QCOMPARE(KarotIntensity(1), 10.0f);
-        QCOMPARE(KarotTotal(), 40.0f);
+        QCOMPARE(run_->Total(), 40.0f);
         QCOMPARE(KarotPercent(0), 75.0f);
         QCOMPARE(KarotPercent(1), 25.0f);
         QCOMPARE(KarotPercent(2), 7.0f);
@@ -221,7 +214,7 @@ private slots:
         QCOMPARE(view_.cells.at({0, kKarotColIntensity}), QStringLiteral("30"));
         QCOMPARE(view_.cells.at({2, kKarotColPercent}), QStringLiteral("7"));
 
-        const QByteArray data = ReadData();
+        const QByteArray data = ReadData(*run_);
         QCOMPARE(data.size(), 3 * kGazRecordSize);
         const TGazRecord last = RecordAt(data, 2);
         QCOMPARE(last.Percent[0], 75.0f);
@@ -235,9 +228,9 @@ private slots:
         QVERIFY(AddRange("a", 100));
         QVERIFY(AddRange("b", 300));
         QVERIFY(SetKarotPercent(0, 40.0f));
-        CreateKarotDataFile(chart_, kNewYear);
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        QCOMPARE(KarotTotal(), 9.99999994e-09f);
+        run_->CreateDataFile(chart_, kNewYear);
+        run_->Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(run_->Total(), 9.99999994e-09f);
         QCOMPARE(KarotPercent(0), 0.0f);
         QCOMPARE(KarotPercent(1), 0.0f);
         QCOMPARE(chart_.series[0].size(), size_t(1));
@@ -258,9 +251,9 @@ private slots:
             QVERIFY(AddRange(QString::number(i), 100 + 20 * unsigned(i), 1, 0));
             QVERIFY(SetKarotPercent(i, float(i + 1)));
         }
-        CreateKarotDataFile(chart_, kNewYear);
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        const QByteArray data = ReadData();
+        run_->CreateDataFile(chart_, kNewYear);
+        run_->Cycle(*package_, settings_, kNewYear);
+        const QByteArray data = ReadData(*run_);
         QCOMPARE(data.size(), kGazRecordSize);
         const TGazRecord r = RecordAt(data, 0);
         for (int n = 0; n < kGazPercentSlots; ++n)
@@ -270,53 +263,76 @@ private slots:
 
     // The moment of writing, as float32 bytes, and the file named after the run's start.
     void recordDateTimeAndFileName() {
-        CreateKarotDataFile(chart_, kNewYear);
-        QCOMPARE(KarotFileName(), QStringLiteral("1-1-10_10_0_0.gaz"));
+        run_->CreateDataFile(chart_, kNewYear);
+        QCOMPARE(run_->FileName(), QStringLiteral("1-1-10_10_0_0.gaz"));
         QVERIFY(QFile::exists(dir_->filePath("1-1-10_10_0_0.gaz")));
         QCOMPARE(chart_.clears, 1);
-        KarotCycle(*package_, chart_, view_, settings_,
-                   QDateTime(QDate(2009, 12, 31), QTime(23, 59, 58)));
-        const QByteArray data = ReadData();
+        run_->Cycle(*package_, settings_, QDateTime(QDate(2009, 12, 31), QTime(23, 59, 58)));
+        const QByteArray data = ReadData(*run_);
         QCOMPARE(data.size(), kGazRecordSize);
         QCOMPARE(data.left(8).toHex(' '), QByteArray("80 2f b2 47 33 c4 bc 41")); // 91231, 23.5958
         QCOMPARE(data.mid(8), QByteArray(72, '\0'));
 
         // A new run's file starts the sample windows afresh.
-        KarotWindow(0).fill(3.0f);
-        CreateKarotDataFile(chart_, kNewYear.addSecs(3600 * 24 * 68 + 7));
-        QCOMPARE(KarotFileName(), QStringLiteral("10-3-10_10_0_7.gaz"));
-        QCOMPARE(KarotWindow(0)[0], 0.0f);
+        run_->Window(0).fill(3.0f);
+        run_->CreateDataFile(chart_, kNewYear.addSecs(3600 * 24 * 68 + 7));
+        QCOMPARE(run_->FileName(), QStringLiteral("10-3-10_10_0_7.gaz"));
+        QCOMPARE(run_->Window(0)[0], 0.0f);
     }
 
-    // A data file that cannot be opened: the status text at every cycle, one box however many
-    // cycles the timer runs while it is open, and the chart and grid going on.
+    // A data file that cannot be opened: the status text at every cycle, one box that stands
+    // without holding the cycles up, the chart and grid going on, the write tried again at every
+    // cycle; once the box is closed, the next failure shows a box again.
     void unopenableFileShowsOneBoxAtATime() {
         QVERIFY(AddRange("a", 100));
-        CreateKarotDataFile(chart_, kNewYear);
-        QVERIFY(QFile::remove(WorkFilePath(KarotFileName())));
-        QVERIFY(QDir(dir_->path()).mkdir(KarotFileName()));
+        run_->CreateDataFile(chart_, kNewYear);
+        const QString path = WorkFilePath(run_->FileName());
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir_->path()).mkdir(run_->FileName()));
 
-        BoxWithCycles boxes;
-        InstallMessageService(&boxes);
-        boxes.whileOpen = [this] {
-            for (int k = 0; k < 2; ++k)
-                KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        };
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        InstallMessageService(nullptr);
-
-        QCOMPARE(boxes.boxes.size(), 1);
-        QCOMPARE(boxes.boxes[0].kind, MessageKind::Plain);
-        QCOMPARE(boxes.boxes[0].text, QStringLiteral("Невозможно создать файл"));
+        ScopedMessageRecorder messages;
+        for (int k = 0; k < 3; ++k)
+            run_->Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(messages.recorder.boxes.size(), 1);
+        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Plain);
+        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Невозможно создать файл"));
+        QVERIFY(!messages.recorder.boxes[0].blocking);
+        QCOMPARE(messages.recorder.OpenBoxCount(), 1);
         QCOMPARE(view_.statusTexts, QStringList(3, "Сбой записи данных в файл каротажа!"));
         QCOMPARE(chart_.series[0].size(), size_t(3));
         QCOMPARE(view_.cellWrites, 6);
+
+        // Writable again while the box stands: the next cycle's record is written.
+        QVERIFY(QDir(dir_->path()).rmdir(run_->FileName()));
+        run_->Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(ReadData(*run_).size(), kGazRecordSize);
+        QCOMPARE(view_.statusTexts.size(), 3);
+
+        messages.recorder.CloseOpenBoxes();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir(dir_->path()).mkdir(run_->FileName()));
+        run_->Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(messages.recorder.boxes.size(), 2);
+    }
+
+    // A record that was written whole stays when the disk does not confirm it; the status text
+    // says so at every cycle.
+    void failedSyncKeepsTheRecord() {
+        QVERIFY(AddRange("a", 100));
+        TKarotRun run;
+        run.AddOutput(std::make_unique<TKarotFileOutput>(run, view_, [](QFile&) { return false; }));
+        run.CreateDataFile(chart_, kNewYear);
+        for (int k = 0; k < 2; ++k)
+            run.Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(ReadData(run).size(), 2 * kGazRecordSize);
+        QCOMPARE(RecordAt(ReadData(run), 1).Date, 100101.0f);
+        QCOMPARE(view_.statusTexts, QStringList(2, "Сбой записи данных в файл каротажа!"));
     }
 
     void createFailureShowsBox() {
         QVERIFY(QDir(dir_->path()).mkdir("1-1-10_10_0_0.gaz"));
         ScopedMessageRecorder messages;
-        CreateKarotDataFile(chart_, kNewYear);
+        run_->CreateDataFile(chart_, kNewYear);
         QCOMPARE(messages.recorder.boxes.size(), 1);
         QCOMPARE(messages.recorder.boxes[0].text,
                  QStringLiteral("Невозможно создать файл отчета!"));
@@ -326,14 +342,14 @@ private slots:
     void seriesTrimmedAt15000() {
         QVERIFY(AddRange("a", 100));
         QVERIFY(AddRange("b", 300, 0));
-        CreateKarotDataFile(chart_, kNewYear);
+        run_->CreateDataFile(chart_, kNewYear);
         chart_.series[0].assign(kKarotSeriesPointLimit - 1, {1.0, 0.0, 0});
         chart_.series[0][0].X = -1.0;
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        run_->Cycle(*package_, settings_, kNewYear);
         QCOMPARE(chart_.series[0].size(), size_t(kKarotSeriesPointLimit - 1));
         QCOMPARE(chart_.series[0].front().X, 1.0);
         QCOMPARE(chart_.series[0].back().Time, kNewYearDays);
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        run_->Cycle(*package_, settings_, kNewYear);
         QCOMPARE(chart_.series[0].size(), size_t(kKarotSeriesPointLimit - 1));
     }
 
@@ -341,10 +357,10 @@ private slots:
     // left with part of a record at its end.
     void fileKeepsWholeRecords() {
         QVERIFY(AddRange("a", 100));
-        CreateKarotDataFile(chart_, kNewYear);
+        run_->CreateDataFile(chart_, kNewYear);
         for (int k = 0; k < 2; ++k)
-            KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        QCOMPARE(ReadData().size(), 2 * kGazRecordSize);
+            run_->Cycle(*package_, settings_, kNewYear);
+        QCOMPARE(ReadData(*run_).size(), 2 * kGazRecordSize);
 
         rlimit old{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -352,20 +368,20 @@ private slots:
         rlimit small = old;
         small.rlim_cur = 2 * kGazRecordSize + 40;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
+        run_->Cycle(*package_, settings_, kNewYear);
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldHandler);
 
-        QCOMPARE(ReadData().size(), 2 * kGazRecordSize);
+        QCOMPARE(ReadData(*run_).size(), 2 * kGazRecordSize);
         QCOMPARE(view_.statusTexts, QStringList{"Сбой записи данных в файл каротажа!"});
 
         {
-            QFile f(WorkFilePath(KarotFileName()));
+            QFile f(WorkFilePath(run_->FileName()));
             QVERIFY(f.open(QIODevice::Append));
             QCOMPARE(f.write(QByteArray(30, 'x')), 30);
         }
-        KarotCycle(*package_, chart_, view_, settings_, kNewYear);
-        const QByteArray data = ReadData();
+        run_->Cycle(*package_, settings_, kNewYear);
+        const QByteArray data = ReadData(*run_);
         QCOMPARE(data.size(), 3 * kGazRecordSize);
         QCOMPARE(RecordAt(data, 2).Date, 100101.0f);
         QCOMPARE(chart_.series[0].size(), size_t(4));
@@ -421,16 +437,16 @@ private slots:
         QCOMPARE(messages.recorder.boxes.size(), 2);
     }
 
-    // The stop reaches the window's timer wherever it is called from.
+    // Start and stop switch the cycle timer the run was given.
     void stopTurnsTheTimerOff() {
-        QList<bool> switched;
-        SetKarotTimerSwitch([&](bool on) { switched << on; });
-        QVERIFY(StartKarotTimer());
-        QVERIFY(KarotRunning());
-        QVERIFY(StopKarot());
-        QVERIFY(!KarotRunning());
-        SetKarotTimerSwitch({});
-        QCOMPARE(switched, (QList<bool>{true, false}));
+        QTimer timer;
+        TKarotRun run(&timer);
+        QVERIFY(run.Start());
+        QVERIFY(run.Running());
+        QVERIFY(timer.isActive());
+        QVERIFY(run.Stop());
+        QVERIFY(!run.Running());
+        QVERIFY(!timer.isActive());
     }
 
     // A run of methane, ethane and propane over the simulated board: the records give methane
@@ -455,20 +471,20 @@ private slots:
         QVERIFY(PrepareKarotPoints(package, -1));
         QVERIFY(instrument.Scan.InitBoard());
         QVERIFY(instrument.Scan.LoadPointsIntoBoard(progress));
-        QVERIFY(StartKarotTimer());
+        QVERIFY(run_->Start());
         ZeroKarotPercents();
-        CreateKarotDataFile(chart_, kNewYear);
+        run_->CreateDataFile(chart_, kNewYear);
         QVERIFY(instrument.Scan.StartScan());
 
         // One cycle after each complete pass of the board.
         for (int cycle = 1; cycle <= 4; ++cycle) {
             QTRY_VERIFY_WITH_TIMEOUT(package.HistoryCount() >= cycle + 1, 60000);
-            KarotCycle(package, chart_, view_, settings_, kNewYear);
+            run_->Cycle(package, settings_, kNewYear);
         }
         QVERIFY(instrument.Scan.StopScan());
-        QVERIFY(StopKarot());
+        QVERIFY(run_->Stop());
 
-        const QByteArray data = ReadData();
+        const QByteArray data = ReadData(*run_);
         QCOMPARE(data.size(), 4 * kGazRecordSize);
         for (int k = 1; k < 4; ++k) {
             const TGazRecord r = RecordAt(data, k);
@@ -485,6 +501,8 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TCodePackage> package_;
     RecordingChart chart_;
+    TKarotChartSink* chartSink_ = &chart_;
+    std::unique_ptr<TKarotRun> run_;
     RecordingView view_;
     TLoggingCycleSettings settings_;
 };

@@ -12,6 +12,8 @@ class TestStartupOptions : public QObject {
 private slots:
     void parsesCommandLine_data();
     void parsesCommandLine();
+    void witsTcpOption_data();
+    void witsTcpOption();
     void launcherStartsAndStopsSimulator();
     void launcherReportsMissingSimulator();
 };
@@ -24,38 +26,48 @@ void TestStartupOptions::parsesCommandLine_data() {
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("workDir");
     QTest::addColumn<bool>("demoTable");
+    QTest::addColumn<QString>("simMix");
 
     QTest::newRow("nothing") << QStringList{"diron"} << true << 0 << false << ""
-                             << "" << false;
+                             << "" << false << "";
     QTest::newRow("simulate in a folder")
         << QStringList{"diron", "--simulate", "--workdir", "data"} << true << 0 << true << ""
-        << "data" << false;
+        << "data" << false << "";
     QTest::newRow("port by path") << QStringList{"diron", "--port", "/dev/ttyUSB0"} << true << 0
                                   << false << "/dev/ttyUSB0"
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("port by name") << QStringList{"diron", "--port=COM3"} << true << 0 << false
                                   << "COM3"
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("unknown option")
         << QStringList{"diron", "--simulat"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("port without name")
         << QStringList{"diron", "--port"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("empty folder") << QStringList{"diron", "--workdir", ""} << false << 2 << false
                                   << ""
-                                  << "" << false;
+                                  << "" << false << "";
     QTest::newRow("stray argument") << QStringList{"diron", "data"} << false << 2 << false << ""
-                                    << "" << false;
+                                    << "" << false << "";
     QTest::newRow("simulate and port")
         << QStringList{"diron", "--simulate", "--port", "COM1"} << false << 2 << false << ""
-        << "" << false;
+        << "" << false << "";
     QTest::newRow("demo table in a folder")
         << QStringList{"diron", "--simulate", "--workdir", "data", "--demo-table"} << true << 0
         << true << ""
-        << "data" << true;
+        << "data" << true << "";
+    QTest::newRow("simulated board on a mixture")
+        << QStringList{"diron", "--simulate", "--sim-mix", "mix.txt"} << true << 0 << true << ""
+        << "" << false << "mix.txt";
+    QTest::newRow("mixture without the simulated board")
+        << QStringList{"diron", "--sim-mix", "mix.txt"} << false << 2 << false << ""
+        << "" << false << "";
+    QTest::newRow("mixture without a file")
+        << QStringList{"diron", "--simulate", "--sim-mix="} << false << 2 << false << ""
+        << "" << false << "";
     QTest::newRow("help") << QStringList{"diron", "--help"} << false << 0 << false << ""
-                          << "" << false;
+                          << "" << false << "";
 }
 
 void TestStartupOptions::parsesCommandLine() {
@@ -78,6 +90,41 @@ void TestStartupOptions::parsesCommandLine() {
     QCOMPARE(options->PortName, port);
     QCOMPARE(options->WorkDir, workDir);
     QCOMPARE(options->DemoTable, demoTable);
+    QFETCH(QString, simMix);
+    QCOMPARE(options->SimMix, simMix);
+    // The simulator gets the mixture file by its absolute path, so that it finds it whatever
+    // folder it runs in.
+    QStringList simulator{"--warm"};
+    if (!simMix.isEmpty())
+        simulator << "--mix" << QFileInfo(simMix).absoluteFilePath();
+    QCOMPARE(SimulatorArguments(*options), simulator);
+}
+
+void TestStartupOptions::witsTcpOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("witsTcp");
+    QTest::newRow("none") << QStringList{"diron"} << true << "";
+    QTest::newRow("port") << QStringList{"diron", "--wits-tcp", "12000"} << true << "12000";
+    QTest::newRow("address and port")
+        << QStringList{"diron", "--simulate", "--wits-tcp=127.0.0.1:5001"} << true
+        << "127.0.0.1:5001";
+    QTest::newRow("no value") << QStringList{"diron", "--wits-tcp"} << false << "";
+    QTest::newRow("bad port") << QStringList{"diron", "--wits-tcp", "99999"} << false << "";
+    QTest::newRow("bad address") << QStringList{"diron", "--wits-tcp", "rig:5001"} << false << "";
+}
+
+void TestStartupOptions::witsTcpOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(QString, witsTcp);
+    int code = -1;
+    const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, code);
+    QCOMPARE(options.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(options->WitsTcp, witsTcp);
+    else
+        QCOMPARE(code, 2);
 }
 
 void TestStartupOptions::launcherStartsAndStopsSimulator() {

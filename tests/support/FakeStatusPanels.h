@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The main window's status areas, kept as plain texts, for window tests without a main window.
 // Panels outside the bars read empty and take no text, as the main window's do.
 class FakeStatusPanels : public MainStatusPanels {
@@ -13,8 +15,11 @@ public:
     void SetStatusBar2Text(int panel, const QString& text) override {
         if (panel >= 0 && panel < kStatusBar2PanelCount)
             bar2[panel] = text;
-        if (panel == kScanTextPanel)
+        if (panel == kScanTextPanel) {
             scanTexts.append(text);
+            if (onScanText)
+                onScanText(text);
+        }
     }
     QString StatusBar2Text(int panel) const override {
         return panel >= 0 && panel < kStatusBar2PanelCount ? bar2[panel] : QString();
@@ -32,5 +37,7 @@ public:
     QString status[kStatusPanelCount];
     // Every text the scan text panel showed, in order.
     QStringList scanTexts;
+    // Runs after each of them, as the events that the program lets through after setting it.
+    std::function<void(const QString&)> onScanText;
     QProgressBar progress;
 };

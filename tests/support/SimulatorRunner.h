@@ -11,6 +11,8 @@
 class SimulatorRunner {
 public:
     explicit SimulatorRunner(const QStringList& options = {});
+    // As above, with the simulator's messages (standard error) appended to `errorFile`.
+    SimulatorRunner(const QStringList& options, const QString& errorFile);
 
     bool Started() const { return started_; }
     // The stable link to the simulator's pseudo-terminal (it survives a hang-up and reopen).

@@ -3,13 +3,14 @@
 #include "GazFixture.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
-#include "core/logging/GazRecord.h"
+#include "core/gaz/GazRecord.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/text/DayCount.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
+#include "ui/logging/LoggingRangesWindow.h"
 #include "ui/shell/MainWindow.h"
 
 #include <qcustomplot.h>
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,7 +58,6 @@ private slots:
         dir_ = std::make_unique<QTemporaryDir>();
         QVERIFY(dir_->isValid());
         SetWorkDir(dir_->path());
-        StopKarot();
         ClearCalibrTable();
         ClearKarotTable();
         QVERIFY(
@@ -71,7 +72,6 @@ private slots:
     }
 
     void cleanup() {
-        StopKarot();
         ClearKarotTable();
         ClearCalibrTable();
     }
@@ -188,7 +188,8 @@ private slots:
             return QString();
         };
 
-        StartKarotTimer();
+        TKarotRun& run = window.KalibrMidiChildForm()->Run();
+        run.Start();
         emit karotMenu->aboutToShow();
         QVERIFY(!open->isEnabled());
         QCOMPARE(open->text(), QStringLiteral("Открыть данные каротажа... (идет каротаж)"));
@@ -196,7 +197,7 @@ private slots:
         chart->KarotData()->OpenKarotDataClick();
         QCOMPARE(asked, 0);
 
-        StopKarot();
+        run.Stop();
         emit chart->ContextMenu()->aboutToShow();
         QVERIFY(open->isEnabled());
         QCOMPARE(open->text(), QStringLiteral("Открыть данные каротажа..."));
@@ -231,8 +232,11 @@ private slots:
         QVERIFY(messages.recorder.boxes.isEmpty());
 
         // A run begun after the file was opened: its own file is what is exported.
-        CreateKarotDataFile(chart, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 4)));
-        WriteFile(WorkFilePath(KarotFileName()), ThreeGazRecords().mid(2 * kGazRecordSize));
+        TKarotRun run;
+        SetProgramKarotRun(&run);
+        const auto noRun = qScopeGuard([] { SetProgramKarotRun(nullptr); });
+        run.CreateDataFile(chart, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 4)));
+        WriteFile(WorkFilePath(run.FileName()), ThreeGazRecords().mid(2 * kGazRecordSize));
         data.ActionExportKarotCsv->trigger();
         QCOMPARE(ReadFile(csv), QByteArray("time,CH4,C2H6,C3H8\r\n"
                                            "2010-01-01T00:00:04,1.5,2.5,3.5\r\n"));

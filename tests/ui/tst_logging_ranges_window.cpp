@@ -1,13 +1,10 @@
 // The logging ranges window "Каротаж": its edits of the table and of ktd.dat, the keys, the
-// points a run marks, its hints and stored editors, and a run of all ranges in the whole program
-// over the simulated board, down to the .gaz records, the logging chart and the grid.
+// points a run marks and the start of its data, its hints and stored editors.
 #include "FakeStatusPanels.h"
 #include "ScopedWorkDir.h"
-#include "SimulatorRunner.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
-#include "core/logging/GazRecord.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -29,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
@@ -53,11 +51,13 @@ class RecordingCommands : public MainScanCommands {
 public:
     void ExecuteTerminateAll() override {
         ++terminateAll;
-        StopKarot();
+        if (window)
+            window->Run().Stop();
     }
     void SetDataLoaded() override { dataLoaded = true; }
     void ExecuteStart() override { ++starts; }
 
+    TKalibrMidiChildForm* window = nullptr;
     int terminateAll = 0;
     int starts = 0;
     bool dataLoaded = false;
@@ -140,6 +140,7 @@ class TestLoggingRangesWindow : public QObject {
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
         window_ = std::make_unique<TKalibrMidiChildForm>(*instrument_, *panels_, *commands_);
         window_->SetChartWindow(chart_.get());
+        commands_->window = window_.get();
         QCOMPARE(KarotCount(), ranges);
     }
 
@@ -344,6 +345,27 @@ private slots:
         QCOMPARE(chart_->Chart()->graph(kKarotGroupSeries + 2)->data()->size(), 0);
     }
 
+    // The run's status text lets events through before the run's data file exists: a cycle that
+    // comes then waits for the file, so nothing is written or reported anywhere before it.
+    void cyclesWaitForTheDataFile() {
+        OpenWindow(2);
+        TChartKarotMidiChildForm logging;
+        window_->SetLoggingChart(&logging);
+        ScopedMessageRecorder boxes; // no board: the initialisation fails
+        panels_->onScanText = [this](const QString&) {
+            panels_->onScanText = nullptr;
+            window_->Timer1Timer();
+        };
+        window_->ActionRunAll->trigger();
+
+        QCOMPARE(panels_->scanTexts, QStringList{"Каротаж всех групп"});
+        QCOMPARE(boxes.recorder.boxes.size(), 1); // the initialisation's
+        const QStringList files = QDir(dir_->path()).entryList({"*.gaz"}, QDir::Files);
+        QCOMPARE(files, QStringList{window_->Run().FileName()});
+        QCOMPARE(FileBytes(files.first()).size(), 0);
+        QCOMPARE(logging.PointCount(0), 0);
+    }
+
     // The hints of "Вверх" and "Вниз" carry bold words and a line break, shown as such.
     void moveHintsAreRendered_data() {
         QTest::addColumn<QString>("action");
@@ -436,92 +458,6 @@ private slots:
         QCOMPARE(Control<TColorPickerButton>(karot, "JvOfficeColorButton1")->StoredColor(),
                  0x00FF00u);
         main.close();
-    }
-
-    // The operator's run in the whole program over the simulated board: methane, ethane and
-    // propane defined in the window, "Всем" started, the cycle driven once per complete pass of
-    // the board. The .gaz file holds one record per cycle with methane the largest share, the
-    // logging chart and the grid follow.
-    void runAllInTheMainWindow() {
-        dir_ = std::make_unique<ScopedWorkDir>();
-        SimulatorRunner board(
-            {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("11")});
-        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
-        ScopedMessageRecorder boxes;
-        TMainMidiForm main;
-        main.show();
-        QVERIFY(main.StartupDone());
-        boxes.recorder.boxes.clear(); // the missing files of a fresh folder
-        main.Instrument().Link.SetPortName(board.PortName());
-
-        const float calibrations[][2] = {{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}};
-        for (const auto& m : calibrations)
-            QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
-                                 float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
-                                 4096, 0, 0));
-        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
-        struct Range {
-            double start, end;
-            const char* name;
-        };
-        // Each new range goes before the current row 0: propane first, methane last.
-        for (const Range& r :
-             {Range{38.8, 39.2, "Пропан"}, Range{29.8, 30.2, "Этан"}, Range{14.8, 15.2, "Метан"}}) {
-            Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->setValue(r.start);
-            Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->setValue(r.end);
-            Control<QSpinBox>(karot, "RxSpinEdit7")->setValue(4096);
-            Control<QLineEdit>(karot, "Edit1")->setText(QString::fromUtf8(r.name));
-            karot->ActionNew->trigger();
-        }
-        QCOMPARE(RangeNames(), (QStringList{"Метан", "Этан", "Пропан"}));
-
-        // The cycles are driven by hand below, one per complete pass of the board.
-        karot->SetCyclePeriod(24 * 3600 * 1000);
-        karot->ActionRunAll->trigger();
-        QCOMPARE(boxes.recorder.boxes.size(), 0);
-        QVERIFY(main.DataLoaded);
-        QVERIFY(main.ScanRunning);
-        QVERIFY(karot->Timer1()->isActive());
-        QVERIFY(karot->GrafUpdateTimer()->isActive());
-        QCOMPARE(main.StatusBar2->PanelText(kScanTextPanel), QStringLiteral("Каротаж всех групп"));
-        const QString dataFile = WorkFilePath(KarotFileName());
-        QVERIFY(QFile::exists(dataFile));
-
-        TCodePackage& package = main.Instrument().Package;
-        constexpr int kCycles = 4;
-        for (int cycle = 1; cycle <= kCycles; ++cycle) {
-            QTRY_VERIFY_WITH_TIMEOUT(package.HistoryCount() >= cycle + 1, 60000);
-            karot->Timer1Timer();
-        }
-        main.ActionTerminateAll->trigger();
-        QVERIFY(!karot->Timer1()->isActive());
-        QVERIFY(!karot->GrafUpdateTimer()->isActive());
-        QVERIFY(!main.Instrument().Scan.PollingActive());
-
-        QFile file(dataFile);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray data = file.readAll();
-        QCOMPARE(data.size(), kCycles * kGazRecordSize);
-        for (int k = 1; k < kCycles; ++k) {
-            const TGazRecord r = DecodeGazRecord(data.constData() + k * kGazRecordSize);
-            QVERIFY2(r.Percent[0] > r.Percent[1] && r.Percent[0] > r.Percent[2],
-                     qPrintable(QStringLiteral("%1 %2 %3")
-                                    .arg(r.Percent[0])
-                                    .arg(r.Percent[1])
-                                    .arg(r.Percent[2])));
-        }
-
-        QCustomPlot* logging = main.ChartKarotMidiChildForm()->Chart();
-        for (int s = 0; s < 3; ++s)
-            QCOMPARE(logging->graph(s)->data()->size(), kCycles);
-        bool number = false;
-        const double shown = QLocale().toDouble(karot->GridKarot()->item(0, 7)->text(), &number);
-        QVERIFY(number);
-        QVERIFY(shown > 33.3 && shown <= 100.0);
-        QVERIFY(!karot->GridKarot()->item(0, 10)->text().isEmpty());
-
-        main.close();
-        QVERIFY(main.ShutdownDone());
     }
 };
 

@@ -1,20 +1,28 @@
 #include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "core/wits/WitsOutput.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/power/PowerWindow.h"
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
+#include "ui/shell/StatusPanelBar.h"
+#include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/PageControl.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,6 +31,12 @@ namespace {
 
 QMdiSubWindow* SubWindowOf(QWidget* form) {
     return qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
+
+// A loopback port nobody listens on right now.
+int FreePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
 }
 
 } // namespace
@@ -91,6 +105,63 @@ private slots:
         QSettings saved(WorkFilePath(QStringLiteral("SetupForm.cfg")), QSettings::IniFormat);
         QCOMPARE(saved.value(QStringLiteral("SetupMidiChildForm/Edit1")).toString(),
                  QStringLiteral("150"));
+    }
+
+    // The stored WITS settings start the output with the program; the status panel counts the
+    // receivers and shows the last frame's time; the page "WITS" moves the output and keeps the
+    // new settings.
+    void witsOutputFollowsSettings() {
+        ScopedMessageRecorder boxes;
+        TWitsSettings stored;
+        stored.TcpEnabled = true;
+        stored.Address = QStringLiteral("127.0.0.1");
+        stored.Port = FreePort();
+        QVERIFY(SaveWitsSettings(WorkFilePath(QStringLiteral("SetupForm.cfg")), stored));
+        TMainMidiForm window;
+        window.show();
+        QVERIFY(window.StartupDone());
+        TWitsOutput* output = window.WitsOutput();
+        QCOMPARE(output->ListeningPort(), quint16(stored.Port));
+        QCOMPARE(window.StatusBar2->PanelText(kWitsPanel), QStringLiteral("WITS: 0 клиент(ов)"));
+
+        QTcpSocket receiver;
+        receiver.connectToHost(QHostAddress::LocalHost, quint16(stored.Port));
+        QTRY_COMPARE(window.StatusBar2->PanelText(kWitsPanel),
+                     QStringLiteral("WITS: 1 клиент(ов)"));
+        TGasComposition cycle;
+        cycle.Time = QDateTime::currentDateTime();
+        window.WitsOutput()->Send(cycle);
+        QVERIFY(window.StatusBar2->PanelText(kWitsPanel)
+                    .startsWith(QStringLiteral("WITS: 1 клиент(ов), ")));
+        QByteArray received;
+        QTRY_VERIFY((received += receiver.readAll()).contains("\r\n1204"));
+
+        TWitsSettingsPage* page = window.SetupMidiChildForm()->WitsPage;
+        QCOMPARE(page->WitsPort->value(), stored.Port);
+        const int moved = FreePort();
+        page->WitsPort->setValue(moved);
+        page->WitsApply->click();
+        QCOMPARE(output->ListeningPort(), quint16(moved));
+        QCOMPARE(LoadWitsSettings(WorkFilePath(QStringLiteral("SetupForm.cfg"))).Port, moved);
+
+        // An address the computer does not have is refused on the page, with a word why.
+        const qsizetype before = boxes.recorder.boxes.size();
+        page->WitsAddress->setText(QStringLiteral("10.1.2.300"));
+        page->WitsApply->click();
+        QCOMPARE(boxes.recorder.boxes.size(), before + 1);
+        QVERIFY(boxes.recorder.boxes.last().text.contains(QStringLiteral("10.1.2.300")));
+        QCOMPARE(output->ListeningPort(), quint16(moved));
+
+        // Off: the panel goes blank.
+        page->WitsAddress->setText(stored.Address);
+        page->WitsTcpOn->setChecked(false);
+        page->WitsApply->click();
+        QVERIFY(!output->Active());
+        QCOMPARE(window.StatusBar2->PanelText(kWitsPanel), QString());
+        window.close();
+        QVERIFY(window.ShutdownDone());
+        QVERIFY(!LoadWitsSettings(WorkFilePath(QStringLiteral("SetupForm.cfg"))).TcpEnabled);
+        QCOMPARE(boxes.recorder.boxes.size(), before + 1);
     }
 
 private:

@@ -1,13 +1,21 @@
 // diron-gaz: logging data files (.gaz) for other programs.
 //   diron-gaz csv RUN.gaz [--ranges ktd.dat] [-o OUT.csv]   CSV of the run
 //   diron-gaz info RUN.gaz                                  records, times, period, gaps
+//   diron-gaz las RUN.gaz [--ranges ktd.dat] [-o OUT.las]   LAS 2.0 of the run
+//   diron-gaz las RUN.ppm.csv [-o OUT.las]                  LAS 2.0 of its gas concentrations
+//       the well header from --header FILE (key=value lines) and --company, --well, ...
 // Exit codes: 0 done, 1 unreadable or malformed input (or the output cannot be written),
 // 2 usage.
 
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazReader.h"
-#include "core/logging/GazSummary.h"
+#include "core/export/GazLas.h"
+#include "core/export/LasWellFile.h"
+#include "core/export/PpmCsvLas.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazReader.h"
+#include "core/gaz/GazSummary.h"
 #include "core/logging/KarotNames.h"
+
+#include "DironVersion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,6 +90,65 @@ int ConvertCommand(const QString& gazFile, const QString& ktdFile, const QString
     return result.Complete() ? kDone : kBadInput;
 }
 
+// The LAS of a .gaz or a .ppm.csv (told apart by the name, else by the first bytes), written
+// to `outFile` only when the whole input makes sense.
+int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& well,
+               const QString& outFile) {
+    bool csv = inFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+    if (!csv) {
+        QFile probe(inFile);
+        if (probe.open(QIODevice::ReadOnly))
+            csv = LooksLikePpmCsv(probe.read(8));
+    }
+    if (csv && !ktdFile.isEmpty()) {
+        PrintError(QStringLiteral("--ranges names the ranges of a .gaz, not of a .ppm.csv"));
+        return kUsage;
+    }
+    TGazLasOptions options;
+    options.Well = well;
+    if (!ktdFile.isEmpty()) {
+        QString error;
+        options.RangeNames = KarotRangeNames(ktdFile, &error);
+        if (!error.isEmpty()) {
+            PrintError(error);
+            return kBadInput;
+        }
+        options.FromTable = true;
+    }
+    auto exportTo = [&](QIODevice& out) {
+        return csv ? ExportPpmCsvToLas(inFile, out, well) : ExportGazToLas(inFile, out, options);
+    };
+
+    TLasExport result;
+    if (outFile.isEmpty()) {
+#ifdef Q_OS_WIN
+        _setmode(_fileno(stdout), _O_BINARY); // LF line ends as written
+#endif
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly)) {
+            PrintError(QStringLiteral("standard output cannot be written"));
+            return kBadInput;
+        }
+        result = exportTo(out);
+    } else {
+        QSaveFile out(outFile);
+        if (!out.open(QIODevice::WriteOnly)) {
+            PrintError(
+                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString()));
+            return kBadInput;
+        }
+        result = exportTo(out);
+        if (result.Done() && !out.commit())
+            result.Error =
+                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString());
+    }
+    if (!result.Done()) {
+        PrintError(result.Error);
+        return kBadInput;
+    }
+    return kDone;
+}
+
 int InfoCommand(const QString& gazFile) {
     TGazReader reader(gazFile);
     if (!reader.Open()) {
@@ -141,7 +208,13 @@ int main(int argc, char* argv[]) {
         "      CSV (UTF-8, comma, decimal point): the local time, then the percentage of\n"
         "      every range slot, named after the ranges of ktd.dat or range1 ... range18.\n"
         "  diron-gaz info RUN.gaz\n"
-        "      record count, first and last time, period, gaps longer than three periods.\n\n"
+        "      record count, first and last time, period, gaps longer than three periods.\n"
+        "  diron-gaz las RUN.gaz [--ranges ktd.dat] [-o OUT.las] [well header]\n"
+        "      LAS 2.0: TIME in seconds since the first record, R01 ... R18 in %.\n"
+        "  diron-gaz las RUN.ppm.csv [-o OUT.las] [well header]\n"
+        "      LAS 2.0 of the gas concentrations: C1 ... AR in PPM, TGAS in %, WH BH CH.\n"
+        "  The well header: --header FILE (key=value lines: company, well, field, location,\n"
+        "  service, uwi, country) and the options below, which win over the file.\n\n"
         "Exit codes: 0 done, 1 unreadable or malformed input, 2 usage."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help."));
@@ -153,27 +226,55 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("Write the CSV to <file> (csv; default: "
                                                    "standard output)."),
                                     QStringLiteral("file"));
-    parser.addOptions({help, ranges, output});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("csv or info"));
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("the .gaz file"));
+    const QCommandLineOption header(
+        QStringLiteral("header"),
+        QStringLiteral("Take the well header from <file> of key=value lines (las)."),
+        QStringLiteral("file"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version, ranges, output, header});
+    const QStringList wellKeys = LasWellKeys();
+    QList<QCommandLineOption> wellOptions;
+    for (const QString& key : wellKeys) {
+        wellOptions.append(QCommandLineOption(
+            key, QStringLiteral("The well header's %1 (las).").arg(key), QStringLiteral("text")));
+        parser.addOption(wellOptions.last());
+    }
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("csv, info or las"));
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("the .gaz file (las: or the .ppm.csv file)"));
 
+    // The usage under the tool's own name, however it was started (a path, a link).
+    auto helpText = [&parser] {
+        QString text = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        const qsizetype end = text.indexOf(u' ', usage.size());
+        if (text.startsWith(usage) && end > 0)
+            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-gaz"));
+        return text;
+    };
     auto usageError = [&](const QString& message) {
         PrintError(message);
-        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "\n%s", qPrintable(helpText()));
         return kUsage;
     };
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(helpText()), stdout);
+        return kDone;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-gaz " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         return kDone;
     }
     const QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return usageError(QStringLiteral("a command is needed: csv or info"));
+        return usageError(QStringLiteral("a command is needed: csv, info or las"));
     const QString& command = arguments[0];
-    if (command != QLatin1String("csv") && command != QLatin1String("info"))
+    if (command != QLatin1String("csv") && command != QLatin1String("info") &&
+        command != QLatin1String("las"))
         return usageError(QStringLiteral("unknown command '%1'").arg(command));
     if (arguments.size() < 2)
         return usageError(QStringLiteral("%1 needs a .gaz file").arg(command));
@@ -184,6 +285,26 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(output) && parser.value(output).isEmpty())
         return usageError(QStringLiteral("-o needs a file name"));
 
+    bool wellGiven = parser.isSet(header);
+    for (const QCommandLineOption& option : wellOptions)
+        wellGiven = wellGiven || parser.isSet(option);
+    if (command != QLatin1String("las") && wellGiven)
+        return usageError(QStringLiteral("the well header is for las only"));
+    if (command == QLatin1String("las")) {
+        TLasWell well;
+        if (parser.isSet(header)) {
+            QString error;
+            if (!ReadLasWellFile(parser.value(header), well, &error)) {
+                PrintError(error);
+                return kBadInput;
+            }
+        }
+        for (qsizetype k = 0; k < wellKeys.size(); ++k) {
+            if (parser.isSet(wellOptions[k]))
+                SetLasWellValue(well, wellKeys[k], parser.value(wellOptions[k]));
+        }
+        return LasCommand(arguments[1], parser.value(ranges), well, parser.value(output));
+    }
     if (command == QLatin1String("info")) {
         if (parser.isSet(ranges) || parser.isSet(output))
             return usageError(QStringLiteral("info takes neither --ranges nor -o"));

@@ -33,7 +33,8 @@ struct TGasComposition {
     double TotalGasPercent = 0.0; // C1 + C2 + C3 + iC4 + nC4 + iC5 + nC5, in %
     double RelativeResidual = 0.0;
     double ConditionNumber = 0.0;
-    std::map<int, double> Heights; // m/z -> peak height that entered the fit
+    std::map<int, double> Heights;   // m/z -> peak height that entered the fit
+    std::map<int, double> Residuals; // m/z -> height minus the fitted model, per fitted mass
 
     const TGasValue* Find(const QString& shortName) const {
         for (const TGasValue& gas : Gases) {

@@ -15,9 +15,8 @@ struct DemoRange {
 };
 
 constexpr DemoRange kDemoRanges[] = {
-    {12.0f, 19.5f, 0x0000C8u},
-    {26.0f, 33.0f, 0x009600u},
-    {38.0f, 45.5f, 0xC80000u},
+    {11.5f, 19.5f, 0x0000C8u}, {25.5f, 34.5f, 0x009600u}, {37.5f, 46.5f, 0xC80000u},
+    {55.5f, 58.5f, 0xA000A0u}, {71.5f, 72.5f, 0x008080u},
 };
 
 constexpr float kLambda = 0.164f;

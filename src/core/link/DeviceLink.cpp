@@ -1,5 +1,10 @@
 #include "core/link/DeviceLink.h"
 
+#include "core/link/CodePackage.h"
+#include "core/link/PortAccess.h"
+#include "core/power/PowerModel.h"
+#include "core/text/LittleEndian.h"
+
 #include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QSerialPort>
@@ -91,8 +96,9 @@ void TDeviceLink::OpenPort() {
     port_->setStopBits(QSerialPort::OneStop);
     port_->setFlowControl(QSerialPort::HardwareControl);
     if (!port_->open(QIODevice::ReadWrite)) {
+        const TLinkFailure cause = PortOpenFailure(port_->error(), portName_);
         port_->clearError();
-        throw LinkPortFailure{TLinkFailure::PortUnavailable};
+        throw LinkPortFailure{cause};
     }
     if (everOpened_)
         ++counters_.Reopenings;

@@ -10,7 +10,8 @@ void TLinkHealth::ExchangeEnded(bool answered, TLinkFailure cause, const QDateTi
     lastFailure_ = cause;
     if (failuresInRow_++ == 0)
         lostSince_ = started;
-    if (cause == TLinkFailure::PortUnavailable || cause == TLinkFailure::PortLost)
+    if (cause == TLinkFailure::PortUnavailable || cause == TLinkFailure::PortDenied ||
+        cause == TLinkFailure::PortLost)
         condition_ = TCondition::PortMissing;
     else if (failuresInRow_ >= kFailuresForNoReply)
         condition_ = TCondition::NoReply; // the port is there again, the board is not
@@ -26,6 +27,10 @@ QString TLinkHealth::Text(const QString& portName) const {
     case TCondition::NoReply:
         return QStringLiteral("Нет связи с ДИРОН с ") + lostSince_.toString(u"hh:mm:ss");
     case TCondition::PortMissing:
+        // A port without rights: the operator is not in the group of the serial devices.
+        if (lastFailure_ == TLinkFailure::PortDenied)
+            return QStringLiteral("Порт ") + portName +
+                   QStringLiteral(" недоступен: нет прав (группа dialout)");
         return QStringLiteral("Порт ") + portName + QStringLiteral(" недоступен");
     case TCondition::Normal:
         break;
@@ -39,6 +44,9 @@ QString LinkFailureText(TLinkFailure cause) {
         return QStringLiteral("нет ответа");
     case TLinkFailure::PortUnavailable:
         return QStringLiteral("порт не открывается");
+    case TLinkFailure::PortDenied:
+        return QStringLiteral("нет прав на порт: добавьте пользователя в группу dialout "
+                              "(sudo adduser $USER dialout) и войдите в систему заново");
     case TLinkFailure::PortLost:
         return QStringLiteral("порт пропал");
     case TLinkFailure::None:

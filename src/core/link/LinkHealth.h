@@ -22,6 +22,7 @@ enum class TLinkFailure {
     None,
     Timeout,         // no valid reply within any attempt
     PortUnavailable, // the port could not be opened
+    PortDenied,      // the port could not be opened: this user has no right to it
     PortLost,        // the port failed while in use (adapter pulled, line hung up)
 };
 

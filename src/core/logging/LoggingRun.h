@@ -1,38 +1,44 @@
 #pragma once
 
 #include "core/acquisition/ScanStart.h"
+#include "core/logging/CycleOutput.h"
 #include "core/logging/KarotChartSink.h"
+#include "core/logging/KarotComposition.h"
+#include "core/logging/KarotRunView.h"
 #include "core/logging/LoggingCycleSettings.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
-#include <array>
-#include <functional>
+#include <memory>
 #include <vector>
 
 class TCodePackage;
 
 // The logging run: while the analyser scans, every tick of the ranges window's Timer1 runs one
-// KarotCycle. It takes a peak intensity per logging range from the code package, weights it with
-// the range's embedding, smooths it over the last CarPoint cycles, turns the smoothed intensities
-// into a percentage composition, draws one point per logged range on the logging chart, shows
-// percentage and intensity in the ranges grid and appends one 80-byte record to the run's .gaz
-// file. Everything here runs on the user-interface thread.
+// cycle. The cycle's composition step takes a peak intensity per logging range from the code
+// package, weights it with the range's embedding, smooths it over the last CarPoint cycles and
+// turns the smoothed intensities into a percentage composition (TKarotPeakComposition); the
+// result then goes to the run's outputs in their order: one point per logged range on the
+// logging chart, percentage and intensity in the ranges grid, one 80-byte record appended to the
+// run's .gaz file (core/logging/KarotOutputs.h). Everything here runs on the user-interface
+// thread.
 //
 // Starting a run ("Всем": index -1, "Текущему": the grid's current row), in this order:
-//   1. the main window's ActionTerminateAll (it calls StopKarot);
+//   1. the main window's ActionTerminateAll (it stops the run);
 //   2. take ChartLock and hold it to the end of the start;
 //   3. KarotPrepareSteps(package, index): on a failed step stop after its box;
 //   4. InitBoard; on failure the error box kKarotInitFailedText, caption kKarotCaption;
 //   5. LoadPointsIntoBoard; on failure the error box kKarotLoadFailedText, caption kKarotCaption;
-//   6. StartKarotTimer() (the window's Timer1 starts through the installed switch);
+//   6. the run's Start() (the window's Timer1 starts);
 //   7. ZeroKarotPercents();
 //   8. set DataLoaded and execute the main window's ActionStart.
-// Whatever the outcome, the ranges window then calls CreateKarotDataFile: a failed start leaves
-// an empty data file that stays empty, as the timer stays off. The first cycle comes one timer
-// period after the start. Steps 1, 2, 4, 5 and 8 are the scan-start sequence the calibration
-// window uses too; the logging side gives it steps 3, 6 and 7 and the texts.
+// Whatever the outcome, the ranges window then calls the run's CreateDataFile: a failed start
+// leaves an empty data file that stays empty, as the timer stays off. The first cycle comes one
+// timer period after the start. Steps 1, 2, 4, 5 and 8 are the scan-start sequence the
+// calibration window uses too; the logging side gives it steps 3, 6 and 7 and the texts.
 
 inline const QString kKarotCaption = QStringLiteral("Каротаж");
 inline const QString kKarotInitFailedText =
@@ -48,38 +54,66 @@ constexpr int kKarotFirstPeriodMs = 1500;
 // point goes, one per cycle.
 constexpr int kKarotSeriesPointLimit = 15000;
 
-// The sample window of a table position: 16 samples, newest first. A run uses the first
-// CarPoint of them. Windows exist for 50 positions.
-constexpr int kKarotWindowPositions = 50;
-constexpr int kKarotWindowSamples = 16;
-using TKarotSamples = std::array<float, kKarotWindowSamples>;
-// position must be below kKarotWindowPositions.
-TKarotSamples& KarotWindow(int position);
-
-// The denominator of the last cycle's percentages (1e-8 when no included range had intensity).
-float KarotTotal();
-// The name of the current run's data file in the working folder; empty before the first run.
-QString KarotFileName();
-
-// What the cycle shows outside the chart; the ranges window implements it.
-class TKarotRunView {
+// One logging run's state and its cycle: the sample windows, the last total, the data file's
+// name, running or idle, the composition step and the outputs. The logging ranges window owns
+// the program's run.
+class TKarotRun {
 public:
-    virtual ~TKarotRunView() = default;
-    // The text of one cell of GridKarot: column 7 (percentage) or 10 (intensity) of a row.
-    virtual void SetGridCell(int row, int column, const QString& text) = 0;
-    // Panel 5 of the main window's StatusBar2.
-    virtual void SetStatusText(const QString& text) = 0;
+    // cycleTimer: the timer whose ticks run the cycles; Start and Stop switch it (none: nothing
+    // to switch).
+    explicit TKarotRun(QTimer* cycleTimer = nullptr);
+    TKarotRun(const TKarotRun&) = delete;
+    TKarotRun& operator=(const TKarotRun&) = delete;
+
+    // Running (the cycle timer on) or idle.
+    bool Running() const { return running_; }
+    // Marks the run as running and turns the timer on; true.
+    bool Start();
+    // Marks the run as idle and turns the timer off; true. Nothing else is held open: the data
+    // file is closed after every record.
+    bool Stop();
+
+    // The name of the run's data file in the working folder; empty before the first start.
+    const QString& FileName() const { return fileName_; }
+    // The denominator of the last cycle's percentages (1e-8 when no included range had
+    // intensity).
+    float Total() const { return total_; }
+    // The sample window of a table position (below kKarotWindowPositions).
+    TKarotSamples& Window(int position);
+
+    // Begins a run's data: names the file after now, empties the logging chart and zeroes every
+    // sample window, and creates the file (empty) in the working folder. When it cannot be
+    // created, the plain box "Невозможно создать файл отчета!".
+    void CreateDataFile(TKarotChartSink& chart,
+                        const QDateTime& now = QDateTime::currentDateTime());
+
+    // One logging cycle at the moment now: the composition, then every output in the order of
+    // registration. The settings are read afresh at every cycle. Returns the result (its Package
+    // is null by then).
+    TKarotCycleResult Cycle(TCodePackage& package, const TLoggingCycleSettings& settings,
+                            const QDateTime& now = QDateTime::currentDateTime());
+
+    // Replaces the composition step (TKarotPeakComposition until then).
+    void SetComposition(std::unique_ptr<TKarotComposition> composition);
+    // Adds an output after those registered before (see core/logging/CycleOutput.h).
+    void AddOutput(std::unique_ptr<TKarotCycleOutput> output);
+
+private:
+    QPointer<QTimer> timer_;
+    bool running_ = false;
+    QString fileName_;
+    float total_ = 0.0f;
+    TKarotSampleWindows windows_{};
+    std::unique_ptr<TKarotComposition> composition_;
+    std::vector<std::unique_ptr<TKarotCycleOutput>> outputs_;
 };
 
-// Running (Timer1 on) or idle. The ranges window installs the switch of its Timer1; StopKarot
-// and StartKarotTimer then turn it off and on wherever they are called from.
-void SetKarotTimerSwitch(std::function<void(bool on)> timerSwitch);
+// The run that windows which do not own it report on (the logging chart's data actions): the
+// logging ranges window names its run here while it exists. Without one, no run is active and
+// there is no run's file.
+void SetProgramKarotRun(const TKarotRun* run);
 bool KarotRunning();
-// Marks the run as running and turns the timer on; true.
-bool StartKarotTimer();
-// Marks the run as idle and turns the timer off; true. Nothing else is held open: the data file
-// is closed after every record.
-bool StopKarot();
+QString KarotFileName();
 
 // Step 3 of the start: the points of every calibration range get their amplitudes and timing,
 // then LoadKarotPoints marks the logging ranges' points (only the range at index when index is
@@ -99,28 +133,3 @@ bool LoadKarotPoints(TCodePackage& package, int index);
 
 // Sets the percentage of every range to 0 (step 7 of the start).
 void ZeroKarotPercents();
-
-// Begins a run's data: names the file after now, empties the logging chart and zeroes every
-// sample window, and creates the file (empty) in the working folder. When it cannot be created,
-// the plain box "Невозможно создать файл отчета!".
-void CreateKarotDataFile(TKarotChartSink& chart,
-                         const QDateTime& now = QDateTime::currentDateTime());
-
-// The raw intensity of range index for this cycle, under ChartLock: the peak over codes
-// StartCode + 1 ... EndCode (the range's Intensity follows the running peak), averaged with the
-// first scanned point above and the last scanned point below the code just past the range.
-float MeasureKarotPeak(TCodePackage& package, int index);
-
-// Smooths samples 0 ... n of range index's window into its Intensity: the mean of all, or with
-// dropExtremes ("Обработка") the mean without the largest and the smallest sample. A negative
-// result leaves Intensity as it is (false).
-bool SmoothKarotIntensity(int index, int n, bool dropExtremes);
-
-// One logging cycle at the moment now (see the top of this file). The settings are read afresh
-// at every cycle. When the data file cannot be opened, the status text comes every cycle and the
-// box "Невозможно создать файл" at most once at a time: cycles that run while it is open (the
-// timer goes on firing inside a modal box) show none. A record is appended whole and synced to
-// the disk; a write cut short is cut back off, so the file always holds whole records.
-void KarotCycle(TCodePackage& package, TKarotChartSink& chart, TKarotRunView& view,
-                const TLoggingCycleSettings& settings,
-                const QDateTime& now = QDateTime::currentDateTime());

@@ -21,6 +21,13 @@ MessageAnswer SafeAnswer(MessageKind kind) {
     return kind == MessageKind::Question ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
+void MessageService::ShowNonBlocking(MessageKind kind, const QString& caption, const QString& text,
+                                     std::function<void()> closed) {
+    Show(kind, caption, text);
+    if (closed)
+        closed();
+}
+
 MessageService& Messages() {
     return *gService;
 }
@@ -55,6 +62,20 @@ MessageAnswer RecordingMessageService::Show(MessageKind kind, const QString& cap
     if (kind != MessageKind::Question)
         return MessageAnswer::Ok;
     return answers.isEmpty() ? MessageAnswer::Yes : answers.takeFirst();
+}
+
+void RecordingMessageService::ShowNonBlocking(MessageKind kind, const QString& caption,
+                                              const QString& text, std::function<void()> closed) {
+    boxes.append({kind, caption, text, false});
+    open_.append(std::move(closed));
+}
+
+void RecordingMessageService::CloseOpenBoxes() {
+    while (!open_.isEmpty()) {
+        const std::function<void()> closed = open_.takeFirst();
+        if (closed)
+            closed();
+    }
 }
 
 ScopedMessageRecorder::ScopedMessageRecorder() : previous_(&Messages()) {

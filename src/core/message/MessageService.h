@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Every message box of the program goes through one service. The windows install a service that
 // shows real modal boxes; tests install a recorder that notes each box and answers it.
 enum class MessageKind {
@@ -28,6 +30,12 @@ public:
     // Modal boxes whose callers still wait for Show to return (a closed box counts until its
     // caller has its answer).
     virtual int WaitingBoxes() const { return 0; }
+    // Shows a box without an answer to wait for (not a question) and returns at once, so a timer's
+    // work goes on while it stands; `closed` runs once the box has gone, whether the operator
+    // closed it or the program did. Unless a service does better, the box is shown as by Show and
+    // `closed` runs before the return.
+    virtual void ShowNonBlocking(MessageKind kind, const QString& caption, const QString& text,
+                                 std::function<void()> closed);
 };
 
 // The safe answer of a box nobody answers: No to a question, Ok to the others.
@@ -46,19 +54,30 @@ void ShowPlain(const QString& caption, const QString& text);
 bool AskYesNo(const QString& caption, const QString& text);
 
 // A service that records the boxes instead of showing them, answering questions from a queue
-// (Yes when the queue is empty).
+// (Yes when the queue is empty). A non-blocking box stays open until CloseOpenBoxes.
 class RecordingMessageService : public MessageService {
 public:
     struct Box {
         MessageKind kind;
         QString caption;
         QString text;
+        bool blocking = true;
     };
 
     MessageAnswer Show(MessageKind kind, const QString& caption, const QString& text) override;
+    void ShowNonBlocking(MessageKind kind, const QString& caption, const QString& text,
+                         std::function<void()> closed) override;
+
+    // The non-blocking boxes not closed yet.
+    int OpenBoxCount() const { return int(open_.size()); }
+    // Closes them as the operator would, oldest first.
+    void CloseOpenBoxes();
 
     QList<Box> boxes;
     QList<MessageAnswer> answers;
+
+private:
+    QList<std::function<void()>> open_;
 };
 
 // Installs a recorder for the lifetime of the guard and restores the previous service after.

@@ -5,10 +5,12 @@
 #include "core/logging/DemoKarotTable.h"
 #include "core/nullline/DemoNullLineTable.h"
 #include "core/simulation/SimulatorLauncher.h"
+#include "core/wits/WitsSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QObject>
 
 #include <cstdio>
@@ -16,12 +18,13 @@
 namespace {
 
 QString gStartupPortName;
+QString gStartupWitsTcp;
 
 // Keeps the simulator running for as long as the application object lives.
 class SimulatorOwner : public QObject {
 public:
-    explicit SimulatorOwner(QObject* parent)
-        : QObject(parent), launcher({QStringLiteral("--warm")}) {
+    SimulatorOwner(QObject* parent, const QStringList& arguments)
+        : QObject(parent), launcher(arguments) {
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
                          [this] { launcher.Stop(); });
     }
@@ -63,9 +66,23 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("demo-table"),
         QStringLiteral(
             "When the folder has no calibration table (CalibrData.dat) or no logging "
-            "ranges (ktd.dat) yet, begin with demonstration ones: three mass ranges of a "
-            "mud-gas sample, and the logging ranges of methane, ethane and propane."));
-    parser.addOptions({help, simulate, port, workDir, demoTable});
+            "ranges (ktd.dat) yet, begin with demonstration ones: five mass ranges over "
+            "m/z 12-19, 26-34, 38-46, 56-58 and 72, and the logging ranges of methane, ethane "
+            "and propane."));
+    const QCommandLineOption simMix(
+        QStringLiteral("sim-mix"),
+        QStringLiteral("With --simulate: the simulated board measures the gas mixture in <file> "
+                       "(diron-sim --mix; see diron-sim --help) instead of its synthetic "
+                       "mud-gas sample."),
+        QStringLiteral("file"));
+    const QCommandLineOption witsTcp(
+        QStringLiteral("wits-tcp"),
+        QStringLiteral("Send the gas data on WITS to receivers that connect to [<addr>:]<port> "
+                       "(default address: every one of this computer)."),
+        QStringLiteral("[addr:]port"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and the licence."));
+    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix, witsTcp});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
@@ -85,6 +102,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
             QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
 
     TStartupOptions options;
+    options.ShowVersion = parser.isSet(version);
     options.Simulate = parser.isSet(simulate);
     options.DemoTable = parser.isSet(demoTable);
     options.PortName = parser.value(port);
@@ -93,9 +111,25 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         return usageError(QStringLiteral("--port needs a port name"));
     if (parser.isSet(workDir) && options.WorkDir.isEmpty())
         return usageError(QStringLiteral("--workdir needs a folder"));
+    if (parser.isSet(witsTcp)) {
+        options.WitsTcp = parser.value(witsTcp).trimmed();
+        if (!ParseWitsListen(options.WitsTcp))
+            return usageError(QStringLiteral("--wits-tcp needs [ADDR:]PORT, e.g. 12000 or "
+                                             "127.0.0.1:12000"));
+    }
     if (options.Simulate && !options.PortName.isEmpty())
         return usageError(QStringLiteral("--simulate and --port exclude each other"));
+    options.SimMix = parser.value(simMix);
+    if (parser.isSet(simMix) && (options.SimMix.isEmpty() || !options.Simulate))
+        return usageError(QStringLiteral("--sim-mix needs a file and --simulate"));
     return options;
+}
+
+QStringList SimulatorArguments(const TStartupOptions& options) {
+    QStringList arguments{QStringLiteral("--warm")};
+    if (!options.SimMix.isEmpty())
+        arguments << QStringLiteral("--mix") << QFileInfo(options.SimMix).absoluteFilePath();
+    return arguments;
 }
 
 std::optional<QString> ApplyStartupOptions(int& exitCode) {
@@ -121,8 +155,10 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
     }
 
     gStartupPortName = options->PortName;
+    gStartupWitsTcp = options->WitsTcp;
     if (options->Simulate) {
-        auto* owner = new SimulatorOwner(QCoreApplication::instance());
+        auto* owner =
+            new SimulatorOwner(QCoreApplication::instance(), SimulatorArguments(*options));
         if (!owner->launcher.Start()) {
             std::fprintf(stderr, "diron: %s\n", qPrintable(owner->launcher.ErrorText()));
             delete owner;
@@ -136,4 +172,8 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
 
 QString StartupPortName() {
     return gStartupPortName;
+}
+
+QString StartupWitsTcp() {
+    return gStartupWitsTcp;
 }

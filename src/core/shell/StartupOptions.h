@@ -10,12 +10,22 @@
 //   --port NAME      use the serial port NAME (system name or full path)
 //   --workdir DIR    keep the table, settings and data files in DIR (default: current folder)
 //   --demo-table     begin with a demonstration calibration table when the folder has none
+//   --sim-mix FILE   with --simulate: the simulated board measures the gas mixture in FILE
+//   --version        print the version and the licence and end (done by the program's main)
+//   --wits-tcp [ADDR:]PORT  send WITS to receivers connecting to ADDR:PORT (for this run)
 struct TStartupOptions {
+    bool ShowVersion = false;
     bool Simulate = false;
     bool DemoTable = false;
     QString PortName;
     QString WorkDir;
+    QString SimMix;
+    QString WitsTcp; // "[ADDR:]PORT" as given, checked; empty when not given
 };
+
+// The simulator's options for a run with `options` (--simulate): a board already warm, measuring
+// the mixture file when one is given (as an absolute path: the working folder may change).
+QStringList SimulatorArguments(const TStartupOptions& options);
 
 // Parses the arguments (the program name first). On an unknown option or a bad value prints the
 // usage to stderr and returns nothing with exitCode 2; for --help prints it to stdout and
@@ -32,3 +42,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode);
 // The port name the command line chose (--port, or the simulator's port); empty when none. Kept
 // so that a port choice stored in the settings does not override it.
 QString StartupPortName();
+
+// The WITS listening address the command line chose (--wits-tcp), as "[ADDR:]PORT"; empty when
+// none. It turns the WITS network output on for this run, over the stored settings.
+QString StartupWitsTcp();

@@ -31,6 +31,11 @@ QString TSimulatorLauncher::DefaultProgram() {
     return onPath.isEmpty() ? kSimulatorName : onPath;
 }
 
+void TSimulatorLauncher::SetErrorFile(const QString& path) {
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardErrorFile(path, QIODevice::Append);
+}
+
 bool TSimulatorLauncher::Start(int timeoutMs) {
     Stop();
     errorText_.clear();

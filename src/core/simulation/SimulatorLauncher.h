@@ -21,6 +21,8 @@ public:
     // The simulator beside our own executable, else the one on the PATH.
     static QString DefaultProgram();
     void SetProgram(const QString& program) { program_ = program; }
+    // The simulator's messages go to this file instead of our own standard error.
+    void SetErrorFile(const QString& path);
 
     // Starts the simulator and waits (up to `timeoutMs`) until it has printed its terminal's
     // path. False with a reason in ErrorText() when it could not be started.

@@ -1,12 +1,17 @@
 #include "ui/logging/KarotDataActions.h"
 
+#include "core/export/GazLas.h"
+#include "core/export/LasWellFile.h"
+#include "core/export/PpmCsvLas.h"
+#include "core/files/SaveWholeFile.h"
 #include "core/files/WorkDir.h"
-#include "core/logging/GazChartPlot.h"
-#include "core/logging/GazCsv.h"
-#include "core/logging/GazRemarks.h"
+#include "core/gaz/GazChartPlot.h"
+#include "core/gaz/GazCsv.h"
+#include "core/gaz/GazRemarks.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "ui/logging/LasWellDialog.h"
 #include "ui/shell/ActionGuard.h"
 
 #include <QAction>
@@ -29,6 +34,9 @@ const QString kOpenBusyHint =
     QStringLiteral("Идет каротаж: данные можно открыть после его остановки");
 const QString kExportText = QStringLiteral("Экспорт в CSV...");
 const QString kExportHint = QStringLiteral("Записать данные каротажа в файл CSV");
+const QString kLasText = QStringLiteral("Экспорт в LAS...");
+const QString kLasHint = QStringLiteral("Записать данные каротажа в файл LAS 2.0");
+const QString kLasCaption = QStringLiteral("Экспорт в LAS");
 const QString kDataCaption = QStringLiteral("Данные каротажа");
 const QString kExportCaption = QStringLiteral("Экспорт в CSV");
 
@@ -68,6 +76,34 @@ QString AskCsvFileNameInDialog(QWidget* parent, const QString& proposed) {
     return name;
 }
 
+QString AskLasFileNameInDialog(QWidget* parent, const QString& proposed) {
+    QString name =
+        QFileDialog::getSaveFileName(parent, kLasCaption, proposed, QStringLiteral("LAS (*.las)"));
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".las");
+    return name;
+}
+
+bool AskLasWellInDialog(QWidget* parent, TLasWell& well) {
+    TLasWellDialog dialog(well, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    well = dialog.Well();
+    return true;
+}
+
+// The .ppm.csv of a run's .gaz: the same folder and base name.
+QString PpmCsvBeside(const QString& gazPath) {
+    const QFileInfo info(gazPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ppm.csv"));
+}
+
+// OUT.las -> OUT.ppm.las
+QString PpmLasBeside(const QString& lasPath) {
+    const QFileInfo info(lasPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ppm.las"));
+}
+
 QStringList TableRangeNames() {
     QStringList names;
     for (int i = 0; i < KarotCount(); ++i)
@@ -85,12 +121,22 @@ TKarotDataActions::TKarotDataActions(TKarotChartSink& chart, QWidget* dialogPare
     ActionExportKarotCsv->setObjectName(QStringLiteral("ActionExportKarotCsv"));
     ActionExportKarotCsv->setStatusTip(kExportHint);
     ActionExportKarotCsv->setToolTip(kExportHint);
+    ActionExportKarotLas = new QAction(kLasText, this);
+    ActionExportKarotLas->setObjectName(QStringLiteral("ActionExportKarotLas"));
+    ActionExportKarotLas->setStatusTip(kLasHint);
+    ActionExportKarotLas->setToolTip(kLasHint);
+    connect(ActionExportKarotLas, &QAction::triggered, this,
+            &TKarotDataActions::ExportKarotLasClick);
     connect(ActionOpenKarotData, &QAction::triggered, this, &TKarotDataActions::OpenKarotDataClick);
     connect(ActionExportKarotCsv, &QAction::triggered, this,
             &TKarotDataActions::ExportKarotCsvClick);
     AskGazFileName = [this] { return AskGazFileNameInDialog(dialogParent_); };
     AskCsvFileName = [this](const QString& proposed) {
         return AskCsvFileNameInDialog(dialogParent_, proposed);
+    };
+    AskLasWell = [this](TLasWell& well) { return AskLasWellInDialog(dialogParent_, well); };
+    AskLasFileName = [this](const QString& proposed) {
+        return AskLasFileNameInDialog(dialogParent_, proposed);
     };
     Refresh();
 }
@@ -102,6 +148,7 @@ void TKarotDataActions::Refresh() {
     ActionOpenKarotData->setStatusTip(running ? kOpenBusyHint : kOpenHint);
     ActionOpenKarotData->setToolTip(running ? kOpenBusyHint : kOpenHint);
     ActionExportKarotCsv->setEnabled(!ExportSourceFileName().isEmpty());
+    ActionExportKarotLas->setEnabled(!ExportSourceFileName().isEmpty());
 }
 
 QString TKarotDataActions::ExportSourceFileName() const {
@@ -186,5 +233,68 @@ bool TKarotDataActions::ExportKarotCsv(const QString& source, const QString& tar
                                            conversion.TrailingBytes);
     if (!remarks.isEmpty())
         ShowWarning(kExportCaption, remarks);
+    return true;
+}
+
+void TKarotDataActions::ExportKarotLasClick() {
+    const QString source = ExportSourceFileName();
+    if (source.isEmpty()) {
+        ShowInformation(kLasCaption, QStringLiteral("Нет данных каротажа для экспорта."));
+        return;
+    }
+    TActionGuard guard(ActionExportKarotLas);
+    TLasWell well;
+    QString ignored; // no file yet, or a damaged one: the fields start empty
+    ReadLasWellFile(WorkFilePath(LasWellFileName()), well, &ignored);
+    if (!AskLasWell(well))
+        return;
+    if (!SaveWholeFile(WorkFilePath(LasWellFileName()), LasWellText(well)))
+        ShowWarning(kLasCaption,
+                    QStringLiteral("Невозможно сохранить данные скважины\n%1")
+                        .arg(QDir::toNativeSeparators(WorkFilePath(LasWellFileName()))));
+    const QFileInfo info(source);
+    const QString target =
+        AskLasFileName(info.dir().filePath(info.completeBaseName() + QStringLiteral(".las")));
+    if (target.isEmpty())
+        return;
+    if (ExportKarotLas(source, target, well, false) && QFile::exists(PpmCsvBeside(source)))
+        ExportKarotLas(PpmCsvBeside(source), PpmLasBeside(target), well, true);
+}
+
+bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& target,
+                                       const TLasWell& well, bool ppm) {
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ShowError(
+            kLasCaption,
+            QStringLiteral("Невозможно создать файл\n%1").arg(QDir::toNativeSeparators(target)));
+        return false;
+    }
+    TLasExport result;
+    {
+        TReadProgress progress(dialogParent_, QStringLiteral("Экспорт данных каротажа..."));
+        if (ppm) {
+            result = ExportPpmCsvToLas(source, out, well, std::ref(progress));
+        } else {
+            TGazLasOptions options;
+            options.RangeNames = TableRangeNames();
+            options.FromTable = true;
+            options.Well = well;
+            // The run under way may be writing its next record.
+            options.AcceptCutEnd = KarotRunning() && source == WorkFilePath(KarotFileName());
+            result = ExportGazToLas(source, out, options, std::ref(progress));
+        }
+    }
+    if (!result.Done() || !out.commit()) {
+        out.cancelWriting();
+        QString where;
+        if (result.BadRecord > 0)
+            where = (ppm ? QStringLiteral(", строка %1") : QStringLiteral(", запись %1"))
+                        .arg(result.BadRecord);
+        ShowError(kLasCaption, QStringLiteral("Файл LAS не записан\n%1\n\nИсточник: %2%3")
+                                   .arg(QDir::toNativeSeparators(target),
+                                        QDir::toNativeSeparators(source), where));
+        return false;
+    }
     return true;
 }

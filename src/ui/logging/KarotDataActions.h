@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/export/LasWriter.h"
+
 #include <QObject>
 #include <QString>
 
@@ -9,14 +11,20 @@ class QAction;
 class QWidget;
 class TKarotChartSink;
 
-// "Открыть данные каротажа..." and "Экспорт в CSV...": a finished run's data file drawn again on
-// the logging chart, and the CSV of a run for spreadsheets. The logging chart's context menu and
-// the main menu "Каротаж" share these two actions.
+// "Открыть данные каротажа...", "Экспорт в CSV..." and "Экспорт в LAS...": a finished run's data
+// file drawn again on the logging chart, the CSV of a run for spreadsheets and its LAS for log
+// viewers. The logging chart's context menu and the main menu "Каротаж" share these actions.
 //
 // Opening is refused while a run is active (the run owns the chart); the action then says so in
 // its text and hint. Export takes the file opened last, or the current run's file when a run
 // began after it (a run's file is read up to its last whole record). Files of more than
 // kProgressRecords records show a progress dialog; what was wrong in a file comes in one box.
+//
+// The LAS export asks for the well header first (the dialog opens with the values entered last,
+// kept in kLasWellFile of the working folder, the same key=value file that diron-gaz reads
+// with --header). It writes the LAS of the .gaz and, when the run's gas concentration records
+// (the .ppm.csv of the same base name) lie beside it, their LAS as a second file named after
+// the first: OUT.las and OUT.ppm.las. A file is complete or not written at all.
 class TKarotDataActions : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +34,9 @@ public:
 
     QAction* ActionOpenKarotData = nullptr;
     QAction* ActionExportKarotCsv = nullptr;
+    QAction* ActionExportKarotLas = nullptr;
+
+    static QString LasWellFileName() { return QStringLiteral("LasWell.cfg"); }
 
     // Brings the actions' state and texts up to date with the run (menus call it before they
     // show).
@@ -33,6 +44,7 @@ public:
 
     void OpenKarotDataClick();
     void ExportKarotCsvClick();
+    void ExportKarotLasClick();
 
     // The file opened last; empty before.
     const QString& OpenedFileName() const { return openedFile_; }
@@ -43,10 +55,15 @@ public:
     // the operator cancels (tests replace them).
     std::function<QString()> AskGazFileName;
     std::function<QString(const QString& proposed)> AskCsvFileName;
+    // The well header for the LAS (false when the operator cancels) and the LAS file to write.
+    std::function<bool(TLasWell& well)> AskLasWell;
+    std::function<QString(const QString& proposed)> AskLasFileName;
 
 private:
     bool OpenKarotData(const QString& path);
     bool ExportKarotCsv(const QString& source, const QString& target);
+    bool ExportKarotLas(const QString& source, const QString& target, const TLasWell& well,
+                        bool ppm);
 
     TKarotChartSink& chart_;
     QWidget* dialogParent_;

@@ -99,6 +99,7 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
     contextMenu_->setObjectName(QStringLiteral("KarotChartMenu"));
     contextMenu_->addAction(karotData_->ActionOpenKarotData);
     contextMenu_->addAction(karotData_->ActionExportKarotCsv);
+    contextMenu_->addAction(karotData_->ActionExportKarotLas);
     connect(contextMenu_, &QMenu::aboutToShow, karotData_, &TKarotDataActions::Refresh);
     resize(400, 500);
 }

@@ -1,5 +1,6 @@
 #include "ui/logging/LoggingRangesWindow.h"
 
+#include "core/logging/KarotOutputs.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
@@ -90,15 +91,9 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
     grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
     connect(grafUpdateTimer_, &QTimer::timeout, this, &TKalibrMidiChildForm::GrafUpdateTimerTimer);
-    // StartKarotTimer and StopKarot switch Timer1 wherever they are called from.
-    SetKarotTimerSwitch([timer = QPointer<QTimer>(timer1_)](bool on) {
-        if (!timer)
-            return;
-        if (on)
-            timer->start();
-        else
-            timer->stop();
-    });
+    run_ = std::make_unique<TKarotRun>(timer1_);
+    AddKarotOutputs(*run_, karotChart_, *this);
+    SetProgramKarotRun(run_.get());
 
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { GridCellSelected(row); });
@@ -113,8 +108,8 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
 }
 
 TKalibrMidiChildForm::~TKalibrMidiChildForm() {
-    StopKarot();
-    SetKarotTimerSwitch({});
+    run_->Stop();
+    SetProgramKarotRun(nullptr);
     grafUpdateTimer_->stop();
     SaveMovedOrder();
 }
@@ -386,8 +381,8 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
     start.BoardCaption = kKarotCaption;
     start.InitFailureText = kKarotInitFailedText;
     start.LoadFailureText = kKarotLoadFailedText;
-    start.BeforeStart = [] {
-        StartKarotTimer();
+    start.BeforeStart = [this] {
+        run_->Start();
         ZeroKarotPercents();
     };
     start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
@@ -410,25 +405,28 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     EnableRunActions(false);
     if (calibr_)
         calibr_->GrafUpdateTimer()->stop();
-    // The run actions come back whatever happens below, an exception included.
+    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
+    // board with the event loop running, and the status text below lets events through too; a
+    // cycle then would find no data file yet. Cycles wait until the file exists, and the first
+    // comes one period after it. The run actions come back and the cycles are let through
+    // whatever happens below, an exception included.
     struct Reenable {
         TKalibrMidiChildForm* form;
-        ~Reenable() { form->EnableRunActions(true); }
+        ~Reenable() {
+            form->startingRun_ = false;
+            form->EnableRunActions(true);
+        }
     } reenable{this};
-
-    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
-    // board with the event loop running; a cycle then would find no data file yet. Cycles wait
-    // for the file, and the first comes one period after it.
     startingRun_ = true;
     StartKarot(index);
-    startingRun_ = false;
     // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
     // data file is begun (a failed start leaves it empty, as the timer stays off).
     SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
                             : QStringLiteral("Каротаж группы"));
     grafUpdateTimer_->start();
     if (karotChart_)
-        CreateKarotDataFile(*karotChart_);
+        run_->CreateDataFile(*karotChart_);
+    startingRun_ = false;
     if (timer1_->isActive())
         timer1_->start();
 }
@@ -444,7 +442,7 @@ void TKalibrMidiChildForm::ActionRunGroupExecute() {
 void TKalibrMidiChildForm::CalibrStartBegins(bool allRanges) {
     // A calibration of all ranges ends the logging run before anything else.
     if (allRanges)
-        StopKarot();
+        run_->Stop();
     ActionRunGroup->setEnabled(false);
     ActionRunAll->setEnabled(false);
     grafUpdateTimer_->stop();
@@ -464,7 +462,7 @@ void TKalibrMidiChildForm::Timer1Timer() {
         return;
     const TLoggingCycleSettings settings =
         cycleSettings_ ? cycleSettings_() : TLoggingCycleSettings{};
-    KarotCycle(instrument_.Package, *karotChart_, *this, settings);
+    run_->Cycle(instrument_.Package, settings);
 }
 
 // --- Spectrum chart -----------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -37,7 +38,8 @@ struct TInstrument;
 // it when it is created (the calibration is loaded by then) and saves it after every insert,
 // change and delete; a move reaches the file with the next such edit or when the window closes
 // (a table that was not moved is not written on closing).
-// The cycle's arithmetic and its data file are the logging run's (core/logging/LoggingRun).
+// The window owns the program's logging run (core/logging/LoggingRun): Timer1 is its cycle timer,
+// and its outputs draw on the logging chart, fill the grid and write the run's data file.
 class TKalibrMidiChildForm : public TMidiChildForm, public TKarotRunView {
     Q_OBJECT
 
@@ -81,6 +83,9 @@ public:
     QTableWidget* GridKarot() const { return grid_; }
     QMenu* PopupMenu1() const { return popupMenu_; }
     int CurrentRow() const { return currentRow_; }
+
+    // The program's logging run: its state, its cycle and the outputs each result goes to.
+    TKarotRun& Run() { return *run_; }
 
     // Starts a run of the range at index (-1: all ranges): stops whatever ran, prepares and
     // loads the points, starts the cycle timer and the scan. False after the failed step's box.
@@ -154,6 +159,7 @@ private:
     QMenu* popupMenu_ = nullptr;
     QTimer* timer1_ = nullptr;
     QTimer* grafUpdateTimer_ = nullptr;
+    std::unique_ptr<TKarotRun> run_;
 
     int currentRow_ = 0;
     bool startingRun_ = false; // a run's start is under way: no cycle yet

@@ -8,6 +8,7 @@ class QProgressBar;
 // supply readings, placed by the power readings table (PowerReadingPanels).
 enum TStatusBar2Panel : int {
     kStatusBar2PanelCount = 6,
+    kWitsPanel = 4,     // "WITS: N клиент(ов)" and the time of the last frame
     kScanTextPanel = 5, // scan, loading and logging texts
 };
 

@@ -9,6 +9,7 @@
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
+#include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
 #include "ui/analysis/GasRatiosWindow.h"
@@ -27,6 +28,7 @@
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/SplashWindow.h"
 #include "ui/shell/StatusPanelBar.h"
+#include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QAction>
@@ -81,6 +83,8 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
     setCentralWidget(central);
 
     CreateStatusBars();
+    witsOutput_ = new TWitsOutput(this);
+    connect(witsOutput_, &TWitsOutput::StatusChanged, this, &TMainMidiForm::ShowWitsStatus);
     CreateActions();
     // The report set-up dialog lives for the whole run, so what the operator entered stays.
     setupReportForm_ = new TSetupReportForm(this);
@@ -92,6 +96,10 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 }
 
 TMainMidiForm::~TMainMidiForm() {
+    // The WITS output goes first, and tells this window nothing more on its way out.
+    witsOutput_->disconnect(this);
+    delete witsOutput_;
+    witsOutput_ = nullptr;
     // The child windows go before the instrument state they work on.
     DestroyChildWindows();
     if (WelcomeForm)
@@ -121,7 +129,7 @@ void TMainMidiForm::CreateStatusBars() {
     layout->addWidget(Status);
 
     StatusBar2 = new TStatusPanelBar(
-        {{100, true}, {100, true}, {100, true}, {100, true}, {100, true}, {100, true}},
+        {{100, true}, {100, true}, {100, true}, {100, true}, {180, true}, {100, true}},
         centralWidget());
     StatusBar2->setObjectName(QStringLiteral("StatusBar2"));
     layout->addWidget(StatusBar2);
@@ -367,7 +375,8 @@ void TMainMidiForm::ActionStopExecute() {
 void TMainMidiForm::ActionTerminateAllExecute() {
     TActionGuard guard(ActionTerminateAll);
     StopChildTimers();
-    StopKarot();
+    if (karotForm_)
+        karotForm_->Run().Stop();
     instrument_->Scan.StopPolling();
 }
 
@@ -483,6 +492,7 @@ void TMainMidiForm::StartUp() {
         CloseSplash();
         if (setupWindow_)
             setupWindow_->ApplyAllSettings();
+        StartWitsOutput();
     } catch (...) {
         CloseSplash();
         ShowCurrentException();
@@ -518,7 +528,9 @@ void TMainMidiForm::ShutDown() {
         SplashStatus(QStringLiteral("Остановка калибровки..."));
         instrument_->Scan.StopPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
-        StopKarot();
+        if (karotForm_)
+            karotForm_->Run().Stop();
+        witsOutput_->Stop();
         SplashStatus(QStringLiteral("Остановка блока питания..."));
         if (powerForm_)
             powerForm_->Shutdown();
@@ -667,6 +679,7 @@ void TMainMidiForm::CreateKarotChartWindow() {
     menuKarot_->addSeparator();
     menuKarot_->addAction(data->ActionOpenKarotData);
     menuKarot_->addAction(data->ActionExportKarotCsv);
+    menuKarot_->addAction(data->ActionExportKarotLas);
     connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
 }
 
@@ -722,6 +735,28 @@ void TMainMidiForm::CreateGasWindows() {
     // Before "Окно", so the acknowledgement shortcuts answer anywhere in the window.
     QMenu* window = menuBar()->findChild<QMenu*>(QStringLiteral("MenuWindow"));
     menuBar()->insertMenu(window ? window->menuAction() : nullptr, gas);
+}
+
+void TMainMidiForm::StartWitsOutput() {
+    if (!setupWindow_)
+        return;
+    TWitsSettings wits = setupWindow_->WitsSettings();
+    if (const std::optional<TWitsListen> listen = ParseWitsListen(StartupWitsTcp())) {
+        wits.TcpEnabled = true;
+        wits.Address = listen->Address;
+        wits.Port = listen->Port;
+        setupWindow_->WitsPage->SetSettings(wits);
+    }
+    connect(setupWindow_, &TSetupMidiChildForm::WitsSettingsApplied, witsOutput_,
+            &TWitsOutput::Apply);
+    witsOutput_->Apply(wits);
+}
+
+void TMainMidiForm::ShowWitsStatus() {
+    StatusBar2->SetPanelText(
+        kWitsPanel, witsOutput_->Active()
+                        ? WitsStatusText(witsOutput_->ClientCount(), witsOutput_->LastFrameTime())
+                        : QString());
 }
 
 void TMainMidiForm::BindSettingsWindow() {

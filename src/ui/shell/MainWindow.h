@@ -29,6 +29,7 @@ class TPowerMidiChildForm;
 class TSetupMidiChildForm;
 class TSetupReportForm;
 class TStatusPanelBar;
+class TWitsOutput;
 struct TInstrument;
 
 // The MDI frame of the program. It owns the instrument state (TInstrument: code package, power
@@ -112,6 +113,9 @@ public:
     TAlarmListForm* AlarmListForm() const;
     TGasAlarms* GasAlarms() const { return gasAlarms_; }
     TAlarmIndicator* AlarmIndicator() const { return alarmIndicator_; }
+    // The WITS output (created with this window, started at the end of start-up). The logging
+    // cycle hands it each cycle's concentrations (TWitsOutput::Send).
+    TWitsOutput* WitsOutput() const { return witsOutput_; }
     // All of them, in the order they were created.
     QList<QWidget*> ChildWindows() const;
 
@@ -192,6 +196,10 @@ private:
     void BindSettingsWindow();
     // Tells the report set-up dialog where reports read from (after the child windows exist).
     void ConnectReportSources();
+    // Starts the WITS output on the stored settings (--wits-tcp over them) and lets the
+    // settings window's page "WITS" change them.
+    void StartWitsOutput();
+    void ShowWitsStatus();
 
     QString HintUnderMouse(QWidget* widget) const;
     void N45Click();
@@ -219,6 +227,7 @@ private:
     TGasAlarms* gasAlarms_ = nullptr;           // lives as long as this window
     TAlarmIndicator* alarmIndicator_ = nullptr; // in the hint line, beside the link's state
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
+    TWitsOutput* witsOutput_ = nullptr;
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"

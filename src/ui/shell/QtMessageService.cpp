@@ -29,6 +29,22 @@ QAbstractButton* SafeButton(QMessageBox& box) {
     return box.escapeButton();
 }
 
+QMessageBox::Icon IconOf(MessageKind kind) {
+    switch (kind) {
+    case MessageKind::Plain:
+        return QMessageBox::NoIcon;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
 } // namespace
 
 void QtMessageService::CloseAllBoxes() {
@@ -45,30 +61,18 @@ void QtMessageService::CloseAllBoxes() {
     }
 }
 
+QtMessageService::~QtMessageService() {
+    for (const QPointer<QMessageBox>& box : nonBlocking_)
+        delete box.data();
+}
+
 MessageAnswer QtMessageService::Show(MessageKind kind, const QString& caption,
                                      const QString& text) {
     if (closing_) {
         qWarning().noquote() << caption << ":" << text;
         return SafeAnswer(kind);
     }
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (kind) {
-    case MessageKind::Plain:
-        icon = QMessageBox::NoIcon;
-        break;
-    case MessageKind::Information:
-        icon = QMessageBox::Information;
-        break;
-    case MessageKind::Warning:
-        icon = QMessageBox::Warning;
-        break;
-    case MessageKind::Error:
-        icon = QMessageBox::Critical;
-        break;
-    case MessageKind::Question:
-        icon = QMessageBox::Question;
-        break;
-    }
+    const QMessageBox::Icon icon = IconOf(kind);
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon, caption, text,
                     question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
@@ -83,4 +87,26 @@ MessageAnswer QtMessageService::Show(MessageKind kind, const QString& caption,
     if (!question)
         return MessageAnswer::Ok;
     return button == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void QtMessageService::ShowNonBlocking(MessageKind kind, const QString& caption,
+                                       const QString& text, std::function<void()> closed) {
+    if (closing_) {
+        qWarning().noquote() << caption << ":" << text;
+        if (closed)
+            closed();
+        return;
+    }
+    nonBlocking_.removeAll(nullptr);
+    auto* box =
+        new QMessageBox(IconOf(kind), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAttribute(Qt::WA_QuitOnClose, false);
+    QObject::connect(box, &QMessageBox::finished, box, &QObject::deleteLater);
+    if (closed)
+        QObject::connect(box, &QObject::destroyed, [closed = std::move(closed)] { closed(); });
+    nonBlocking_.append(box);
+    box->show();
 }

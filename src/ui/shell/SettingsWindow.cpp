@@ -10,6 +10,7 @@
 #include "core/text/FloatText.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/shell/Hint.h"
+#include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/PageControl.h"
 
@@ -140,6 +141,8 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
         {BuildSpectrumPage(), "График спектра",
          "Данная страница настроек позволяет корректировать граници осец графика спектра."},
         {BuildNullLinePage(), "Нулевая линия", ""},
+        {WitsPage = new TWitsSettingsPage, "WITS",
+         "Данная страница настроек позволяет передавать состав газа приемникам WITS."},
     };
     for (const PageRow& row : pages) {
         if (row.hint[0] != '\0')
@@ -167,6 +170,18 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
         told = link_.PortName();
     link_.SetPortName(StartPortName(told, StoredPortName(), SystemPortNames(), link_.PortName()));
     RefreshPorts();
+
+    WitsPage->SetSettings(WitsSettings());
+    connect(WitsPage, &TWitsSettingsPage::Applied, this, [this](const TWitsSettings& wits) {
+        if (!SaveWitsSettings(WorkFilePath(FormFileName()), wits))
+            ShowWarning(QStringLiteral("WITS"),
+                        QStringLiteral("Не удалось записать настройки в %1.").arg(FormFileName()));
+        emit WitsSettingsApplied(wits);
+    });
+}
+
+TWitsSettings TSetupMidiChildForm::WitsSettings() const {
+    return LoadWitsSettings(WorkFilePath(FormFileName()));
 }
 
 TSetupMidiChildForm::~TSetupMidiChildForm() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/logging/LoggingCycleSettings.h"
+#include "core/wits/WitsSettings.h"
 #include "ui/shell/MidiChildForm.h"
 
 #include <QMap>
@@ -18,6 +19,7 @@ class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TDeviceLink;
 class TPageControl;
+class TWitsSettingsPage;
 
 // The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
 // the other windows, the settings of the logging run and the logging chart, the serial port and
@@ -58,7 +60,8 @@ public:
         kSetupPage = 4,
         kSpectrumPage = 5,
         kNullLinePage = 6,
-        kPageCount = 7
+        kWitsPage = 7,
+        kPageCount = 8
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -91,6 +94,8 @@ public:
     // The logging period CarTimeOut in milliseconds (changes are signalled by CarTimeOutChanged).
     int CarTimeOutMs() const;
     bool SettingsReady() const { return settingsReady_; }
+    // The WITS output's settings as SetupForm.cfg keeps them (page 7 shows them).
+    TWitsSettings WitsSettings() const;
 
     // ---- start-up steps and page selection ----
     // The spectrum chart's axes from page 5 (acts only once SettingsReady is set).
@@ -135,12 +140,15 @@ public:
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
+    TWitsSettingsPage* WitsPage = nullptr;
 
 signals:
     // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1
     // takes it as its interval. Emitted on every change, before and after SettingsReady; not at
     // start, where Timer1 keeps its own 1500 ms until the operator changes the period.
     void CarTimeOutChanged(int ms);
+    // The operator applied new WITS settings on page 7 (already written to SetupForm.cfg).
+    void WitsSettingsApplied(const TWitsSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

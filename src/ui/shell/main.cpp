@@ -6,16 +6,25 @@
 #include "ui/shell/ShutdownSignals.h"
 #include "ui/shell/Translations.h"
 
+#include "DironVersion.h"
+
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
-    // The command line is read before the application object exists: --help and a wrong
-    // option print their text on a plain terminal, without a display.
+    // The command line is read before the application object exists: --help, --version and a
+    // wrong option print their text on a plain terminal, without a display.
     {
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments.append(QString::fromLocal8Bit(argv[i]));
         int exitCode = 0;
-        if (!ParseStartupOptions(arguments, exitCode))
+        const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, exitCode);
+        if (!options)
             return exitCode;
+        if (options->ShowVersion) {
+            std::fputs("diron " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
+            return 0;
+        }
     }
 
     TDironApplication app(argc, argv);

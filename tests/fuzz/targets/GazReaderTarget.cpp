@@ -5,7 +5,7 @@
 
 #include "FuzzTarget.h"
 
-#include "core/logging/GazReader.h"
+#include "core/gaz/GazReader.h"
 
 #include <QDir>
 

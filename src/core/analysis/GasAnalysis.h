@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/analysis/GasComposition.h"
+#include "core/analysis/GasLibrary.h"
+
+#include <Eigen/Dense>
+
+#include <QDateTime>
+
+#include <map>
+#include <vector>
+
+// The concentrations of a mixture from one cycle's peak heights. The heights are modelled as
+// the sum over the gases of amount x sensitivity x fragment share at each m/z (the pattern scaled
+// to a sum of 1, so the sensitivity counts all the gas's ions), and the amounts are found by
+// weighted non-negative least squares. Normalised over all fitted gases they are mole fractions.
+//
+// Which gases are fitted follows the heights given: a mass without a height (or with one that
+// is not a finite number) is not scanned and leaves the fit, a gas whose base peak is not
+// scanned is NotMeasured, and a mass that no fitted gas produces carries no information and
+// leaves the fit too. Every number of the result is finite whatever the heights.
+
+// The noise of a peak height: sigma = Relative x |height| + Floor, in the units of the heights.
+// The defaults suit heights in counts: 1 % of the peak (source and emission drift) on top of
+// about one count of amplifier noise. The weights of the fit are 1 / sigma, and the detection
+// limits scale with sigma.
+struct TNoiseModel {
+    double Relative = 0.01;
+    double Floor = 1.0;
+};
+
+// The detection limit is capped here (the whole sample): it stays finite for a gas the heights
+// cannot tell from the others, and for heights that are all zero.
+inline constexpr double kDetectionLimitCapPpm = 1e6;
+// Likewise the condition number of a fit whose columns depend on each other.
+inline constexpr double kConditionNumberCap = 1e16;
+
+class TGasAnalyser {
+public:
+    explicit TGasAnalyser(TGasLibrary library, TNoiseModel noise = {});
+
+    const TGasLibrary& Library() const { return library_; }
+    const TNoiseModel& Noise() const { return noise_; }
+
+    // The composition for peak heights by m/z. Calls with the same set of masses reuse the
+    // model and start the search from the previous cycle's free gases.
+    TGasComposition Analyse(const std::map<int, double>& heights, const QDateTime& time = {});
+
+private:
+    struct TModel {
+        std::vector<int> Scanned;     // the masses with a height, ascending
+        std::vector<int> Gases;       // library indices of the fitted gases
+        std::vector<int> Rows;        // the masses that enter the fit, ascending
+        std::vector<int> RowOfHeight; // per scanned mass: its row, or -1
+        Eigen::MatrixXd Design;       // rows x fitted gases
+    };
+    void BuildModel(const std::vector<int>& scanned);
+
+    TGasLibrary library_;
+    TNoiseModel noise_;
+    TModel model_;
+    bool haveModel_ = false;
+    std::vector<int> lastFree_;
+};
+
+// The short names of the hydrocarbons that make up total gas.
+bool IsTotalGasHydrocarbon(const QString& shortName);

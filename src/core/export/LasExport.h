@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What an export to LAS came to. The LAS is written only when the whole input makes sense: a
+// record that makes no sense, a record cut short or a time that goes back ends the export
+// before the first byte of the LAS, and Error names the file and the record (or line).
+struct TLasExport {
+    qint64 Rows = 0;      // ~A lines written
+    QString Error;        // empty when the whole LAS was written
+    qint64 BadRecord = 0; // the record (.gaz) or line (.ppm.csv) at fault; 0 when none
+
+    bool Done() const { return Error.isEmpty(); }
+};
+
+// Told the work done so far and the whole of it (the input is read twice: once to check it and
+// find the first and last time, once to write).
+using TLasProgress = std::function<void(qint64 done, qint64 total)>;

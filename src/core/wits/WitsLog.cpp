@@ -1,0 +1,3 @@
+#include "core/wits/WitsLog.h"
+
+Q_LOGGING_CATEGORY(WitsLog, "diron.wits", QtInfoMsg)

@@ -1,0 +1,324 @@
+// The WITS output seen from its receivers: loopback TCP clients and a serial line on a
+// pseudo-terminal take the frames of each Send, a heartbeat when sends stop, and a receiver that
+// never reads harms nobody.
+
+#include "PseudoTerminal.h"
+
+#include "core/message/MessageService.h"
+#include "core/wits/WitsClient.h"
+#include "core/wits/WitsOutput.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWait = 10000;
+
+// One frame as a receiver parses it: the items in order, code and value.
+struct Frame {
+    QList<QPair<int, QByteArray>> items;
+    QByteArray Value(int code) const {
+        for (const auto& [c, v] : items)
+            if (c == code)
+                return v;
+        return {};
+    }
+    bool Has(int code) const {
+        for (const auto& item : items)
+            if (item.first == code)
+                return true;
+        return false;
+    }
+};
+
+// Splits what came into whole frames, checking each against the format: "&&", "RRIIvalue" lines,
+// "!!", every line ending CR LF; only the items the output may send; one record per frame (the
+// vendor item aside); integers for ppm.
+QList<Frame> TakeFrames(QByteArray& pending) {
+    static const QSet<int> known = {1984, 1204, 1205, 1206, 1212, 1213, 1214, 1215,
+                                    1216, 1217, 1218, 1222, 105,  106,  140,  111};
+    static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
+    QList<Frame> frames;
+    for (qsizetype end; (end = pending.indexOf("!!\r\n")) >= 0;) {
+        const QByteArray bytes = pending.left(end + 4);
+        pending.remove(0, end + 4);
+        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
+        [&] {
+            QCOMPARE(lines.first(), QByteArray("&&\r"));
+            QCOMPARE(lines.last(), QByteArray("!!\r"));
+        }();
+        Frame frame;
+        int record = -1;
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+            const QByteArray& line = lines[i];
+            [&] {
+                QVERIFY2(line.endsWith('\r') && line.count('\r') == 1 && line.size() > 5,
+                         line.constData());
+            }();
+            bool ok = false;
+            const int code = line.left(4).toInt(&ok);
+            const QByteArray value = line.mid(4).chopped(1);
+            [&] {
+                QVERIFY2(ok && known.contains(code), line.constData());
+                if (code != 1984) {
+                    QVERIFY2(record < 0 || record == code / 100, bytes.constData());
+                    record = code / 100;
+                }
+                if (code >= 1212 && code <= 1222)
+                    QVERIFY2(integer.match(QString::fromLatin1(value)).hasMatch(),
+                             line.constData());
+            }();
+            frame.items.append({code, value});
+        }
+        frames.append(frame);
+    }
+    return frames;
+}
+
+// A receiver on loopback that collects every frame.
+class Receiver : public QObject {
+public:
+    explicit Receiver(quint16 port) {
+        connect(&socket, &QTcpSocket::readyRead, this, [this] {
+            pending += socket.readAll();
+            frames += TakeFrames(pending);
+        });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    QTcpSocket socket;
+    QByteArray pending;
+    QList<Frame> frames;
+};
+
+// A receiver that connects and never reads, with the smallest receive buffer the system allows.
+class StuckReceiver {
+public:
+    explicit StuckReceiver(quint16 port) {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        int size = 1024;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~StuckReceiver() { ::close(fd); }
+    int fd = -1;
+    bool connected = false;
+};
+
+TGasValue Gas(const char* name, int item, double ppm) {
+    TGasValue gas;
+    gas.ShortName = QString::fromLatin1(name);
+    gas.WitsItem = item;
+    gas.Ppm = ppm;
+    gas.State = TGasState::Measured;
+    return gas;
+}
+
+// Cycle n: a time n·1.5 s after a fixed start and concentrations that change with n.
+TGasComposition Cycle(int n) {
+    TGasComposition c;
+    c.Time = QDateTime(QDate(2026, 12, 16), QTime(23, 59, 50)).addMSecs(1500LL * n);
+    c.Gases = {Gas("C1", 1212, 10000.0 + n), Gas("C2", 1213, 500.4),  Gas("C3", 1214, 120.6),
+               Gas("iC4", 1215, 30.0),       Gas("nC4", 1216, 25.0),  Gas("iC5", 1217, 9.0),
+               Gas("nC5", 1218, 8.0),        Gas("CO2", 1222, 400.0), Gas("N2", 0, 780000.0)};
+    c.Gases[2].State = TGasState::BelowDetection;
+    c.TotalGasValid = true;
+    c.TotalGasPercent = 1.0 + n / 10000.0;
+    return c;
+}
+
+TWitsSettings Loopback(int heartbeatMs = 20000) {
+    TWitsSettings s;
+    s.TcpEnabled = true;
+    s.Address = QStringLiteral("127.0.0.1");
+    s.Port = 0; // a free port; the output tells which
+    s.HeartbeatMs = heartbeatMs;
+    return s;
+}
+
+} // namespace
+
+class TestWitsOutput : public QObject {
+    Q_OBJECT
+private slots:
+    void everyClientGetsEveryCycle() {
+        TWitsOutput output;
+        QVERIFY(output.Apply(Loopback()));
+        QVERIFY(output.ListeningPort() != 0);
+        Receiver a(output.ListeningPort()), b(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 2, kWait);
+
+        constexpr int kCycles = 8; // the last ones after midnight: the date changes
+        for (int n = 0; n < kCycles; ++n) {
+            output.Send(Cycle(n));
+            QCoreApplication::processEvents();
+        }
+        for (Receiver* r : {&a, &b}) {
+            QTRY_COMPARE_WITH_TIMEOUT(r->frames.size(), 2 * kCycles, kWait);
+            for (int n = 0; n < kCycles; ++n) {
+                const Frame& gas = r->frames[2 * n];
+                const Frame& total = r->frames[2 * n + 1];
+                const QDateTime time = Cycle(n).Time;
+                QCOMPARE(gas.items.first(), qMakePair(1984, QByteArray("DIRON")));
+                QCOMPARE(gas.Value(1204).toInt(), n + 1);
+                QCOMPARE(gas.Value(1205), time.toString(QStringLiteral("yyMMdd")).toLatin1());
+                QCOMPARE(gas.Value(1206), time.toString(QStringLiteral("HHmmss")).toLatin1());
+                QCOMPARE(gas.Value(1212), QByteArray::number(10000 + n));
+                QCOMPARE(gas.Value(1213), QByteArray("500"));
+                QCOMPARE(gas.Value(1214), QByteArray("-9999"));
+                for (int code : {1215, 1216, 1217, 1218, 1222})
+                    QVERIFY(gas.Has(code));
+                QCOMPARE(total.Value(105), gas.Value(1205));
+                QCOMPARE(total.Value(106), gas.Value(1206));
+                QCOMPARE(total.Value(140).toDouble(), 1.0 + n / 10000.0);
+            }
+        }
+        QCOMPARE(a.frames.last().Value(105), QByteArray("261217"));
+        QVERIFY(output.LastFrameTime().isValid());
+        QVERIFY(WitsStatusText(output.ClientCount(), QDateTime())
+                    .startsWith(QStringLiteral("WITS: 2 клиент(ов)")));
+
+        a.socket.abort();
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+    }
+
+    void heartbeatWhenSendsStop() {
+        TWitsOutput output;
+        QVERIFY(output.Apply(Loopback(100)));
+        Receiver r(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+        output.Send(Cycle(0));
+        QTRY_VERIFY_WITH_TIMEOUT(r.frames.size() >= 4, kWait);
+        QCOMPARE(r.frames[0].Value(1204), QByteArray("1"));
+        for (qsizetype i = 2; i < r.frames.size(); ++i) {
+            QCOMPARE(r.frames[i].items.size(), 2);
+            QCOMPARE(r.frames[i].Value(111), QByteArray("-9999"));
+        }
+    }
+
+    void stuckClientHarmsNobody() {
+        TWitsOutput output;
+        QVERIFY(output.Apply(Loopback()));
+        StuckReceiver stuck(output.ListeningPort());
+        QVERIFY(stuck.connected);
+        Receiver good(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 2, kWait);
+
+        // Far more than the kernel buffers of the stuck connection hold.
+        constexpr int kCycles = 2000;
+        const qint64 bound = (TWitsClient::kQueueFrames + 1) * 200LL * output.ClientCount();
+        qint64 mostPending = 0;
+        for (int n = 0; n < kCycles; ++n) {
+            output.Send(Cycle(n));
+            mostPending = std::max(mostPending, output.PendingBytes());
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(mostPending <= bound, qPrintable(QString::number(mostPending)));
+        QTRY_COMPARE_WITH_TIMEOUT(good.frames.size(), 2 * kCycles, kWait);
+        for (int n = 0; n < kCycles; ++n)
+            QCOMPARE(good.frames[2 * n].Value(1204).toInt(), n + 1);
+        // The stuck one lost frames and was closed; the good one stays.
+        QCOMPARE(output.ClientCount(), 1);
+        QVERIFY(output.DroppedFrames() >= TWitsClient::kDropsBeforeClose);
+        QCOMPARE(good.socket.state(), QAbstractSocket::ConnectedState);
+    }
+
+    void inboundBytesAreDiscarded() {
+        TWitsOutput output;
+        QVERIFY(output.Apply(Loopback()));
+        Receiver r(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+        // Receivers may send frames of their own, or anything: far more than any buffer holds.
+        QByteArray inbound = "&&\r\n0108123\r\n!!\r\n";
+        inbound += QByteArray(8 * 1024 * 1024, '\x5a');
+        r.socket.write(inbound);
+        QTRY_COMPARE_WITH_TIMEOUT(r.socket.bytesToWrite(), 0, kWait);
+        output.Send(Cycle(3));
+        QTRY_COMPARE_WITH_TIMEOUT(r.frames.size(), 2, kWait);
+        QCOMPARE(r.frames[0].Value(1204), QByteArray("1"));
+        QCOMPARE(output.ClientCount(), 1);
+    }
+
+    void serialLineGetsTheSameBytes() {
+        PseudoTerminal terminal;
+        QVERIFY(terminal.IsOpen());
+        TWitsSettings s = Loopback();
+        s.SerialEnabled = true;
+        s.SerialPort = terminal.SlavePath();
+        TWitsOutput output;
+        QVERIFY(output.Apply(s));
+        QVERIFY(output.SerialOpen());
+        // The line's rate as the port set it (a pseudo-terminal keeps the rate but always reports
+        // 8 bits without parity, so the frame format cannot be read back here).
+        termios mode{};
+        const int line =
+            ::open(QFile::encodeName(terminal.SlavePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(line >= 0);
+        QCOMPARE(::tcgetattr(line, &mode), 0);
+        ::close(line);
+        QCOMPARE(::cfgetospeed(&mode), speed_t(B9600));
+
+        Receiver r(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+        output.Send(Cycle(1));
+        output.Send(Cycle(2));
+        QTRY_COMPARE_WITH_TIMEOUT(r.frames.size(), 4, kWait);
+        const QByteArray expected =
+            WitsGasFrame(Cycle(1), 1, s.Frame) + WitsTotalGasFrame(Cycle(1), s.Frame) +
+            WitsGasFrame(Cycle(2), 2, s.Frame) + WitsTotalGasFrame(Cycle(2), s.Frame);
+        QByteArray serial;
+        QTRY_VERIFY_WITH_TIMEOUT((serial += terminal.Read(10)).size() >= expected.size(), kWait);
+        QCOMPARE(serial, expected);
+        // The receiver parsed the very same frames.
+        QByteArray again = expected;
+        QCOMPARE(TakeFrames(again).size(), r.frames.size());
+    }
+
+    void openingTroubleIsReportedOnce() {
+        ScopedMessageRecorder boxes;
+        QTcpServer occupant;
+        QVERIFY(occupant.listen(QHostAddress::LocalHost));
+        TWitsSettings s = Loopback();
+        s.Port = occupant.serverPort();
+        TWitsOutput output;
+        QVERIFY(!output.Apply(s));
+        QVERIFY(!output.Apply(s));
+        QCOMPARE(boxes.recorder.boxes.size(), 1);
+        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Error);
+        QVERIFY(boxes.recorder.boxes[0].text.contains(QString::number(s.Port)));
+        QVERIFY(boxes.recorder.boxes[0].text.contains(QStringLiteral("занят")));
+        QVERIFY(!output.Active());
+        output.Send(Cycle(0)); // goes nowhere, and nothing breaks
+
+        // A serial port that is not there: one more box, and the network side still works.
+        s.Port = 0;
+        s.SerialEnabled = true;
+        s.SerialPort = QStringLiteral("/dev/diron-no-such-port");
+        QVERIFY(!output.Apply(s));
+        QCOMPARE(boxes.recorder.boxes.size(), 2);
+        QVERIFY(boxes.recorder.boxes[1].text.contains(s.SerialPort));
+        QVERIFY(output.ListeningPort() != 0);
+        Receiver r(output.ListeningPort());
+        QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+        output.Send(Cycle(0));
+        QTRY_COMPARE_WITH_TIMEOUT(r.frames.size(), 2, kWait);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWitsOutput)
+#include "tst_wits_output.moc"

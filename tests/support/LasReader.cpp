@@ -1,0 +1,196 @@
+#include "LasReader.h"
+
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString ValueOf(const QList<TLasLine>& lines, const QString& mnemonic) {
+    for (const TLasLine& line : lines) {
+        if (line.Mnemonic == mnemonic)
+            return line.Value;
+    }
+    return QString();
+}
+
+bool CNumber(const QString& text, double& value) {
+    const QByteArray bytes = text.toLatin1();
+    for (const char c : bytes) {
+        if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+            return false; // a comma, or "nan" and "inf", which no reader takes
+    }
+    const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
+    return ec == std::errc() && end == bytes.data() + bytes.size();
+}
+
+} // namespace
+
+QString TLasFile::WellValue(const QString& mnemonic) const {
+    return ValueOf(Well, mnemonic);
+}
+
+QString TLasFile::ParameterValue(const QString& mnemonic) const {
+    return ValueOf(Parameters, mnemonic);
+}
+
+int TLasFile::Curve(const QString& mnemonic) const {
+    return int(CurveMnemonics().indexOf(mnemonic));
+}
+
+QStringList TLasFile::CurveMnemonics() const {
+    QStringList names;
+    for (const TLasLine& curve : Curves)
+        names.append(curve.Mnemonic);
+    return names;
+}
+
+bool SplitLasLine(const QString& line, TLasLine& parts) {
+    const qsizetype dot = line.indexOf(QLatin1Char('.'));
+    const qsizetype colon = line.lastIndexOf(QLatin1Char(':'));
+    if (dot < 0 || colon < dot)
+        return false;
+    parts.Mnemonic = line.left(dot).trimmed();
+    qsizetype space = line.indexOf(QLatin1Char(' '), dot);
+    if (space < 0 || space > colon)
+        space = colon;
+    parts.Unit = line.mid(dot + 1, space - dot - 1);
+    parts.Value = line.mid(space, colon - space).trimmed();
+    parts.Description = line.mid(colon + 1).trimmed();
+    return true;
+}
+
+TLasFile ReadLas(const QByteArray& bytes) {
+    TLasFile las;
+    const QList<QByteArray> lines = bytes.split('\n');
+    const QString order = QStringLiteral("VWCPOA");
+    QString seen;
+    QChar section;
+    QSet<QString> mnemonics;
+    double nullValue = std::numeric_limits<double>::quiet_NaN();
+    auto fail = [&](qsizetype index, const QString& why) {
+        las.Error = QStringLiteral("line %1: %2").arg(index + 1).arg(why);
+        return las;
+    };
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QString line = QString::fromUtf8(lines[n]);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('~'))) {
+            section = line.size() > 1 ? line[1].toUpper() : QChar();
+            const qsizetype rank = order.indexOf(section);
+            if (rank < 0)
+                return fail(n, QStringLiteral("unknown section ~%1").arg(section));
+            if (seen.contains(section))
+                return fail(n, QStringLiteral("section ~%1 comes twice").arg(section));
+            if (section == QLatin1Char('A') &&
+                (!seen.contains(QLatin1Char('V')) || !seen.contains(QLatin1Char('W')) ||
+                 !seen.contains(QLatin1Char('C'))))
+                return fail(n, QStringLiteral("~A before ~V, ~W and ~C"));
+            if (!seen.isEmpty() && rank < 3 && order.indexOf(seen.back()) >= rank)
+                return fail(n, QStringLiteral("~%1 out of order").arg(section));
+            if (seen.isEmpty() && section != QLatin1Char('V'))
+                return fail(n, QStringLiteral("the first section is not ~V"));
+            if (rank >= 3 && !seen.contains(QLatin1Char('C')))
+                return fail(n, QStringLiteral("~%1 before ~C").arg(section));
+            seen += section;
+            mnemonics.clear();
+            if (section == QLatin1Char('A')) {
+                if (las.Curves.isEmpty())
+                    return fail(n, QStringLiteral("no curves"));
+                const QString index = las.Curves.first().Mnemonic;
+                if (!QStringList{"DEPT", "DEPTH", "TIME", "INDEX"}.contains(index))
+                    return fail(n, QStringLiteral("the first curve %1 is no index").arg(index));
+                const QStringList wanted = {"STRT", "STOP", "STEP", "NULL", "COMP",
+                                            "WELL", "FLD",  "LOC",  "SRVC", "DATE"};
+                for (const QString& mnemonic : wanted) {
+                    if (las.WellValue(mnemonic).isNull())
+                        return fail(n, QStringLiteral("~W has no %1").arg(mnemonic));
+                }
+                if (las.WellValue("UWI").isNull() && las.WellValue("API").isNull())
+                    return fail(n, QStringLiteral("~W has neither UWI nor API"));
+                if (las.WellValue("PROV").isNull() && las.WellValue("CTRY").isNull() &&
+                    las.WellValue("CNTY").isNull() && las.WellValue("STAT").isNull())
+                    return fail(n, QStringLiteral("~W has no PROV, CNTY, STAT or CTRY"));
+                if (ValueOf(las.Version, "VERS") != QLatin1String("2.0") ||
+                    ValueOf(las.Version, "WRAP") != QLatin1String("NO"))
+                    return fail(n, QStringLiteral("~V is not VERS 2.0, WRAP NO"));
+                if (!CNumber(las.WellValue("NULL"), nullValue))
+                    return fail(n, QStringLiteral("NULL is not a number"));
+            }
+            continue;
+        }
+        if (section.isNull())
+            return fail(n, QStringLiteral("text before the first section"));
+        if (section == QLatin1Char('O')) {
+            las.Other.append(line);
+            continue;
+        }
+        if (section == QLatin1Char('A')) {
+            const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (cells.size() != las.Curves.size())
+                return fail(n, QStringLiteral("%1 values for %2 curves")
+                                   .arg(cells.size())
+                                   .arg(las.Curves.size()));
+            std::vector<double> row;
+            for (const QString& cell : cells) {
+                double value = 0.0;
+                if (!CNumber(cell, value))
+                    return fail(n, QStringLiteral("\"%1\" is not a C number").arg(cell));
+                row.push_back(value == nullValue ? std::numeric_limits<double>::quiet_NaN()
+                                                 : value);
+            }
+            if (!las.Rows.empty() && row[0] < las.Rows.back()[0])
+                return fail(n, QStringLiteral("the index goes back"));
+            if (std::isnan(row[0]))
+                return fail(n, QStringLiteral("the index is NULL"));
+            las.Rows.push_back(std::move(row));
+            continue;
+        }
+        TLasLine parts;
+        if (!SplitLasLine(line, parts))
+            return fail(n, QStringLiteral("no dot or no colon: %1").arg(line));
+        if (parts.Mnemonic.isEmpty() || parts.Mnemonic.contains(QLatin1Char(' ')))
+            return fail(n, QStringLiteral("bad mnemonic \"%1\"").arg(parts.Mnemonic));
+        if (mnemonics.contains(parts.Mnemonic))
+            return fail(n, QStringLiteral("mnemonic %1 comes twice").arg(parts.Mnemonic));
+        mnemonics.insert(parts.Mnemonic);
+        if (section == QLatin1Char('V'))
+            las.Version.append(parts);
+        else if (section == QLatin1Char('W'))
+            las.Well.append(parts);
+        else if (section == QLatin1Char('C'))
+            las.Curves.append(parts);
+        else
+            las.Parameters.append(parts);
+    }
+    if (!seen.endsWith(QLatin1Char('A')))
+        return fail(lines.size() - 1, QStringLiteral("no ~A at the end"));
+    if (las.Rows.empty())
+        return fail(lines.size() - 1, QStringLiteral("no data"));
+
+    double start = 0, stop = 0, step = 0;
+    if (!CNumber(las.WellValue("STRT"), start) || !CNumber(las.WellValue("STOP"), stop) ||
+        !CNumber(las.WellValue("STEP"), step))
+        return fail(0, QStringLiteral("STRT, STOP or STEP is not a number"));
+    if (start != las.Rows.front()[0] || stop != las.Rows.back()[0])
+        return fail(0, QStringLiteral("STRT/STOP %1/%2 are not the first and last index %3/%4")
+                           .arg(start)
+                           .arg(stop)
+                           .arg(las.Rows.front()[0])
+                           .arg(las.Rows.back()[0]));
+    bool regular = las.Rows.size() > 1;
+    for (size_t k = 1; k < las.Rows.size(); ++k) {
+        if (las.Rows[k][0] - las.Rows[k - 1][0] != las.Rows[1][0] - las.Rows[0][0])
+            regular = false;
+    }
+    const double expectedStep = regular ? las.Rows[1][0] - las.Rows[0][0] : 0.0;
+    if (step != expectedStep)
+        return fail(0,
+                    QStringLiteral("STEP %1 where the index gives %2").arg(step).arg(expectedStep));
+    return las;
+}

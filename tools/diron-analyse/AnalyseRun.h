@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/analysis/GasAnalysis.h"
+#include "core/analysis/GasLibrary.h"
+
+#include <QIODevice>
+#include <QString>
+
+// Recomputes the concentrations of a heights file (the .ppm.csv format, or a hand-made file with
+// any subset of h<mz> columns) line by line, and writes them in the same format: the input's time
+// text as it stands, the gases of the library, total gas, residual and the input's heights.
+// Lines are analysed in batches spread over `threads` workers, each keeping its own analyser
+// (and so its own warm start), and written in input order. Blank lines are skipped.
+//
+// Returns false with *error naming the file and the line at the first bad line (the lines
+// before it may have been written).
+bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLibrary& library,
+                        const TNoiseModel& noise, int threads, QIODevice& output, QString* error);

@@ -1,0 +1,120 @@
+// diron-analyse: gas concentrations recomputed from the peak heights of a .ppm.csv file.
+//   diron-analyse [--library GasLibrary.ini] HEIGHTS.csv [-o OUT.csv]
+// Without --library the library shipped with the program. Exit codes: 0 done, 1 bad input
+// (the file and line on standard error) or output that cannot be written, 2 usage.
+
+#include "AnalyseRun.h"
+
+#include "core/analysis/DefaultGasLibrary.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kBadInput = 1;
+constexpr int kUsage = 2;
+
+void PrintError(const QString& text) {
+    std::fprintf(stderr, "diron-analyse: %s\n", qPrintable(text));
+}
+
+int Analyse(const QString& heightsFile, const TGasLibrary& library, const QString& outFile) {
+    QFile input(heightsFile);
+    if (!input.open(QIODevice::ReadOnly)) {
+        PrintError(
+            QStringLiteral("%1: файл не открывается (%2)").arg(heightsFile, input.errorString()));
+        return kBadInput;
+    }
+    const int threads = std::max(1, QThread::idealThreadCount());
+    QString error;
+    if (outFile.isEmpty()) {
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly)) {
+            PrintError(QStringLiteral("стандартный вывод не записывается"));
+            return kBadInput;
+        }
+        if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error)) {
+            PrintError(error);
+            return kBadInput;
+        }
+        return kDone;
+    }
+    // Written beside and renamed when complete: a failed run leaves no half file.
+    QSaveFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        PrintError(QStringLiteral("%1: файл не записывается (%2)").arg(outFile, out.errorString()));
+        return kBadInput;
+    }
+    if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error)) {
+        PrintError(error);
+        return kBadInput;
+    }
+    if (!out.commit()) {
+        PrintError(QStringLiteral("%1: файл не записывается (%2)").arg(outFile, out.errorString()));
+        return kBadInput;
+    }
+    return kDone;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Пересчет концентраций газов (ppm) по высотам пиков файла .ppm.csv.\n"
+        "Высоты берутся из столбцов h<m/z> (любой набор), прочие столбцы не учитываются;\n"
+        "результат - в том же формате. Коды завершения: 0 готово, 1 ошибка во входных\n"
+        "данных (файл и строка - в стандартном потоке ошибок), 2 неверный вызов."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Показать эту справку."));
+    const QCommandLineOption libraryOption(
+        QStringLiteral("library"),
+        QStringLiteral("Библиотека газов (GasLibrary.ini); без нее - встроенная."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption output(QStringLiteral("o"),
+                                    QStringLiteral("Записать результат в файл, а не в stdout."),
+                                    QStringLiteral("OUT.csv"));
+    parser.addOptions({help, libraryOption, output});
+    parser.addPositionalArgument(QStringLiteral("HEIGHTS.csv"),
+                                 QStringLiteral("Файл высот пиков."));
+
+    auto usageError = [&](const QString& message) {
+        PrintError(message);
+        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        return kUsage;
+    };
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kDone;
+    }
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("нужен файл высот пиков"));
+    if (arguments.size() > 1)
+        return usageError(QStringLiteral("лишний аргумент «%1»").arg(arguments[1]));
+    if (parser.isSet(libraryOption) && parser.value(libraryOption).isEmpty())
+        return usageError(QStringLiteral("--library: нужен файл библиотеки"));
+    if (parser.isSet(output) && parser.value(output).isEmpty())
+        return usageError(QStringLiteral("-o: нужно имя файла"));
+
+    QString error;
+    const std::optional<TGasLibrary> library =
+        parser.isSet(libraryOption)
+            ? LoadGasLibraryFile(parser.value(libraryOption), &error)
+            : ParseGasLibrary(DefaultGasLibraryText(), kGasLibraryFileName, &error);
+    if (!library) {
+        PrintError(error);
+        return kBadInput;
+    }
+    return Analyse(arguments[0], *library, parser.value(output));
+}
