@@ -13,7 +13,7 @@ namespace sim {
 
 namespace {
 
-// Counts per second per microampere of emission for a whole sample of nitrogen at its base peak.
+// Counts per second per microampere of emission for a whole sample of nitrogen, all its ions.
 constexpr double kCountsPerMicroAmpSecond = 1.0e7;
 // Peaks are about 0.5 a.m.u. wide at half height, as the synthetic sample's.
 constexpr double kPeakSigma = 0.5 / 2.3548;
@@ -66,10 +66,17 @@ void MixtureSample::Apply(const Mixture& mixture) {
             continue;
         const MixGasData& gas = MixtureGases()[g];
         const double sensitivity = ideal_ ? gas.PublishedSensitivity : gas.Sensitivity;
-        for (const MixPeak& peak : ideal_ ? gas.PublishedPattern : gas.Pattern) {
+        const std::vector<MixPeak>& pattern = ideal_ ? gas.PublishedPattern : gas.Pattern;
+        // The sensitivity is the gas's total ionisation: its ions spread over all its fragments.
+        double patternSum = 0.0;
+        for (const MixPeak& peak : pattern)
+            patternSum += peak.Percent;
+        if (!(patternSum > 0.0))
+            continue;
+        for (const MixPeak& peak : pattern) {
             const double transmission =
                 ideal_ ? 1.0 : std::pow(peak.Mass / kTransmissionReference, kTransmissionPower);
-            lines_.push_back({peak.Mass, fractions[g] * sensitivity * peak.Percent * 0.01 *
+            lines_.push_back({peak.Mass, fractions[g] * sensitivity * peak.Percent / patternSum *
                                              transmission * kCountsPerMicroAmpSecond});
         }
     }

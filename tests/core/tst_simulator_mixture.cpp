@@ -49,14 +49,18 @@ const std::map<QString, PublishedGas> kPublished = {
 
 using Composition = std::map<QString, double>; // ppm of every gas, balance included
 
-// Sensitivity x pattern x ppm summed over the gases: what a peak should hold, to a common scale.
+// Sensitivity x fragment share x ppm summed over the gases: what a peak should hold, to a common
+// scale. The sensitivity is total ionisation, shared by the fragments in the pattern's proportions.
 double Expected(const Composition& mixture, int mz) {
     double sum = 0.0;
     for (const auto& [gas, ppm] : mixture) {
         const PublishedGas& g = kPublished.at(gas);
         const auto peak = g.Pattern.find(mz);
+        double patternSum = 0.0;
+        for (const auto& entry : g.Pattern)
+            patternSum += entry.second;
         if (peak != g.Pattern.end())
-            sum += ppm * g.Sensitivity * peak->second / 100.0;
+            sum += ppm * g.Sensitivity * peak->second / patternSum;
     }
     return sum;
 }

@@ -149,6 +149,7 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, cons
     for (const TLibraryGas& gas : library_.Gases) {
         TGasValue value;
         value.ShortName = gas.ShortName;
+        value.Name = gas.Name;
         value.LasMnemonic = gas.LasMnemonic;
         value.WitsItem = gas.WitsItem;
         result.Gases.push_back(value);

@@ -378,6 +378,10 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
     start.Lock = [] { ChartLock().lock(); };
     start.Unlock = [] { ChartLock().unlock(); };
     start.Prepare = KarotPrepareSteps(instrument_.Package, index);
+    if (extraScanPoints_) {
+        start.Prepare.push_back({[this] { return extraScanPoints_(instrument_.Package); },
+                                 kKarotCaption, kKarotLoadFailedText, QString()});
+    }
     start.BoardCaption = kKarotCaption;
     start.InitFailureText = kKarotInitFailedText;
     start.LoadFailureText = kKarotLoadFailedText;

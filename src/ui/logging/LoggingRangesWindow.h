@@ -86,6 +86,11 @@ public:
 
     // The program's logging run: its state, its cycle and the outputs each result goes to.
     TKarotRun& Run() { return *run_; }
+    // Points a run scans besides its logging ranges (the gas analysis's masses), marked after
+    // them at every start; none by default.
+    void SetExtraScanPoints(std::function<bool(TCodePackage&)> mark) {
+        extraScanPoints_ = std::move(mark);
+    }
 
     // Starts a run of the range at index (-1: all ranges): stops whatever ran, prepares and
     // loads the points, starts the cycle timer and the scan. False after the failed step's box.
@@ -160,6 +165,7 @@ private:
     QTimer* timer1_ = nullptr;
     QTimer* grafUpdateTimer_ = nullptr;
     std::unique_ptr<TKarotRun> run_;
+    std::function<bool(TCodePackage&)> extraScanPoints_;
 
     int currentRow_ = 0;
     bool startingRun_ = false; // a run's start is under way: no cycle yet

@@ -12,6 +12,8 @@
 #include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
+#include "ui/analysis/GasAnalysisWiring.h"
+#include "ui/analysis/GasCompositionWindow.h"
 #include "ui/analysis/GasRatiosWindow.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotDataActions.h"
@@ -245,6 +247,17 @@ void TMainMidiForm::CreateMenus() {
     N45->setChecked(false);
     connect(N45, &QAction::triggered, this, &TMainMidiForm::N45Click);
     window->addSeparator();
+    QAction* composition = window->addAction(kGasCompositionCaption);
+    composition->setObjectName(QStringLiteral("ActionShowComposition"));
+    connect(composition, &QAction::triggered, this, [this] {
+        auto* sub = compositionForm_
+                        ? qobject_cast<QMdiSubWindow*>(compositionForm_->parentWidget())
+                        : nullptr;
+        if (sub) {
+            sub->showNormal();
+            MdiArea->setActiveSubWindow(sub);
+        }
+    });
     QAction* n44 = window->addAction(QStringLiteral("Каскад "));
     n44->setObjectName(QStringLiteral("N44"));
     connect(n44, &QAction::triggered, MdiArea, &QMdiArea::cascadeSubWindows);
@@ -472,6 +485,7 @@ void TMainMidiForm::StartUp() {
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
         CreateKarotChartWindow();
         CreateGasWindows();
+        CreateCompositionWindow();
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
         SplashStatus(QStringLiteral("Модуль нулевой линии..."));
@@ -581,6 +595,19 @@ void TMainMidiForm::CreateCalibrWindow() {
 
 TKalibrMidiChildForm* TMainMidiForm::KalibrMidiChildForm() const {
     return karotForm_;
+}
+
+TGasCompositionForm* TMainMidiForm::CompositionForm() const {
+    return compositionForm_;
+}
+
+void TMainMidiForm::CreateCompositionWindow() {
+    compositionForm_ = new TGasCompositionForm;
+    AttachChildWindow(compositionForm_, FormStorage(QStringLiteral("GasCompositionForm.cfg"),
+                                                    QStringLiteral("GasCompositionForm")));
+    if (karotForm_)
+        AttachGasAnalysis(*karotForm_, *compositionForm_, *this,
+                          {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
 }
 
 void TMainMidiForm::CreateKarotWindow() {

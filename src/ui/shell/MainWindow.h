@@ -28,6 +28,7 @@ class TNullForm;
 class TPowerMidiChildForm;
 class TSetupMidiChildForm;
 class TSetupReportForm;
+class TGasCompositionForm;
 class TStatusPanelBar;
 class TWitsOutput;
 struct TInstrument;
@@ -113,6 +114,7 @@ public:
     TAlarmListForm* AlarmListForm() const;
     TGasAlarms* GasAlarms() const { return gasAlarms_; }
     TAlarmIndicator* AlarmIndicator() const { return alarmIndicator_; }
+    TGasCompositionForm* CompositionForm() const;
     // The WITS output (created with this window, started at the end of start-up). The logging
     // cycle hands it each cycle's concentrations (TWitsOutput::Send).
     TWitsOutput* WitsOutput() const { return witsOutput_; }
@@ -191,6 +193,7 @@ private:
     // The ratio window, the alarm list and the menu "Газ" (after the logging chart, whose span
     // the ratio window follows).
     void CreateGasWindows();
+    void CreateCompositionWindow();
     // Hands the settings window the windows its pages drive and the actions its buttons run,
     // once all windows exist.
     void BindSettingsWindow();
@@ -224,8 +227,9 @@ private:
     QPointer<TNullForm> nullForm_;
     QPointer<TGasRatiosForm> gasRatiosForm_;
     QPointer<TAlarmListForm> alarmListForm_;
-    TGasAlarms* gasAlarms_ = nullptr;           // lives as long as this window
-    TAlarmIndicator* alarmIndicator_ = nullptr; // in the hint line, beside the link's state
+    TGasAlarms* gasAlarms_ = nullptr;               // lives as long as this window
+    TAlarmIndicator* alarmIndicator_ = nullptr;     // in the hint line, beside the link's state
+    QPointer<TGasCompositionForm> compositionForm_; // "Состав газа"
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
     TWitsOutput* witsOutput_ = nullptr;
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/analysis/CompositionOutput.h"
+
+#include <QString>
+
+#include <functional>
+
+// Status text of the main window while the concentration file cannot be written.
+inline const QString kPpmWriteFailedText =
+    QStringLiteral("Сбой записи данных в файл концентраций!");
+
+// Appends every composition as one line to the run's .ppm.csv file in the working folder (beside
+// the run's .gaz, same base name), pushed to the disk before the cycle ends. A line that cannot
+// be stored shows kPpmWriteFailedText through `status` at every cycle; the run goes on, and the
+// next cycle tries again.
+class TPpmCsvOutput : public TCompositionOutput {
+public:
+    // runFileName: the run's .gaz file name (empty before the first run: nothing is written).
+    TPpmCsvOutput(std::function<QString()> runFileName, std::function<void(const QString&)> status);
+    void TakeComposition(const TGasComposition& composition) override;
+
+private:
+    std::function<QString()> runFileName_;
+    std::function<void(const QString&)> status_;
+};
