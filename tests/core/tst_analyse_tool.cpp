@@ -70,14 +70,15 @@ void TestAnalyseTool::handMadeFile() {
     QVERIFY2(run.Err.isEmpty(), qPrintable(run.Err));
     const QList<QByteArray> lines = run.Out.split('\n');
     QCOMPARE(lines.size(), 4); // header, two lines, the final line end
-    QCOMPARE(lines[0], QByteArray("time,C1,C2,C3,iC4,nC4,iC5,nC5,CO2,H2S,N2,O2,Ar,H2O,He,H2,C6H6,"
-                                  "C7H8,TG,resid,h14,h20,h28,h29,h40"));
+    QCOMPARE(lines[0],
+             QByteArray("time,C1,C2,C3,iC4,nC4,iC5,nC5,CO2,H2S,N2,O2,Ar,H2O,He,H2,C6H6,"
+                        "C7H8,TG,resid,Wh,Bh,Ch,C1/C2,C1/C3,C1/C4,C1/C5,h14,h20,h28,h29,h40"));
     // Methane, CO2 and the rest are not measured (16, 44... not in the file): empty cells. Ethane
     // (28) and propane (29) are fitted and found below their limits. In the second line 29 is
     // empty: propane is not measured and nitrogen is fitted on 14 and 28.
     const QList<QByteArray> first = lines[1].split(',');
     const QList<QByteArray> second = lines[2].split(',');
-    QCOMPARE(first.size(), 25);
+    QCOMPARE(first.size(), 32);
     QCOMPARE(first[0], QByteArray());
     QCOMPARE(first[1], QByteArray());
     QVERIFY(first[2].startsWith('<'));
@@ -87,11 +88,13 @@ void TestAnalyseTool::handMadeFile() {
     QCOMPARE(first[8], QByteArray());
     QCOMPARE(first[18], QByteArray("0.0000")); // total gas: hydrocarbons fitted, none found
     QVERIFY(first[19].toDouble() < 1e-8);
-    QCOMPARE(first.mid(20),
+    // Methane not measured: no ratio has a value.
+    QCOMPARE(first.mid(20, 7), QList<QByteArray>(7));
+    QCOMPARE(first.mid(27),
              (QList<QByteArray>{"55618", "1272.73", "926966", "7415.73", "12727.3"}));
     QCOMPARE(second[3], QByteArray());
     QCOMPARE(second[10], QByteArray("990000.0"));
-    QCOMPARE(second[23], QByteArray());
+    QCOMPARE(second[30], QByteArray());
 }
 
 // A file in the tool's (and the program's) own format recomputes to the same bytes.

@@ -38,6 +38,7 @@ class TestPpmCsv : public QObject {
     Q_OBJECT
 private slots:
     void writesHeaderAndLine();
+    void ratioColumnsWithTheLightHydrocarbons();
     void timeCarriesItsOffset();
     void readsHeights();
     void refusesBadFiles_data();
@@ -56,6 +57,36 @@ void TestPpmCsv::writesHeaderAndLine() {
     QCOMPARE(PpmCsvLine(c, {15, 16, 28, 44}),
              QByteArray(",10234.5,<3.2,,989765.0,,0.00123457,655.238,1.23457e+06,-0.5,\n"));
     QLocale::setDefault(QLocale::c());
+}
+
+void TestPpmCsv::ratioColumnsWithTheLightHydrocarbons() {
+    // C1 ... C5 = 10000 / 1000 / 500 / 200 / 100 ppm; then a cycle with C2 below its limit.
+    TGasComposition c;
+    c.Time = QDateTime(QDate(2026, 12, 16), QTime(20, 50, 27), QTimeZone(3 * 3600));
+    c.Gases = {Gas("C1", 10000, 2, TGasState::Measured), Gas("C2", 1000, 2, TGasState::Measured),
+               Gas("C3", 500, 2, TGasState::Measured),   Gas("iC4", 120, 2, TGasState::Measured),
+               Gas("nC4", 80, 2, TGasState::Measured),   Gas("iC5", 60, 2, TGasState::Measured),
+               Gas("nC5", 40, 2, TGasState::Measured),   Gas("N2", 780000, 9, TGasState::Measured)};
+    c.TotalGasValid = true;
+    c.TotalGasPercent = 1.19;
+    c.RelativeResidual = 0.01;
+    c.Heights = {{15, 2.5}};
+    QCOMPARE(PpmCsvHeader(c), QByteArray("time,C1,C2,C3,iC4,nC4,iC5,nC5,N2,TG,resid,"
+                                         "Wh,Bh,Ch,C1/C2,C1/C3,C1/C4,C1/C5,h15\n"));
+    QCOMPARE(PpmCsvLine(c), QByteArray("2026-12-16T20:50:27+03:00,10000.0,1000.0,500.0,120.0,80.0,"
+                                       "60.0,40.0,780000.0,1.1900,0.01,"
+                                       "15.2542,13.75,0.6,10,20,50,100,2.5\n"));
+    c.Gases[1] = Gas("C2", 0.5, 3.2, TGasState::BelowDetection);
+    QVERIFY(PpmCsvLine(c).contains(",<3.2,"));
+    QVERIFY(PpmCsvLine(c).contains(",0.6,,20,50,100,2.5\n"));
+
+    // The heights reader still finds its columns among the ratio columns.
+    TPpmCsvColumns columns;
+    QString error;
+    QVERIFY(ParsePpmCsvHeader(PpmCsvHeader(c), &columns, &error));
+    TPpmHeightsLine heights;
+    QVERIFY(ParsePpmCsvHeights(PpmCsvLine(c), columns, &heights, &error));
+    QCOMPARE(heights.Heights.at(15), 2.5);
 }
 
 void TestPpmCsv::timeCarriesItsOffset() {

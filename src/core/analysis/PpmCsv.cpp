@@ -1,7 +1,10 @@
 #include "core/analysis/PpmCsv.h"
 
 #include "core/analysis/GasLibrary.h"
+#include "core/analysis/GasRatios.h"
+#include "core/analysis/RatioCsvCells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -34,7 +37,23 @@ QByteArrayView Trimmed(QByteArrayView cell) {
     return cell.trimmed();
 }
 
+std::vector<QString> GasNames(const TGasComposition& composition) {
+    std::vector<QString> names;
+    for (const TGasValue& gas : composition.Gases)
+        names.push_back(gas.ShortName);
+    return names;
+}
+
 } // namespace
+
+bool PpmCsvHasRatios(const std::vector<QString>& gasShortNames) {
+    for (const char* name : {"C1", "C2", "C3", "iC4", "nC4", "iC5", "nC5"}) {
+        if (std::find(gasShortNames.begin(), gasShortNames.end(), QLatin1String(name)) ==
+            gasShortNames.end())
+            return false;
+    }
+    return true;
+}
 
 QByteArray PpmCsvTime(const QDateTime& time) {
     if (!time.isValid())
@@ -53,6 +72,10 @@ QByteArray PpmCsvHeader(const std::vector<QString>& gasShortNames, const std::ve
     for (const QString& name : gasShortNames)
         header += ',' + name.toUtf8();
     header += ",TG,resid";
+    if (PpmCsvHasRatios(gasShortNames)) {
+        for (const QString& name : RatioCsvHeader())
+            header += ',' + name.toUtf8();
+    }
     for (int mass : masses)
         header += ",h" + QByteArray::number(mass);
     return header + '\n';
@@ -66,10 +89,7 @@ std::vector<int> PpmCsvMasses(const TGasComposition& composition) {
 }
 
 QByteArray PpmCsvHeader(const TGasComposition& composition) {
-    std::vector<QString> names;
-    for (const TGasValue& gas : composition.Gases)
-        names.push_back(gas.ShortName);
-    return PpmCsvHeader(names, PpmCsvMasses(composition));
+    return PpmCsvHeader(GasNames(composition), PpmCsvMasses(composition));
 }
 
 void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
@@ -96,6 +116,10 @@ void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
     AppendNumber(line,
                  std::isfinite(composition.RelativeResidual) ? composition.RelativeResidual : 0.0,
                  std::chars_format::general, 6);
+    if (PpmCsvHasRatios(GasNames(composition))) {
+        for (const QString& cell : RatioCsvCells(ComputeGasRatios(composition)))
+            line += ',' + cell.toLatin1();
+    }
     for (int mass : masses) {
         line += ',';
         const auto height = composition.Heights.find(mass);

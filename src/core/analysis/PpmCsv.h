@@ -12,14 +12,20 @@
 
 // The .ppm.csv record of a run: UTF-8, LF line ends, comma separator, decimal point whatever
 // the locale. One header line, then one line per cycle:
-//   time,<gas short names in library order>,TG,resid,h<mz>...
+//   time,<gas short names in library order>,TG,resid,<ratio columns>,h<mz>...
 // time is ISO 8601 local time with offset; a gas cell is ppm with one decimal, "<" and the
 // detection limit when below it, empty when the gas is not measured; TG is total gas in % with
-// four decimals (empty when not valid); resid the relative residual norm (%.6g); h<mz> the peak
-// height of each m/z (%.6g). Readers find columns by name and ignore those they do not know.
+// four decimals (empty when not valid); resid the relative residual norm (%.6g); the ratio
+// columns Wh,Bh,Ch,C1/C2,C1/C3,C1/C4,C1/C5 (%.6g, empty when the ratio has no value) are there
+// when the gases include all light hydrocarbons C1 ... nC5; h<mz> the peak height of each m/z
+// (%.6g). Readers find columns by name and ignore those they do not know.
 //
 // Writing: the header and the lines are pure functions of the composition, so the same bytes
 // go to the run's file and to diron-analyse's output. Reading: the heights, by column name.
+
+// Whether a file of these gases carries the ratio columns: C1, C2, C3, iC4, nC4, iC5 and nC5 are
+// all among them.
+bool PpmCsvHasRatios(const std::vector<QString>& gasShortNames);
 
 // "2026-12-16T20:50:27+03:00"; empty for an invalid time.
 QByteArray PpmCsvTime(const QDateTime& time);

@@ -1,5 +1,8 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/alarms/AlarmThresholdsFile.h"
+#include "core/alarms/GasAlarms.h"
+#include "core/files/WorkDir.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -7,8 +10,11 @@
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "core/wits/WitsOutput.h"
+#include "ui/alarms/AlarmIndicator.h"
+#include "ui/alarms/AlarmListWindow.h"
 #include "ui/analysis/GasAnalysisWiring.h"
 #include "ui/analysis/GasCompositionWindow.h"
+#include "ui/analysis/GasRatiosWindow.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
@@ -478,6 +484,7 @@ void TMainMidiForm::StartUp() {
         CreateKarotWindow();
         SplashStatus(QStringLiteral("Модуль отображения каротажа..."));
         CreateKarotChartWindow();
+        CreateGasWindows();
         CreateCompositionWindow();
         SplashStatus(QStringLiteral("Модуль отображения калибровки..."));
         CreateChartWindow();
@@ -599,7 +606,8 @@ void TMainMidiForm::CreateCompositionWindow() {
     AttachChildWindow(compositionForm_, FormStorage(QStringLiteral("GasCompositionForm.cfg"),
                                                     QStringLiteral("GasCompositionForm")));
     if (karotForm_)
-        AttachGasAnalysis(*karotForm_, *compositionForm_, *this, {witsOutput_});
+        AttachGasAnalysis(*karotForm_, *compositionForm_, *this,
+                          {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
 }
 
 void TMainMidiForm::CreateKarotWindow() {
@@ -700,6 +708,60 @@ void TMainMidiForm::CreateKarotChartWindow() {
     menuKarot_->addAction(data->ActionExportKarotCsv);
     menuKarot_->addAction(data->ActionExportKarotLas);
     connect(menuKarot_, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
+}
+
+// ---- Gas ratios and gas alarms ----
+
+TGasRatiosForm* TMainMidiForm::GasRatiosForm() const {
+    return gasRatiosForm_;
+}
+
+TAlarmListForm* TMainMidiForm::AlarmListForm() const {
+    return alarmListForm_;
+}
+
+void TMainMidiForm::CreateGasWindows() {
+    gasRatiosForm_ = new TGasRatiosForm(
+        [this] { return karotChartForm_ ? karotChartForm_->KarotSpanIndex() : 0; });
+    AttachChildWindow(gasRatiosForm_, FormStorage(QStringLiteral("GasRatiosForm.cfg"),
+                                                  QStringLiteral("GasRatiosForm")));
+
+    if (!gasAlarms_) {
+        gasAlarms_ = new TGasAlarms(WorkFilePath(QStringLiteral("alarms.log")), this);
+        gasAlarms_->SetThresholds(
+            LoadAlarmThresholds(WorkFilePath(TSetupMidiChildForm::FormFileName())));
+        gasAlarms_->SetRunningSource([] { return KarotRunning(); });
+        gasAlarms_->StartChecking();
+        alarmIndicator_ = new TAlarmIndicator(*gasAlarms_, StatusHint);
+        StatusHint->addPermanentWidget(alarmIndicator_);
+    }
+    alarmListForm_ = new TAlarmListForm(*gasAlarms_);
+    AttachChildWindow(alarmListForm_, FormStorage(QStringLiteral("AlarmListForm.cfg"),
+                                                  QStringLiteral("AlarmListForm")));
+
+    QMenu* gas = new QMenu(QStringLiteral("Газ"), menuBar());
+    gas->setObjectName(QStringLiteral("MenuGas"));
+    const auto bringUp = [this](QWidget* form) {
+        for (const ChildWindow& child : children_) {
+            if (child.form == form && child.subWindow) {
+                child.subWindow->showNormal();
+                MdiArea->setActiveSubWindow(child.subWindow);
+            }
+        }
+    };
+    QAction* ratios = gas->addAction(kGasRatiosCaption);
+    ratios->setObjectName(QStringLiteral("MenuGasRatios"));
+    connect(ratios, &QAction::triggered, this, [this, bringUp] { bringUp(gasRatiosForm_); });
+    QAction* list = gas->addAction(kAlarmListCaption);
+    list->setObjectName(QStringLiteral("MenuAlarmList"));
+    connect(list, &QAction::triggered, this, [this, bringUp] { bringUp(alarmListForm_); });
+    gas->addSeparator();
+    gas->addAction(alarmListForm_->ActionAcknowledge);
+    gas->addAction(alarmListForm_->ActionAcknowledgeAll);
+    gas->addAction(alarmListForm_->ActionThresholds);
+    // Before "Окно", so the acknowledgement shortcuts answer anywhere in the window.
+    QMenu* window = menuBar()->findChild<QMenu*>(QStringLiteral("MenuWindow"));
+    menuBar()->insertMenu(window ? window->menuAction() : nullptr, gas);
 }
 
 void TMainMidiForm::StartWitsOutput() {

@@ -16,9 +16,13 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QStatusBar;
+class TAlarmIndicator;
+class TAlarmListForm;
 class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TCalibrMidiChildForm;
+class TGasAlarms;
+class TGasRatiosForm;
 class TKalibrMidiChildForm;
 class TNullForm;
 class TPowerMidiChildForm;
@@ -104,6 +108,12 @@ public:
     TSetupMidiChildForm* SetupMidiChildForm() const;
     TKalibrMidiChildForm* KalibrMidiChildForm() const;
     TChartKarotMidiChildForm* ChartKarotMidiChildForm() const;
+    // The gas ratios and the gas alarms: each takes every cycle's composition
+    // (TCompositionOutput); the alarms also watch the logging run for missing cycles.
+    TGasRatiosForm* GasRatiosForm() const;
+    TAlarmListForm* AlarmListForm() const;
+    TGasAlarms* GasAlarms() const { return gasAlarms_; }
+    TAlarmIndicator* AlarmIndicator() const { return alarmIndicator_; }
     TGasCompositionForm* CompositionForm() const;
     // The WITS output (created with this window, started at the end of start-up). The logging
     // cycle hands it each cycle's concentrations (TWitsOutput::Send).
@@ -180,6 +190,9 @@ private:
     // logging chart.
     void CreateSetupWindow();
     void CreateKarotChartWindow();
+    // The ratio window, the alarm list and the menu "Газ" (after the logging chart, whose span
+    // the ratio window follows).
+    void CreateGasWindows();
     void CreateCompositionWindow();
     // Hands the settings window the windows its pages drive and the actions its buttons run,
     // once all windows exist.
@@ -212,6 +225,10 @@ private:
     QPointer<TChartMidiChildForm> chartForm_;
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
+    QPointer<TGasRatiosForm> gasRatiosForm_;
+    QPointer<TAlarmListForm> alarmListForm_;
+    TGasAlarms* gasAlarms_ = nullptr;               // lives as long as this window
+    TAlarmIndicator* alarmIndicator_ = nullptr;     // in the hint line, beside the link's state
     QPointer<TGasCompositionForm> compositionForm_; // "Состав газа"
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
     TWitsOutput* witsOutput_ = nullptr;

@@ -1,0 +1,157 @@
+#include "ui/alarms/AlarmListWindow.h"
+
+#include "core/alarms/AlarmThresholdsFile.h"
+#include "core/alarms/GasAlarms.h"
+#include "core/files/WorkDir.h"
+#include "core/message/MessageService.h"
+#include "ui/alarms/AlarmThresholdsDialog.h"
+#include "ui/shell/SettingsWindow.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Column { kColRaised, kColGas, kColLevel, kColValue, kColState, kColAcknowledged, kColumns };
+
+QString TimeText(const QDateTime& time) {
+    return time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
+}
+
+QString GasText(const TAlarm& alarm) {
+    if (alarm.Gas == kTotalGasAlarmName)
+        return QStringLiteral("Суммарный газ");
+    if (alarm.Gas == QLatin1String("H2S"))
+        return QStringLiteral("H2S (ориентировочно)");
+    return alarm.Gas;
+}
+
+QString ValueText(const TAlarm& alarm) {
+    const QString number = QLocale().toString(alarm.Value, 'g', 6);
+    switch (alarm.Level) {
+    case TAlarmLevel::NoData:
+        return QStringLiteral("%1 с").arg(number);
+    case TAlarmLevel::Low:
+    case TAlarmLevel::High:
+        break;
+    }
+    return alarm.Gas == kTotalGasAlarmName ? QStringLiteral("%1 %").arg(number)
+                                           : QStringLiteral("%1 ppm").arg(number);
+}
+
+QAction* MakeAction(QWidget* owner, const char* name, const QString& text,
+                    const QKeySequence& shortcut) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    owner->addAction(action);
+    return action;
+}
+
+} // namespace
+
+TAlarmListForm::TAlarmListForm(TGasAlarms& alarms, QWidget* parent)
+    : TMidiChildForm(-1, parent), alarms_(alarms), grid_(new QTableWidget(this)) {
+    setObjectName(QStringLiteral("AlarmListForm"));
+    setWindowTitle(kAlarmListCaption);
+
+    ActionAcknowledge = MakeAction(this, "ActionAcknowledge", QStringLiteral("Квитировать"),
+                                   QKeySequence(Qt::Key_F9));
+    ActionAcknowledgeAll =
+        MakeAction(this, "ActionAcknowledgeAll", QStringLiteral("Квитировать все"),
+                   QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    ActionThresholds =
+        MakeAction(this, "ActionThresholds", QStringLiteral("Пороги..."), QKeySequence());
+    connect(ActionAcknowledge, &QAction::triggered, this, &TAlarmListForm::AcknowledgeSelected);
+    connect(ActionAcknowledgeAll, &QAction::triggered, &alarms_, &TGasAlarms::AcknowledgeAll);
+    connect(ActionThresholds, &QAction::triggered, this, &TAlarmListForm::EditThresholds);
+
+    grid_->setObjectName(QStringLiteral("GridAlarms"));
+    grid_->setColumnCount(kColumns);
+    grid_->setHorizontalHeaderLabels({QStringLiteral("Возникла"), QStringLiteral("Газ"),
+                                      QStringLiteral("Уровень"), QStringLiteral("Значение"),
+                                      QStringLiteral("Состояние"), QStringLiteral("Квитирована")});
+    grid_->verticalHeader()->hide();
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    auto* buttons = new QHBoxLayout;
+    for (QAction* action : {ActionAcknowledge, ActionAcknowledgeAll, ActionThresholds}) {
+        auto* button = new QToolButton(this);
+        button->setDefaultAction(action);
+        button->setObjectName(QStringLiteral("Button") + action->objectName().mid(6));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        buttons->addWidget(button);
+    }
+    buttons->addStretch(1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(grid_, 1);
+    connect(&alarms_, &TGasAlarms::AlarmsChanged, this, &TAlarmListForm::Refresh);
+    Refresh();
+    resize(640, 260);
+}
+
+void TAlarmListForm::Refresh() {
+    const std::vector<TAlarm>& list = alarms_.Alarms();
+    grid_->setRowCount(int(list.size()));
+    for (int row = 0; row < int(list.size()); ++row) {
+        const TAlarm& alarm = list[size_t(row)];
+        const QStringList cells = {TimeText(alarm.Raised),      GasText(alarm),
+                                   AlarmLevelText(alarm.Level), ValueText(alarm),
+                                   AlarmStateText(alarm.State), TimeText(alarm.Acknowledged)};
+        const bool loud = alarm.State == TAlarmState::ActiveUnacknowledged ||
+                          alarm.State == TAlarmState::ClearedUnacknowledged;
+        for (int column = 0; column < kColumns; ++column) {
+            QTableWidgetItem* item = grid_->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                grid_->setItem(row, column, item);
+            }
+            item->setText(cells[column]);
+            item->setForeground(loud ? QBrush(QColor(192, 0, 0)) : QBrush());
+        }
+    }
+    bool any = false;
+    for (const TAlarm& alarm : list)
+        any = any || alarm.State == TAlarmState::ActiveUnacknowledged ||
+              alarm.State == TAlarmState::ClearedUnacknowledged;
+    ActionAcknowledge->setEnabled(any);
+    ActionAcknowledgeAll->setEnabled(any);
+}
+
+void TAlarmListForm::AcknowledgeSelected() {
+    int row = grid_->currentRow();
+    if (row < 0) {
+        // Nothing selected: the first alarm that waits for it.
+        const std::vector<TAlarm>& list = alarms_.Alarms();
+        for (int i = 0; i < int(list.size()) && row < 0; ++i) {
+            if (list[size_t(i)].State == TAlarmState::ActiveUnacknowledged ||
+                list[size_t(i)].State == TAlarmState::ClearedUnacknowledged)
+                row = i;
+        }
+    }
+    if (row >= 0)
+        alarms_.Acknowledge(row);
+}
+
+void TAlarmListForm::EditThresholds() {
+    const QString path = WorkFilePath(TSetupMidiChildForm::FormFileName());
+    TAlarmThresholdsDialog dialog(alarms_.Thresholds(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    alarms_.SetThresholds(dialog.Thresholds());
+    if (!SaveAlarmThresholds(path, dialog.Thresholds()))
+        ShowWarning(QStringLiteral("Пороги тревог"),
+                    QStringLiteral("Не удалось сохранить пороги в файл %1.").arg(path));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ui/shell/MidiChildForm.h"
+
+class QAction;
+class QPushButton;
+class QTableWidget;
+class TGasAlarms;
+
+inline const QString kAlarmListCaption = QStringLiteral("Тревоги");
+
+// The list of gas alarms: time raised, gas, level, value, state, time acknowledged, one row per
+// alarm in the order they first rose. "Квитировать" (F9) acknowledges the selected alarm,
+// "Квитировать все" (Shift+F9) every one. H2S levels are marked advisory: air alone puts
+// apparent H2S on its peak.
+class TAlarmListForm : public TMidiChildForm {
+    Q_OBJECT
+public:
+    explicit TAlarmListForm(TGasAlarms& alarms, QWidget* parent = nullptr);
+
+    QAction* ActionAcknowledge = nullptr;
+    QAction* ActionAcknowledgeAll = nullptr;
+    // "Пороги..." opens the threshold settings.
+    QAction* ActionThresholds = nullptr;
+
+    QTableWidget* Grid() const { return grid_; }
+    // Redraws the rows from the alarms.
+    void Refresh();
+
+private:
+    void AcknowledgeSelected();
+    void EditThresholds();
+
+    TGasAlarms& alarms_;
+    QTableWidget* grid_;
+};
