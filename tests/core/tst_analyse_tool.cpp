@@ -2,41 +2,20 @@
 // its own output recomputes to the same bytes, bad input ends with code 1 naming the file and
 // line, and a wrong call with code 2.
 
+#include "ToolRun.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QString Err;
-};
+using TRun = TToolRun;
 
 TRun RunTool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(DIRON_ANALYSE_PATH), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    return RunProgram(QStringLiteral(DIRON_ANALYSE_PATH), arguments);
 }
 
 // 99 % nitrogen and 1 % argon at 1 count per ppm, by hand: nitrogen (sensitivity 1) shares its

@@ -3,10 +3,12 @@
 #include "GazFixture.h"
 #include "LasReader.h"
 
+#include "ToolRun.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <cmath>
@@ -14,34 +16,10 @@
 
 namespace {
 
-struct TRun {
-    int ExitCode = -1;
-    QByteArray Out;
-    QString Err;
-};
+using TRun = TToolRun;
 
 TRun RunTool(const QStringList& arguments, const QString& workDir) {
-    QProcess process;
-    process.setWorkingDirectory(workDir);
-    process.start(QStringLiteral(DIRON_GAZ_PATH), arguments);
-    TRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.ExitCode = process.exitCode();
-    run.Out = process.readAllStandardOutput();
-    run.Err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return RunProgram(QStringLiteral(DIRON_GAZ_PATH), arguments, workDir);
 }
 
 // ktd.dat of two ranges: "Метан" and "Этан" (Windows-1251 names, the rest zero).
@@ -81,7 +59,7 @@ private slots:
         QCOMPARE(run.ExitCode, 0);
         QVERIFY2(run.Err.isEmpty(), qPrintable(run.Err));
         QVERIFY(run.Out.isEmpty());
-        const TLasFile las = ReadLas(ReadFile(dir_.filePath("run.las")));
+        const TLasFile las = ReadLas(ReadFile(dir_.filePath("run.las"), QByteArray()));
         QVERIFY2(las.Error.isEmpty(), qPrintable(las.Error));
         QCOMPARE(las.CurveMnemonics(), (QStringList{"TIME", "R01", "R02"}));
         QCOMPARE(las.Curves[1].Description, QStringLiteral("Метан"));
