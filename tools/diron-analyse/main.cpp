@@ -5,7 +5,9 @@
 
 #include "AnalyseRun.h"
 
+#include "DironVersion.h"
 #include "core/analysis/DefaultGasLibrary.h"
+#include "core/shell/ProgramHelp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -82,19 +84,26 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption output(QStringLiteral("o"),
                                     QStringLiteral("Записать результат в файл, а не в stdout."),
                                     QStringLiteral("OUT.csv"));
-    parser.addOptions({help, libraryOption, output});
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Показать версию и лицензию."));
+    parser.addOptions({help, version, libraryOption, output});
     parser.addPositionalArgument(QStringLiteral("HEIGHTS.csv"),
                                  QStringLiteral("Файл высот пиков."));
 
     auto usageError = [&](const QString& message) {
         PrintError(message);
-        std::fprintf(stderr, "\n%s", qPrintable(parser.helpText()));
+        std::fprintf(stderr, "\n%s",
+                     qPrintable(HelpTextNamed(parser, QStringLiteral("diron-analyse"))));
         return kUsage;
     };
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qPrintable(HelpTextNamed(parser, QStringLiteral("diron-analyse"))), stdout);
+        return kDone;
+    }
+    if (parser.isSet(version)) {
+        std::fputs("diron-analyse " DIRON_VERSION "\n" DIRON_VERSION_NOTICE, stdout);
         return kDone;
     }
     const QStringList arguments = parser.positionalArguments();

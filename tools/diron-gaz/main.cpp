@@ -16,6 +16,7 @@
 #include "core/logging/KarotNames.h"
 
 #include "DironVersion.h"
+#include "core/shell/ProgramHelp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -244,15 +245,7 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("the .gaz file (las: or the .ppm.csv file)"));
 
-    // The usage under the tool's own name, however it was started (a path, a link).
-    auto helpText = [&parser] {
-        QString text = parser.helpText();
-        const QString usage = QStringLiteral("Usage: ");
-        const qsizetype end = text.indexOf(u' ', usage.size());
-        if (text.startsWith(usage) && end > 0)
-            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron-gaz"));
-        return text;
-    };
+    auto helpText = [&parser] { return HelpTextNamed(parser, QStringLiteral("diron-gaz")); };
     auto usageError = [&](const QString& message) {
         PrintError(message);
         std::fprintf(stderr, "\n%s", qPrintable(helpText()));

@@ -4,6 +4,7 @@
 #include "core/files/WorkDir.h"
 #include "core/logging/DemoKarotTable.h"
 #include "core/nullline/DemoNullLineTable.h"
+#include "core/shell/ProgramHelp.h"
 #include "core/simulation/SimulatorLauncher.h"
 #include "core/wits/WitsSettings.h"
 
@@ -30,18 +31,6 @@ public:
     }
     TSimulatorLauncher launcher;
 };
-
-// The usage under the program's own name, with or without an application object.
-QString HelpText(const QCommandLineParser& parser) {
-    QString text = parser.helpText();
-    const QString usage = QStringLiteral("Usage: ");
-    if (text.startsWith(usage)) {
-        const qsizetype end = text.indexOf(u' ', usage.size());
-        if (end > 0)
-            text.replace(usage.size(), end - usage.size(), QStringLiteral("diron"));
-    }
-    return text;
-}
 
 } // namespace
 
@@ -85,7 +74,8 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
     parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix, witsTcp});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
-        std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message), qPrintable(HelpText(parser)));
+        std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message),
+                     qPrintable(HelpTextNamed(parser, QStringLiteral("diron"))));
         exitCode = 2;
         return std::nullopt;
     };
@@ -93,7 +83,7 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(HelpText(parser)), stdout);
+        std::fputs(qPrintable(HelpTextNamed(parser, QStringLiteral("diron"))), stdout);
         exitCode = 0;
         return std::nullopt;
     }
