@@ -45,7 +45,6 @@ TAlarmSettingsPage::TAlarmSettingsPage(QString formFile, QWidget* parent)
     grid_->setHorizontalHeaderLabels({QStringLiteral("Нижний"), QStringLiteral("Верхний")});
     grid_->setVerticalHeaderLabels(gases);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 4);
     for (int row = 0; row < gases.size(); ++row) {
         grid_->setCellWidget(row, 0, LevelSpin(grid_, 1e6, 1));
         grid_->setCellWidget(row, 1, LevelSpin(grid_, 1e6, 1));
