@@ -100,7 +100,7 @@ void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
         QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
                              float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f, 2048,
                              0, 0));
-    TKalibrMidiChildForm* karot = main->KalibrMidiChildForm();
+    TKalibrMidiChildForm* karot = main->Child<TKalibrMidiChildForm>();
     karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit8"))->setValue(15.5);
     karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit9"))->setValue(16.5);
     karot->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Метан"));
@@ -134,7 +134,7 @@ void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
     QVERIFY2(std::abs(totalGas - 2.53) < 0.05, qPrintable(QString::number(totalGas)));
 
     // The window shows the same cycle.
-    TGasCompositionForm* window = main->CompositionForm();
+    TGasCompositionForm* window = main->Child<TGasCompositionForm>();
     QVERIFY(window);
     QVERIFY(window->Grid()->rowCount() >= 13);
     QVERIFY(window->TotalLabel()->text().startsWith(QStringLiteral("Суммарный газ: 2")));
@@ -171,7 +171,8 @@ void TestConcentrationsInProgram::malformedLibraryRunsWithoutConcentrations() {
     QFile file(WorkFilePath(kGasLibraryFileName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), text);
-    QVERIFY(main->CompositionForm()->StatusLabel()->text().contains(kGasLibraryFileName));
+    QVERIFY(
+        main->Child<TGasCompositionForm>()->StatusLabel()->text().contains(kGasLibraryFileName));
     main->close();
     QVERIFY(main->ShutdownDone());
 }

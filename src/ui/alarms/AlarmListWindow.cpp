@@ -4,8 +4,8 @@
 #include "core/alarms/GasAlarms.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
+#include "core/shell/SetupFormFile.h"
 #include "ui/alarms/AlarmThresholdsDialog.h"
-#include "ui/shell/SettingsWindow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -146,7 +146,7 @@ void TAlarmListForm::AcknowledgeSelected() {
 }
 
 void TAlarmListForm::EditThresholds() {
-    const QString path = WorkFilePath(TSetupMidiChildForm::FormFileName());
+    const QString path = WorkFilePath(SetupFormFileName());
     TAlarmThresholdsDialog dialog(alarms_.Thresholds(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
