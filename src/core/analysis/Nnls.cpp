@@ -91,30 +91,35 @@ void TNnlsSolver::Solve(const Eigen::Ref<const Eigen::MatrixXd>& a,
         bool first = true;
         for (;;) {
             SolveOnFree(a, b);
-            bool allPositive = true;
-            for (int j : free_)
-                allPositive = allPositive && z_[j] > 0.0;
-            if (allPositive) {
-                x = z_;
-                std::fill(refused_.begin(), refused_.end(), 0);
-                break;
-            }
-            if (first && !(z_[best] > 0.0)) {
-                // The new column only fits with a non-positive amount: leave x as it was.
+            // An amount that explains nothing but rounding counts as zero.
+            auto positive = [&](int j) {
+                return z_[j] > 0.0 && z_[j] * columnNorms_[j] > negligible;
+            };
+            if (first && !positive(int(best))) {
+                // The new column only fits with a non-positive amount, or one that explains
+                // nothing but rounding: leave x as it was.
                 free_.erase(std::find(free_.begin(), free_.end(), int(best)));
                 isFree_[size_t(best)] = 0;
                 refused_[size_t(best)] = 1;
                 break;
             }
             first = false;
+            bool allPositive = true;
+            for (int j : free_)
+                allPositive = allPositive && positive(j);
+            if (allPositive) {
+                x = z_;
+                std::fill(refused_.begin(), refused_.end(), 0);
+                break;
+            }
             // Step from x towards z as far as every free entry stays non-negative; the entry
             // that stops the step goes to the bound.
             double alpha = 1.0;
             int blocking = -1;
             for (int j : free_) {
-                if (z_[j] > 0.0)
+                if (positive(j))
                     continue;
-                const double step = x[j] / (x[j] - z_[j]);
+                const double step = x[j] / (x[j] - std::min(z_[j], 0.0));
                 if (blocking < 0 || step < alpha) {
                     alpha = step;
                     blocking = j;
