@@ -37,7 +37,7 @@ struct THeightLayout {
 
 void AnalyseSlice(TGasAnalyser& analyser, const TPpmCsvColumns& columns,
                   const THeightLayout& layout, TSlice& slice) {
-    slice.Output.clear();
+    slice.Output.resize(0); // keeps its capacity for the next batch
     slice.ErrorLine = 0;
     QByteArrayView time;
     std::vector<double> cells;

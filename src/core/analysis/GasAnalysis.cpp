@@ -206,9 +206,13 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
     for (size_t g = 0; g < library_.Gases.size(); ++g) {
         const TLibraryGas& gas = library_.Gases[g];
         TGasValue& value = result.Gases[g];
-        value.ShortName = gas.ShortName;
-        value.Name = gas.Name;
-        value.LasMnemonic = gas.LasMnemonic;
+        // The names are the library's own from the second cycle on: no copy then.
+        if (!value.ShortName.isSharedWith(gas.ShortName))
+            value.ShortName = gas.ShortName;
+        if (!value.Name.isSharedWith(gas.Name))
+            value.Name = gas.Name;
+        if (!value.LasMnemonic.isSharedWith(gas.LasMnemonic))
+            value.LasMnemonic = gas.LasMnemonic;
         value.WitsItem = gas.WitsItem;
         value.Ppm = 0.0;
         value.DetectionLimit = 0.0;

@@ -117,8 +117,7 @@ void AppendPpmCsvResultCells(QByteArray& line, const TGasComposition& compositio
                  std::isfinite(composition.RelativeResidual) ? composition.RelativeResidual : 0.0,
                  std::chars_format::general, 6);
     if (ratios) {
-        for (const QString& cell : RatioCsvCells(ComputeGasRatios(composition)))
-            line += ',' + cell.toLatin1();
+        AppendRatioCsvCells(line, ComputeGasRatios(composition));
     }
 }
 
