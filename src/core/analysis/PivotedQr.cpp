@@ -108,6 +108,15 @@ void TPivotedQr::Factor(const Eigen::Ref<const Eigen::MatrixXd>& a, const int* c
             }
         }
     }
+    // A pivot that is rounding next to the largest ends the rank too (the columns from there on
+    // repeat earlier ones), so no solve divides by it.
+    const double cut = eps * double(size) * (size > 0 ? std::abs(R(0, 0)) : 0.0);
+    for (int k = 0; k < rank_; ++k) {
+        if (std::abs(R(k, k)) <= cut) {
+            rank_ = k;
+            break;
+        }
+    }
 }
 
 void TPivotedQr::ApplyQt(double* v, int length) const {
