@@ -156,6 +156,7 @@ bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* er
     *columns = TPpmCsvColumns();
     columns->ColumnCount = int(cells.size());
     std::set<QByteArray> names;
+    std::set<int> masses;
     for (int c = 0; c < int(cells.size()); ++c) {
         const QByteArrayView name = Trimmed(cells[size_t(c)]);
         if (!name.isEmpty() && !names.insert(name.toByteArray()).second) {
@@ -178,6 +179,13 @@ bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* er
                          .arg(QString::fromUtf8(name))
                          .arg(kLowestLibraryMass)
                          .arg(kHighestLibraryMass);
+            return false;
+        }
+        // "h16" and "h016" name the same m/z: its height would go in twice.
+        if (!masses.insert(mass).second) {
+            *error = QStringLiteral("столбец «%1»: m/z %2 указано дважды")
+                         .arg(QString::fromUtf8(name))
+                         .arg(mass);
             return false;
         }
         columns->Heights.push_back({c, mass});

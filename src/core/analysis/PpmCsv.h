@@ -63,7 +63,7 @@ struct TPpmCsvColumns {
 };
 
 // Reads a header line (line end optional). False with *error set when the line has no h<mz>
-// column, names a column twice or an m/z outside 1 ... 250.
+// column, names a column or an m/z ("h16", "h016") twice or an m/z outside 1 ... 250.
 bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* error);
 
 // One line of heights: the time text as it stands and m/z -> height for every non-empty height

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/wits/WitsInbound.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -44,5 +46,5 @@ private:
     int dropsInRow_ = 0;
     bool pumping_ = false;
     bool finished_ = false;
-    bool inboundLogged_ = false;
+    TWitsInbound inbound_;
 };
