@@ -2,6 +2,7 @@
 
 #include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
+#include "core/analysis/ConcentrationOutput.h"
 #include "core/files/WorkDir.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
@@ -16,6 +17,7 @@
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/analysis/GasRatiosWindow.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/gascalibration/GasCalibrationWindow.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
@@ -597,6 +599,10 @@ TKalibrMidiChildForm* TMainMidiForm::KalibrMidiChildForm() const {
     return karotForm_;
 }
 
+TGasCalibrationForm* TMainMidiForm::GasCalibrationForm() const {
+    return gasCalibrationForm_;
+}
+
 TGasCompositionForm* TMainMidiForm::CompositionForm() const {
     return compositionForm_;
 }
@@ -605,9 +611,15 @@ void TMainMidiForm::CreateCompositionWindow() {
     compositionForm_ = new TGasCompositionForm;
     AttachChildWindow(compositionForm_, FormStorage(QStringLiteral("GasCompositionForm.cfg"),
                                                     QStringLiteral("GasCompositionForm")));
-    if (karotForm_)
-        AttachGasAnalysis(*karotForm_, *compositionForm_, *this,
-                          {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
+    if (!karotForm_)
+        return;
+    TConcentrationOutput* analysis = AttachGasAnalysis(
+        *karotForm_, *compositionForm_, *this, {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
+    gasCalibrationForm_ = CreateGasCalibration(analysis, *compositionForm_);
+    if (gasCalibrationForm_)
+        AttachChildWindow(gasCalibrationForm_, FormStorage(QStringLiteral("GasCalibrationForm.cfg"),
+                                                           QStringLiteral("GasCalibrationForm"),
+                                                           TGasCalibrationForm::StoredControls()));
 }
 
 void TMainMidiForm::CreateKarotWindow() {
@@ -752,6 +764,10 @@ void TMainMidiForm::CreateGasWindows() {
     QAction* ratios = gas->addAction(kGasRatiosCaption);
     ratios->setObjectName(QStringLiteral("MenuGasRatios"));
     connect(ratios, &QAction::triggered, this, [this, bringUp] { bringUp(gasRatiosForm_); });
+    QAction* calibration = gas->addAction(kGasCalibrationCaption);
+    calibration->setObjectName(QStringLiteral("MenuGasCalibration"));
+    connect(calibration, &QAction::triggered, this,
+            [this, bringUp] { bringUp(gasCalibrationForm_); });
     QAction* list = gas->addAction(kAlarmListCaption);
     list->setObjectName(QStringLiteral("MenuAlarmList"));
     connect(list, &QAction::triggered, this, [this, bringUp] { bringUp(alarmListForm_); });

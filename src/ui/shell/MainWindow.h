@@ -23,6 +23,7 @@ class TChartMidiChildForm;
 class TCalibrMidiChildForm;
 class TGasAlarms;
 class TGasRatiosForm;
+class TGasCalibrationForm;
 class TKalibrMidiChildForm;
 class TNullForm;
 class TPowerMidiChildForm;
@@ -115,6 +116,7 @@ public:
     TGasAlarms* GasAlarms() const { return gasAlarms_; }
     TAlarmIndicator* AlarmIndicator() const { return alarmIndicator_; }
     TGasCompositionForm* CompositionForm() const;
+    TGasCalibrationForm* GasCalibrationForm() const;
     // The WITS output (created with this window, started at the end of start-up). The logging
     // cycle hands it each cycle's concentrations (TWitsOutput::Send).
     TWitsOutput* WitsOutput() const { return witsOutput_; }
@@ -226,6 +228,7 @@ private:
     QPointer<TPowerMidiChildForm> powerForm_;
     QPointer<TNullForm> nullForm_;
     QPointer<TGasRatiosForm> gasRatiosForm_;
+    QPointer<TGasCalibrationForm> gasCalibrationForm_;
     QPointer<TAlarmListForm> alarmListForm_;
     TGasAlarms* gasAlarms_ = nullptr;               // lives as long as this window
     TAlarmIndicator* alarmIndicator_ = nullptr;     // in the hint line, beside the link's state
