@@ -162,17 +162,25 @@ void TestGasCalibrationInProgram::calibrateVerifyAndMeasure() {
     QCOMPARE(boxes.recorder.boxes.size(), 0);
     const QString ppmFile = WorkFilePath(PpmCsvFileName(karot->Run().FileName()));
     TCodePackage& package = main->Instrument().Package;
-    int cycles = 0;
+    // One cycle per complete pass of the board.
+    QVERIFY(QTest::qWaitFor([&] { return package.PassCount() >= 1; }, 120000));
+    quint64 passes = package.PassCount();
     auto runCycles = [&](int count) {
         for (int k = 0; k < count; ++k) {
-            ++cycles;
-            if (!QTest::qWaitFor([&] { return package.HistoryCount() >= cycles + 1; }, 120000))
+            if (!QTest::qWaitFor([&] { return package.PassCount() > passes; }, 120000))
                 return false;
+            passes = package.PassCount();
             karot->Timer1Timer();
         }
         return true;
     };
     form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kStepCycles);
+    // The board takes a changed mixture file within about a second; the cycles begun before
+    // then are left out.
+    auto settle = [&] {
+        QTest::qWait(2500);
+        return runCycles(kSettleCycles);
+    };
     auto runStep = [&](QPushButton* button) {
         button->click();
         if (form->ZeroButton()->isEnabled() || !runCycles(kStepCycles))
@@ -181,14 +189,14 @@ void TestGasCalibrationInProgram::calibrateVerifyAndMeasure() {
     };
 
     // Ноль with air.
-    QVERIFY(runCycles(kSettleCycles));
+    QVERIFY(settle());
     QVERIFY(runStep(form->ZeroButton()));
     QVERIFY2(QFile::exists(WorkFilePath(kGasCalibrationFileName)),
              qPrintable(form->StepLabel()->text()));
 
     // Поверочная смесь: mixture A in nitrogen, typed in from its certificate.
     WriteMixture(mix, kMixtureA);
-    QVERIFY(runCycles(kSettleCycles));
+    QVERIFY(settle());
     form->findChild<QLineEdit*>(QStringLiteral("EditCylinderName"))
         ->setText(QStringLiteral("Смесь А"));
     form->findChild<QLineEdit*>(QStringLiteral("EditCylinderNumber"))->setText("12-345");
@@ -204,25 +212,25 @@ void TestGasCalibrationInProgram::calibrateVerifyAndMeasure() {
 
     // Sample B, a different mixture.
     WriteMixture(mix, kSampleB);
-    QVERIFY(runCycles(kSettleCycles + kSampleCycles));
+    QVERIFY(settle() && runCycles(kSampleCycles));
     const std::map<QString, double> calibrated = MeanOfLastLines(ppmFile, kSampleCycles);
     const TPpm library = WithoutCalibration(calibrated);
 
     // Проверка against the cylinder.
     WriteMixture(mix, kMixtureA);
-    QVERIFY(runCycles(kSettleCycles));
+    QVERIFY(settle());
     QVERIFY(runStep(form->VerifyButton()));
     QCOMPARE(form->ResultGrid()->rowCount(), int(kMixtureA.size()));
     const QString status = composition->CalibrationLabel()->text();
 
     // Чистый газ: isobutane, 1 % in nitrogen; then sample B again.
     WriteMixture(mix, {{"iC4", 10000}});
-    QVERIFY(runCycles(kSettleCycles));
+    QVERIFY(settle());
     form->findChild<QComboBox*>(QStringLiteral("ComboPureGas"))->setCurrentText("iC4");
     form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinPurePpm"))->setValue(10000);
     QVERIFY(runStep(form->PureButton()));
     WriteMixture(mix, kSampleB);
-    QVERIFY(runCycles(kSettleCycles + kSampleCycles));
+    QVERIFY(settle() && runCycles(kSampleCycles));
     const std::map<QString, double> afterPure = MeanOfLastLines(ppmFile, kSampleCycles);
     main->ActionTerminateAll->trigger();
 
