@@ -36,6 +36,7 @@ private slots:
     void ownOutputRecomputesTheSame();
     void badInput_data();
     void badInput();
+    void withCalibration();
     void usage();
 
 private:
@@ -126,13 +127,48 @@ void TestAnalyseTool::badInput() {
     QVERIFY(!QFile::exists(output)); // no half file
 }
 
+// With a calibration the amounts are ppm as its responses give them, not normalised: 90 %
+// nitrogen and 1 % argon stay 90 % and 1 % (the rest of the sample is something not fitted). The
+// output names the calibration in a note the tool itself skips when it reads the file again.
+void TestAnalyseTool::withCalibration() {
+    WriteFile(dir.filePath("GasCalibration.ini"),
+              "[calibration]\ntime = 2026-12-17T00:30:00\n"
+              "[zero]\ntime = 2026-12-17T00:20:00\ngas = N2\nbackground = 40:5\n"
+              "[response N2]\nsource = span\nperppm = 28:1, 14:0.06\n"
+              "[response Ar]\nsource = library\nperppm = 40:2, 20:0.2\n");
+    WriteFile(dir.filePath("heights.csv"), "time,h14,h20,h28,h40\nT1,54000,2000,900000,20005\n");
+    const QString out = dir.filePath("calibrated.ppm.csv");
+    const TRun run = RunTool({QStringLiteral("--calibration"), dir.filePath("GasCalibration.ini"),
+                              dir.filePath("heights.csv"), QStringLiteral("-o"), out});
+    QCOMPARE(run.ExitCode, 0);
+    const QList<QByteArray> lines = ReadFile(out).split('\n');
+    QCOMPARE(lines[0], QByteArray("# calibration: GasCalibration.ini 2026-12-17T00:30:00"));
+    QVERIFY(lines[1].startsWith("time,"));
+    const QList<QByteArray> names = lines[1].split(',');
+    const QList<QByteArray> cells = lines[2].split(',');
+    QCOMPARE(cells[names.indexOf("N2")], QByteArray("900000.0"));
+    QCOMPARE(cells[names.indexOf("Ar")], QByteArray("10000.0"));
+    QCOMPARE(cells[names.indexOf("C1")], QByteArray()); // no response: not measured
+    // Read again: the note is skipped, the same lines come out.
+    const TRun again =
+        RunTool({QStringLiteral("--calibration"), dir.filePath("GasCalibration.ini"), out});
+    QCOMPARE(again.ExitCode, 0);
+    QCOMPARE(again.Out, ReadFile(out));
+
+    WriteFile(dir.filePath("GasCalibration.ini"), "[calibration]\ntime = 2026-12-17T00:30:00\nx\n");
+    const TRun bad = RunTool({QStringLiteral("--calibration"), dir.filePath("GasCalibration.ini"),
+                              dir.filePath("heights.csv")});
+    QCOMPARE(bad.ExitCode, 1);
+    QVERIFY2(bad.Err.contains(QStringLiteral("GasCalibration.ini, строка 3")), qPrintable(bad.Err));
+}
+
 void TestAnalyseTool::usage() {
     WriteFile(dir.filePath("hand.csv"), kHandMade);
     const QString file = dir.filePath("hand.csv");
     for (const QStringList& arguments :
          {QStringList(), QStringList{file, file}, QStringList{QStringLiteral("--bogus"), file},
           QStringList{file, QStringLiteral("--library")}, QStringList{file, QStringLiteral("-o")},
-          QStringList{QStringLiteral("--calibration"), file, file}}) {
+          QStringList{file, QStringLiteral("--calibration")}}) {
         const TRun run = RunTool(arguments);
         QVERIFY2(run.ExitCode == 2, qPrintable(arguments.join(' ')));
         QVERIFY(run.Err.contains(QStringLiteral("HEIGHTS.csv")));

@@ -113,7 +113,8 @@ private:
 } // namespace
 
 bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLibrary& library,
-                        const TNoiseModel& noise, int threads, QIODevice& output, QString* error) {
+                        const TNoiseModel& noise, int threads, QIODevice& output, QString* error,
+                        const std::optional<TCalibratedResponses>& calibration) {
     auto writeFailed = [&]() {
         *error = QStringLiteral("результат не записывается (%1)").arg(output.errorString());
         return false;
@@ -124,8 +125,10 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
     };
     TLineSource source(input);
     QByteArrayView headerLine;
-    if (!source.Next(&headerLine))
-        return fail(1, QStringLiteral("файл пуст"));
+    do {
+        if (!source.Next(&headerLine))
+            return fail(source.LineNumber() + 1, QStringLiteral("файл пуст"));
+    } while (IsPpmCsvNote(headerLine));
     TPpmCsvColumns columns;
     QString fault;
     if (!ParsePpmCsvHeader(headerLine, &columns, &fault))
@@ -137,6 +140,8 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
     std::vector<QString> names;
     for (const TLibraryGas& gas : library.Gases)
         names.push_back(gas.ShortName);
+    if (calibration && output.write(PpmCsvCalibrationNote(calibration->Label)) < 0)
+        return writeFailed();
     if (output.write(PpmCsvHeader(names, masses)) < 0)
         return writeFailed();
     THeightLayout layout;
@@ -156,8 +161,10 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
     threads = std::clamp(threads, 1, 16);
     std::vector<std::unique_ptr<TGasAnalyser>> analysers;
     std::vector<TSlice> slices(static_cast<size_t>(threads));
-    for (int t = 0; t < threads; ++t)
+    for (int t = 0; t < threads; ++t) {
         analysers.push_back(std::make_unique<TGasAnalyser>(library, noise));
+        analysers.back()->SetCalibration(calibration);
+    }
 
     // A batch holds views into the source's buffer: it is gathered only from whole lines that
     // are already read, and analysed before the buffer is refilled.
@@ -170,7 +177,7 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         if (!source.HasWholeLine() && !source.Refill() && !source.HasWholeLine()) {
             // Only a last line without LF (or nothing) is left.
             QByteArrayView line;
-            if (source.Next(&line) && !line.trimmed().isEmpty()) {
+            if (source.Next(&line) && !line.trimmed().isEmpty() && !IsPpmCsvNote(line)) {
                 batch.push_back(line);
                 numbers.push_back(source.LineNumber());
             }
@@ -179,7 +186,7 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         while (!atEnd && int(batch.size()) < kBatchLines && source.HasWholeLine()) {
             QByteArrayView line;
             source.Next(&line);
-            if (line.trimmed().isEmpty())
+            if (line.trimmed().isEmpty() || IsPpmCsvNote(line))
                 continue;
             batch.push_back(line);
             numbers.push_back(source.LineNumber());

@@ -1,12 +1,15 @@
 // diron-analyse: gas concentrations recomputed from the peak heights of a .ppm.csv file.
-//   diron-analyse [--library GasLibrary.ini] HEIGHTS.csv [-o OUT.csv]
-// Without --library the library shipped with the program. Exit codes: 0 done, 1 bad input
+//   diron-analyse [--library GasLibrary.ini] [--calibration GasCalibration.ini] HEIGHTS.csv
+//                 [-o OUT.csv]
+// Without --library the library shipped with the program; with --calibration the responses of
+// a calibration with standard gases (absolute ppm). Exit codes: 0 done, 1 bad input
 // (the file and line on standard error) or output that cannot be written, 2 usage.
 
 #include "AnalyseRun.h"
 
 #include "DironVersion.h"
 #include "core/analysis/DefaultGasLibrary.h"
+#include "core/gascalibration/GasCalibrationFile.h"
 #include "core/shell/ProgramHelp.h"
 
 #include <QCommandLineParser>
@@ -27,7 +30,8 @@ void PrintError(const QString& text) {
     std::fprintf(stderr, "diron-analyse: %s\n", qPrintable(text));
 }
 
-int Analyse(const QString& heightsFile, const TGasLibrary& library, const QString& outFile) {
+int Analyse(const QString& heightsFile, const TGasLibrary& library, const QString& outFile,
+            const std::optional<TCalibratedResponses>& calibration) {
     QFile input(heightsFile);
     if (!input.open(QIODevice::ReadOnly)) {
         PrintError(
@@ -42,7 +46,8 @@ int Analyse(const QString& heightsFile, const TGasLibrary& library, const QStrin
             PrintError(QStringLiteral("стандартный вывод не записывается"));
             return kBadInput;
         }
-        if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error)) {
+        if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error,
+                                calibration)) {
             PrintError(error);
             return kBadInput;
         }
@@ -54,7 +59,8 @@ int Analyse(const QString& heightsFile, const TGasLibrary& library, const QStrin
         PrintError(QStringLiteral("%1: файл не записывается (%2)").arg(outFile, out.errorString()));
         return kBadInput;
     }
-    if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error)) {
+    if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error,
+                            calibration)) {
         PrintError(error);
         return kBadInput;
     }
@@ -86,7 +92,12 @@ int main(int argc, char* argv[]) {
                                     QStringLiteral("OUT.csv"));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Показать версию и лицензию."));
-    parser.addOptions({help, version, libraryOption, output});
+    const QCommandLineOption calibrationOption(
+        QStringLiteral("calibration"),
+        QStringLiteral("Калибровка по газу (GasCalibration.ini): отклики газов, фон нуля;\n"
+                       "концентрации в ppm без нормировки."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, libraryOption, calibrationOption, output});
     parser.addPositionalArgument(QStringLiteral("HEIGHTS.csv"),
                                  QStringLiteral("Файл высот пиков."));
 
@@ -113,6 +124,8 @@ int main(int argc, char* argv[]) {
         return usageError(QStringLiteral("лишний аргумент «%1»").arg(arguments[1]));
     if (parser.isSet(libraryOption) && parser.value(libraryOption).isEmpty())
         return usageError(QStringLiteral("--library: нужен файл библиотеки"));
+    if (parser.isSet(calibrationOption) && parser.value(calibrationOption).isEmpty())
+        return usageError(QStringLiteral("--calibration: нужен файл калибровки"));
     if (parser.isSet(output) && parser.value(output).isEmpty())
         return usageError(QStringLiteral("-o: нужно имя файла"));
 
@@ -125,5 +138,20 @@ int main(int argc, char* argv[]) {
         PrintError(error);
         return kBadInput;
     }
-    return Analyse(arguments[0], *library, parser.value(output));
+    std::optional<TCalibratedResponses> calibration;
+    if (parser.isSet(calibrationOption)) {
+        const std::optional<TGasCalibration> loaded =
+            LoadGasCalibrationFile(parser.value(calibrationOption), &error);
+        if (!loaded) {
+            PrintError(error);
+            return kBadInput;
+        }
+        if (!loaded->Usable()) {
+            PrintError(QStringLiteral("%1: в калибровке нет откликов газов (нет поверочной смеси)")
+                           .arg(parser.value(calibrationOption)));
+            return kBadInput;
+        }
+        calibration = loaded->ForAnalysis();
+    }
+    return Analyse(arguments[0], *library, parser.value(output), calibration);
 }

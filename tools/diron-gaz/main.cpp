@@ -99,7 +99,7 @@ int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& we
     if (!csv) {
         QFile probe(inFile);
         if (probe.open(QIODevice::ReadOnly))
-            csv = LooksLikePpmCsv(probe.read(8));
+            csv = LooksLikePpmCsv(probe.read(16));
     }
     if (csv && !ktdFile.isEmpty()) {
         PrintError(QStringLiteral("--ranges names the ranges of a .gaz, not of a .ppm.csv"));

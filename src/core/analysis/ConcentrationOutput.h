@@ -30,6 +30,15 @@ public:
 
     void Take(const TKarotCycleResult& result) override;
 
+    // Fits the next cycles with a calibration with standard gases, or (nullopt) the library.
+    void SetCalibration(std::optional<TCalibratedResponses> calibration) {
+        analyser_.SetCalibration(std::move(calibration));
+    }
+    const std::optional<TCalibratedResponses>& Calibration() const {
+        return analyser_.Calibration();
+    }
+    const TGasLibrary& Library() const { return analyser_.Library(); }
+
     // The composition of the last cycle (empty before the first).
     const TGasComposition& Last() const { return last_; }
 

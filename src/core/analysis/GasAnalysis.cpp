@@ -32,6 +32,55 @@ TGasAnalyser::TGasAnalyser(TGasLibrary library, TNoiseModel noise)
         totalGas_.push_back(IsTotalGasHydrocarbon(gas.ShortName) ? 1 : 0);
 }
 
+void TGasAnalyser::SetCalibration(std::optional<TCalibratedResponses> calibration) {
+    calibration_ = std::move(calibration);
+    haveModel_ = false;
+    options_.WarmStart.clear();
+}
+
+namespace {
+
+// The column of a gas: m/z -> its share of the peak heights per unit amount. From the
+// calibration's responses when there is one (empty when it has none for the gas), else the
+// library's sensitivity spread over its pattern.
+std::map<int, double> GasColumn(const TLibraryGas& gas,
+                                const std::optional<TCalibratedResponses>& calibration) {
+    std::map<int, double> column;
+    if (calibration) {
+        const auto found = calibration->Responses.find(gas.ShortName);
+        if (found != calibration->Responses.end()) {
+            for (const auto& [mass, response] : found->second) {
+                if (mass >= 0 && mass <= kHighestLibraryMass && std::isfinite(response) &&
+                    response > 0.0)
+                    column[mass] = response;
+            }
+        }
+        return column;
+    }
+    double sum = 0.0;
+    for (const auto& pair : gas.Pattern)
+        sum += pair.second;
+    for (const auto& [mass, intensity] : gas.Pattern) {
+        if (intensity > 0.0)
+            column[mass] = gas.Sensitivity * intensity / sum;
+    }
+    return column;
+}
+
+int ColumnBaseMass(const std::map<int, double>& column) {
+    int base = -1;
+    double largest = 0.0;
+    for (const auto& [mass, value] : column) {
+        if (value > largest) {
+            largest = value;
+            base = mass;
+        }
+    }
+    return base;
+}
+
+} // namespace
+
 void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     TModel model;
     model.Scanned = scanned;
@@ -39,15 +88,16 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
         return std::binary_search(scanned.begin(), scanned.end(), mass);
     };
     std::vector<char> produced(size_t(kHighestLibraryMass) + 1, 0);
+    std::vector<std::map<int, double>> columns;
     for (size_t g = 0; g < library_.Gases.size(); ++g) {
-        const TLibraryGas& gas = library_.Gases[g];
-        if (!isScanned(gas.BaseMass()))
+        std::map<int, double> column = GasColumn(library_.Gases[g], calibration_);
+        const int base = ColumnBaseMass(column);
+        if (base < 0 || !isScanned(base))
             continue;
         model.Gases.push_back(int(g));
-        for (const auto& [mass, intensity] : gas.Pattern) {
-            if (intensity > 0.0)
-                produced[size_t(mass)] = 1;
-        }
+        for (const auto& entry : column)
+            produced[size_t(entry.first)] = 1;
+        columns.push_back(std::move(column));
     }
     for (int mass : scanned) {
         const bool inFit = mass >= 0 && mass <= kHighestLibraryMass && produced[size_t(mass)];
@@ -57,16 +107,11 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     }
     model.Design =
         Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()), Eigen::Index(model.Gases.size()));
-    for (size_t c = 0; c < model.Gases.size(); ++c) {
-        const TLibraryGas& gas = library_.Gases[size_t(model.Gases[c])];
-        double sum = 0.0;
-        for (const auto& pair : gas.Pattern)
-            sum += pair.second;
-        for (const auto& [mass, intensity] : gas.Pattern) {
+    for (size_t c = 0; c < columns.size(); ++c) {
+        for (const auto& [mass, value] : columns[c]) {
             const auto row = std::lower_bound(model.Rows.begin(), model.Rows.end(), mass);
             if (row != model.Rows.end() && *row == mass)
-                model.Design(row - model.Rows.begin(), Eigen::Index(c)) =
-                    gas.Sensitivity * intensity / sum;
+                model.Design(row - model.Rows.begin(), Eigen::Index(c)) = value;
         }
     }
     model_ = std::move(model);
@@ -166,6 +211,7 @@ double TGasAnalyser::ConditionNumber() {
 void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<double>& heights,
                            const QDateTime& time, TGasComposition& result, TAnalysisExtras extras) {
     result.Time = time;
+    result.Calibration = calibration_ ? calibration_->Label : QString();
     scanned_.clear();
     scannedHeights_.clear();
     for (size_t k = 0; k < masses.size() && k < heights.size(); ++k) {
@@ -181,9 +227,21 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
     const Eigen::Index rows = Eigen::Index(model.Rows.size());
     const Eigen::Index cols = Eigen::Index(model.Gases.size());
     h_.resize(rows);
-    for (size_t k = 0; k < scanned_.size(); ++k) {
-        if (model.RowOfHeight[k] >= 0)
-            h_[model.RowOfHeight[k]] = scannedHeights_[k];
+    if (calibration_) {
+        // The heights less the zero gas's backgrounds.
+        std::map<int, double> measured;
+        for (size_t k = 0; k < scanned_.size(); ++k)
+            measured[scanned_[k]] = scannedHeights_[k];
+        const std::map<int, double> corrected = CorrectedHeights(measured, *calibration_);
+        for (size_t k = 0; k < scanned_.size(); ++k) {
+            if (model.RowOfHeight[k] >= 0)
+                h_[model.RowOfHeight[k]] = corrected.at(scanned_[k]);
+        }
+    } else {
+        for (size_t k = 0; k < scanned_.size(); ++k) {
+            if (model.RowOfHeight[k] >= 0)
+                h_[model.RowOfHeight[k]] = scannedHeights_[k];
+        }
     }
     weight_.resize(rows);
     b_.resize(rows);
@@ -200,7 +258,8 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
     const Eigen::VectorXd& x = fit_.X;
     ComputeVariances();
 
-    const double total = x.sum();
+    // Calibrated amounts are ppm already; the library's are normalised over the fitted gases.
+    const double total = calibration_ ? kPpm : x.sum();
     const bool scale = std::isfinite(total) && total > 0.0;
     result.Gases.resize(library_.Gases.size());
     for (size_t g = 0; g < library_.Gases.size(); ++g) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/analysis/CalibratedResponses.h"
 #include "core/analysis/GasComposition.h"
 #include "core/analysis/GasLibrary.h"
 #include "core/analysis/Nnls.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 
 #include <map>
+#include <optional>
 #include <vector>
 
 // The concentrations of a mixture from one cycle's peak heights. The heights are modelled as
@@ -51,6 +53,13 @@ public:
     const TGasLibrary& Library() const { return library_; }
     const TNoiseModel& Noise() const { return noise_; }
 
+    // From now on fits with the responses of a calibration with standard gases: the heights less
+    // its backgrounds and air ratios, each gas's column its heights per ppm, the amounts ppm as
+    // they come out. A gas of the library the calibration has no response for is not measured.
+    // Without a calibration (nullopt) the library's sensitivities and patterns, normalised.
+    void SetCalibration(std::optional<TCalibratedResponses> calibration);
+    const std::optional<TCalibratedResponses>& Calibration() const { return calibration_; }
+
     // The composition for peak heights by m/z. Calls with the same set of masses reuse the
     // model and start the search from the previous cycle's free gases.
     TGasComposition Analyse(const std::map<int, double>& heights, const QDateTime& time = {});
@@ -76,6 +85,7 @@ private:
     TGasLibrary library_;
     TNoiseModel noise_;
     std::vector<char> totalGas_; // per library gas: one of the hydrocarbons of total gas
+    std::optional<TCalibratedResponses> calibration_;
     TModel model_;
     bool haveModel_ = false;
 

@@ -35,6 +35,7 @@ struct TGasComposition {
     double ConditionNumber = 0.0;
     std::map<int, double> Heights;   // m/z -> peak height that entered the fit
     std::map<int, double> Residuals; // m/z -> height minus the fitted model, per fitted mass
+    QString Calibration; // the calibration with standard gases fitted with; empty: the library
 
     const TGasValue* Find(const QString& shortName) const {
         for (const TGasValue& gas : Gases) {

@@ -89,8 +89,16 @@ std::vector<int> PpmCsvMasses(const TGasComposition& composition) {
     return masses;
 }
 
+QByteArray PpmCsvCalibrationNote(const QString& calibration) {
+    return "# calibration: " + (calibration.isEmpty() ? QByteArray("none") : calibration.toUtf8()) +
+           '\n';
+}
+
 QByteArray PpmCsvHeader(const TGasComposition& composition) {
-    return PpmCsvHeader(GasNames(composition), PpmCsvMasses(composition));
+    const QByteArray header = PpmCsvHeader(GasNames(composition), PpmCsvMasses(composition));
+    return composition.Calibration.isEmpty()
+               ? header
+               : PpmCsvCalibrationNote(composition.Calibration) + header;
 }
 
 void AppendPpmCsvResultCells(QByteArray& line, const TGasComposition& composition, bool ratios) {

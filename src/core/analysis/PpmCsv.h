@@ -20,6 +20,12 @@
 // when the gases include all light hydrocarbons C1 ... nC5; h<mz> the peak height of each m/z
 // (%.6g). Readers find columns by name and ignore those they do not know.
 //
+// A line beginning with "#" is a note, not a record, and readers skip it wherever it stands. A
+// composition fitted with a calibration with standard gases names it in such a note before the
+// header ("# calibration: GasCalibration.ini 2026-12-17T00:30:00+03:00"), and a run whose
+// calibration changes names the new one before the first line fitted with it ("# calibration:
+// none" when it runs on the library again).
+//
 // Writing: the header and the lines are pure functions of the composition, so the same bytes
 // go to the run's file and to diron-analyse's output. Reading: the heights, by column name.
 
@@ -30,9 +36,18 @@ bool PpmCsvHasRatios(const std::vector<QString>& gasShortNames);
 // "2026-12-16T20:50:27+03:00"; empty for an invalid time.
 QByteArray PpmCsvTime(const QDateTime& time);
 
+// The note naming a composition's calibration (with its line end): "# calibration: ..." or,
+// without one, "# calibration: none".
+QByteArray PpmCsvCalibrationNote(const QString& calibration);
+// Whether a line is a note.
+inline bool IsPpmCsvNote(QByteArrayView line) {
+    return !line.isEmpty() && line.front() == '#';
+}
+
 // The header line (with its line end) for these gases and height columns.
 QByteArray PpmCsvHeader(const std::vector<QString>& gasShortNames, const std::vector<int>& masses);
-// The same for a composition: its gases and the masses of its heights.
+// The same for a composition: its gases and the masses of its heights, after the note naming its
+// calibration when it has one.
 QByteArray PpmCsvHeader(const TGasComposition& composition);
 
 // Appends every cell after the time (each with its leading comma) of one line, without the line

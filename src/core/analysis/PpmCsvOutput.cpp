@@ -4,6 +4,8 @@
 #include "core/analysis/PpmCsvFile.h"
 #include "core/files/WorkDir.h"
 
+#include <QFileInfo>
+
 TPpmCsvOutput::TPpmCsvOutput(std::function<QString()> runFileName,
                              std::function<void(const QString&)> status)
     : runFileName_(std::move(runFileName)), status_(std::move(status)) {}
@@ -12,9 +14,20 @@ void TPpmCsvOutput::TakeComposition(const TGasComposition& composition) {
     const QString run = runFileName_ ? runFileName_() : QString();
     if (run.isEmpty())
         return;
+    const QString path = WorkFilePath(PpmCsvFileName(run));
+    QByteArray line = PpmCsvLine(composition).trimmed();
+    // A file begun with another calibration (or by another start of the program) names the
+    // calibration of the lines that follow.
+    const bool sameFile = path == lastFile_;
+    if ((sameFile && composition.Calibration != lastCalibration_) ||
+        (!sameFile && !composition.Calibration.isEmpty() && QFileInfo(path).size() > 0))
+        line.prepend(PpmCsvCalibrationNote(composition.Calibration));
     const TPpmAppendResult result =
-        AppendPpmCsvLine(WorkFilePath(PpmCsvFileName(run)), PpmCsvHeader(composition).trimmed(),
-                         PpmCsvLine(composition).trimmed());
+        AppendPpmCsvLine(path, PpmCsvHeader(composition).trimmed(), line);
+    if (result == TPpmAppendResult::Written || result == TPpmAppendResult::NotSynced) {
+        lastFile_ = path;
+        lastCalibration_ = composition.Calibration;
+    }
     if (result != TPpmAppendResult::Written && status_)
         status_(kPpmWriteFailedText);
 }

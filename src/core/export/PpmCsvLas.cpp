@@ -82,7 +82,7 @@ bool LooksLikePpmCsv(const QByteArray& firstBytes) {
     if (start.startsWith("\xEF\xBB\xBF"))
         start.remove(0, 3);
     return start.startsWith("time,") || start == "time" || start.startsWith("time\n") ||
-           start.startsWith("time\r");
+           start.startsWith("time\r") || start.startsWith("# calibration");
 }
 
 TLasExport ExportPpmCsvToLas(const QString& csvFileName, QIODevice& out, const TLasWell& well,

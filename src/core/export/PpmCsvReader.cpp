@@ -89,6 +89,11 @@ void TPpmCsvReader::Fail(const QString& what) {
 bool TPpmCsvReader::ReadHeader() {
     lineBuffer_ = in_.readLine(64 * 1024);
     line_ = 1;
+    // Notes before the header (the calibration the file was fitted with).
+    while (lineBuffer_.startsWith('#') && !in_.atEnd()) {
+        lineBuffer_ = in_.readLine(64 * 1024);
+        ++line_;
+    }
     if (lineBuffer_.endsWith('\n'))
         lineBuffer_.chop(1);
     if (lineBuffer_.endsWith('\r'))
@@ -133,7 +138,7 @@ bool TPpmCsvReader::ReadRow() {
             --length;
         if (length > 0 && lineBuffer_[length - 1] == '\r')
             --length;
-        if (length > 0)
+        if (length > 0 && lineBuffer_[0] != '#') // a note is no record
             break;
     }
     fields_.clear();

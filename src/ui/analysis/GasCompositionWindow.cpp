@@ -28,7 +28,8 @@ void SetCell(QTableWidget& grid, int row, int column, const QString& text) {
 
 TGasCompositionForm::TGasCompositionForm(QWidget* parent)
     : TMidiChildForm(-1, parent), grid_(new QTableWidget(this)), time_(new QLabel(this)),
-      total_(new QLabel(this)), quality_(new QLabel(this)), status_(new QLabel(this)) {
+      total_(new QLabel(this)), quality_(new QLabel(this)), status_(new QLabel(this)),
+      calibration_(new QLabel(this)) {
     setObjectName(QStringLiteral("GasCompositionForm"));
     setWindowTitle(kGasCompositionCaption);
     grid_->setObjectName(QStringLiteral("GridComposition"));
@@ -47,6 +48,8 @@ TGasCompositionForm::TGasCompositionForm(QWidget* parent)
     total_->setFont(bold);
     status_->setObjectName(QStringLiteral("LabelCompositionStatus"));
     status_->setWordWrap(true);
+    calibration_->setObjectName(QStringLiteral("LabelCalibration"));
+    calibration_->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(time_);
@@ -54,6 +57,7 @@ TGasCompositionForm::TGasCompositionForm(QWidget* parent)
     layout->addWidget(total_);
     layout->addWidget(quality_);
     layout->addWidget(status_);
+    layout->addWidget(calibration_);
     status_->setText(QStringLiteral("Концентрации появятся с первым циклом каротажа."));
     resize(460, 420);
 }
@@ -82,4 +86,9 @@ void TGasCompositionForm::ShowUnavailable(const QString& reason) {
     total_->clear();
     quality_->clear();
     status_->setText(reason);
+}
+
+void TGasCompositionForm::ShowCalibration(const QString& text, bool alarm) {
+    calibration_->setText(text);
+    calibration_->setStyleSheet(alarm ? QStringLiteral("color: red;") : QString());
 }

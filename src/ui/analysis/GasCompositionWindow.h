@@ -20,10 +20,14 @@ public:
     // No concentrations are computed (no gas library, or it could not be read): the reason in
     // words instead of the table.
     void ShowUnavailable(const QString& reason);
+    // The calibration the concentrations come from (its age, its last verification), in red
+    // when `alarm`.
+    void ShowCalibration(const QString& text, bool alarm);
 
     QTableWidget* Grid() const { return grid_; }
     QLabel* TotalLabel() const { return total_; }
     QLabel* StatusLabel() const { return status_; }
+    QLabel* CalibrationLabel() const { return calibration_; }
 
 private:
     QTableWidget* grid_;
@@ -31,4 +35,5 @@ private:
     QLabel* total_;
     QLabel* quality_;
     QLabel* status_;
+    QLabel* calibration_;
 };

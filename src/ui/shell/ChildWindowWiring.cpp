@@ -20,6 +20,7 @@
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/analysis/GasRatiosWindow.h"
 #include "ui/calibration/CalibrWindow.h"
+#include "ui/gascalibration/GasCalibrationWindow.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
@@ -27,6 +28,7 @@
 #include "ui/power/PowerWindow.h"
 #include "ui/report/ReportSetupDialog.h"
 #include "ui/shell/ChildWindowRegistry.h"
+#include "ui/shell/GasCalibrationWiring.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/WitsSettingsPage.h"
@@ -86,6 +88,7 @@ struct TChildWindowWiring::Windows {
     QPointer<TGasRatiosForm> gasRatios;
     QPointer<TAlarmListForm> alarmList;
     QPointer<TGasCompositionForm> gasComposition;
+    QPointer<TGasCalibrationForm> gasCalibration; // "Калибровка по газу", with an analysis only
     QPointer<TChartMidiChildForm> chart;
     QPointer<TNullForm> null;
     QPointer<TPowerMidiChildForm> power;
@@ -221,6 +224,16 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
          FormStorage(QStringLiteral("GasCompositionForm.cfg"),
                      QStringLiteral("GasCompositionForm")),
          [w](QWidget*) { w->AttachGasAnalysis(); }},
+        // Calibration with standard gases: only when the analysis runs.
+        {QString(),
+         [w]() -> QWidget* {
+             if (!w->gasComposition)
+                 return nullptr;
+             return w->gasCalibration = CreateGasCalibration(w->gasAnalysis, *w->gasComposition);
+         },
+         FormStorage(QStringLiteral("GasCalibrationForm.cfg"), QStringLiteral("GasCalibrationForm"),
+                     TGasCalibrationForm::StoredControls()),
+         {}},
         // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
         {QStringLiteral("Модуль отображения калибровки..."),
          [w, &instrument, &main] {
@@ -349,6 +362,10 @@ void TChildWindowWiring::Windows::AddGasMenu() {
     QAction* ratios = gas->addAction(kGasRatiosCaption);
     ratios->setObjectName(QStringLiteral("MenuGasRatios"));
     QObject::connect(ratios, &QAction::triggered, &main, [this] { children.BringUp(gasRatios); });
+    QAction* calibration = gas->addAction(kGasCalibrationCaption);
+    calibration->setObjectName(QStringLiteral("MenuGasCalibration"));
+    QObject::connect(calibration, &QAction::triggered, &main,
+                     [this] { children.BringUp(gasCalibration); });
     QAction* list = gas->addAction(kAlarmListCaption);
     list->setObjectName(QStringLiteral("MenuAlarmList"));
     QObject::connect(list, &QAction::triggered, &main, [this] { children.BringUp(alarmList); });

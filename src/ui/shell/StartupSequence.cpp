@@ -94,6 +94,8 @@ void TStartupSequence::StartUp() {
             if (!row.SplashText.isEmpty())
                 SplashStatus(row.SplashText);
             QWidget* form = row.Create();
+            if (!form) // a window that has nothing to show here (no gas analysis, say)
+                continue;
             children_.Attach(form, row.Storage, row.ShowRank, row.DestroyRank);
             if (row.Wire)
                 row.Wire(form);

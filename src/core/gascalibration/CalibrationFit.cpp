@@ -1,0 +1,478 @@
+#include "core/gascalibration/CalibrationFit.h"
+
+#include "core/analysis/GasAnalysis.h"
+#include "core/analysis/Nnls.h"
+#include "core/gascalibration/CycleAverage.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr double kReferenceMass = 28.0;
+constexpr double kLowestPower = -1.5;
+constexpr double kHighestPower = 1.5;
+
+using TShape = std::map<int, double>; // m/z -> height per ppm (or per unit of the library)
+
+// The library's sensitivity spread over its pattern.
+TShape LibraryShape(const TLibraryGas& gas) {
+    double sum = 0.0;
+    for (const auto& pair : gas.Pattern)
+        sum += pair.second;
+    TShape shape;
+    for (const auto& [mass, intensity] : gas.Pattern) {
+        if (intensity > 0.0 && sum > 0.0)
+            shape[mass] = gas.Sensitivity * intensity / sum;
+    }
+    return shape;
+}
+
+// The air gas whose main peak an air ratio refers to.
+QString AirRatioGas(int reference) {
+    return reference == 32 ? QStringLiteral("O2") : kBalanceNitrogen;
+}
+
+// The air ratios of a calibration's zero: (mass, reference, ratio).
+struct TRatio {
+    int Mass;
+    int Reference;
+    double Ratio;
+};
+std::vector<TRatio> AirRatios(const TGasCalibration& calibration) {
+    std::vector<TRatio> ratios;
+    if (!calibration.Zero)
+        return ratios;
+    for (const TAirRatioName& name : kAirRatioNames) {
+        const auto ratio = calibration.Zero->AirRatios.find(AirRatioKey(name.Mass, name.Reference));
+        if (ratio != calibration.Zero->AirRatios.end())
+            ratios.push_back({name.Mass, name.Reference, ratio->second});
+    }
+    return ratios;
+}
+
+// The library's shape of a gas; nitrogen's and oxygen's isotope peaks as the zero measured them,
+// in proportion to their main peak.
+TShape ModelShape(const TLibraryGas& gas, const std::vector<TRatio>& ratios) {
+    TShape shape = LibraryShape(gas);
+    for (const TRatio& ratio : ratios) {
+        const auto reference = shape.find(ratio.Reference);
+        if (gas.ShortName == AirRatioGas(ratio.Reference) && reference != shape.end())
+            shape[ratio.Mass] = ratio.Ratio * reference->second;
+    }
+    return shape;
+}
+
+TShape Transmitted(const TShape& shape, double power, double scale) {
+    TShape out;
+    for (const auto& [mass, value] : shape)
+        out[mass] = scale * value * std::pow(double(mass) / kReferenceMass, power);
+    return out;
+}
+
+TCalibratedResponses ZeroCorrection(const TGasCalibration& calibration) {
+    TGasCalibration zeroOnly;
+    zeroOnly.Zero = calibration.Zero;
+    return zeroOnly.ForAnalysis();
+}
+
+// One component of a cylinder: its ppm and the shape its response has.
+struct TComponent {
+    QString Gas;
+    double Ppm = 0.0;
+    TShape Shape;
+    bool Measured = false; // a shape measured on the instrument: no transmission to apply
+};
+
+// The scale of each component that fits the heights best (weighted as the analysis weighs),
+// with the shapes taken through the transmission of `power`. Returns the weighted residual norm.
+double FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
+                 double power, std::vector<double>* scales) {
+    std::set<int> masses;
+    for (const TComponent& component : components) {
+        for (const auto& entry : component.Shape) {
+            if (heights.count(entry.first))
+                masses.insert(entry.first);
+        }
+    }
+    const std::vector<int> rows(masses.begin(), masses.end());
+    const TNoiseModel noise;
+    Eigen::MatrixXd a =
+        Eigen::MatrixXd::Zero(Eigen::Index(rows.size()), Eigen::Index(components.size()));
+    Eigen::VectorXd b(Eigen::Index(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const double height = heights.at(rows[r]);
+        const double weight = 1.0 / (noise.Relative * std::abs(height) + noise.Floor);
+        b[Eigen::Index(r)] = weight * height;
+        const double transmission = std::pow(double(rows[r]) / kReferenceMass, power);
+        for (size_t c = 0; c < components.size(); ++c) {
+            const auto value = components[c].Shape.find(rows[r]);
+            if (value != components[c].Shape.end())
+                a(Eigen::Index(r), Eigen::Index(c)) = weight * components[c].Ppm * value->second *
+                                                      (components[c].Measured ? 1.0 : transmission);
+        }
+    }
+    const TNnlsResult fit = SolveNnls(a, b);
+    scales->assign(components.size(), 0.0);
+    for (size_t c = 0; c < components.size(); ++c)
+        (*scales)[c] = fit.X[Eigen::Index(c)];
+    return fit.ResidualNorm;
+}
+
+// The transmission exponent (golden-section search) and the scales that fit the heights best.
+double FitTransmission(const std::vector<TComponent>& components,
+                       const std::map<int, double>& heights, std::vector<double>* scales) {
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double low = kLowestPower, high = kHighestPower;
+    double left = high - ratio * (high - low), right = low + ratio * (high - low);
+    std::vector<double> ignored;
+    double leftNorm = FitScales(components, heights, left, &ignored);
+    double rightNorm = FitScales(components, heights, right, &ignored);
+    for (int step = 0; step < 60 && high - low > 1e-10; ++step) {
+        if (leftNorm <= rightNorm) {
+            high = right;
+            right = left;
+            rightNorm = leftNorm;
+            left = high - ratio * (high - low);
+            leftNorm = FitScales(components, heights, left, &ignored);
+        } else {
+            low = left;
+            left = right;
+            leftNorm = rightNorm;
+            right = low + ratio * (high - low);
+            rightNorm = FitScales(components, heights, right, &ignored);
+        }
+    }
+    const double power = (low + high) / 2.0;
+    FitScales(components, heights, power, scales);
+    return power;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The masses where nitrogen's main peak, 14 and 28, hides what a little of a gas gives there.
+const std::set<int> kNitrogenMasses = {14, 28};
+
+} // namespace
+
+TZeroRecord MakeZeroRecord(const std::map<int, double>& mean, const QString& zeroGas,
+                           const TGasLibrary& library, const QDateTime& time) {
+    TZeroRecord zero;
+    zero.Time = time;
+    zero.Gas = zeroGas == kBalanceNitrogen ? kBalanceNitrogen : kBalanceAir;
+    QStringList gases = {kBalanceNitrogen};
+    if (zero.Gas == kBalanceAir)
+        gases << QStringLiteral("O2") << QStringLiteral("Ar") << QStringLiteral("CO2");
+    std::set<int> own;
+    for (const QString& name : gases) {
+        if (const TLibraryGas* gas = library.Find(name)) {
+            for (const auto& [mass, intensity] : gas->Pattern) {
+                if (intensity > 0.0)
+                    own.insert(mass);
+            }
+        }
+    }
+    std::set<int> ratioMasses;
+    for (const TAirRatioName& name : kAirRatioNames) {
+        const auto height = mean.find(name.Mass);
+        const auto reference = mean.find(name.Reference);
+        // Oxygen's ratios need oxygen in the zero gas.
+        if (!own.count(name.Reference) || height == mean.end() || reference == mean.end() ||
+            !(reference->second > 0.0))
+            continue;
+        zero.AirRatios[AirRatioKey(name.Mass, name.Reference)] =
+            std::max(0.0, height->second / reference->second);
+        ratioMasses.insert(name.Mass);
+    }
+    for (const auto& [mass, height] : mean) {
+        if (!own.count(mass) && !ratioMasses.count(mass) && std::isfinite(height))
+            zero.Backgrounds[mass] = height;
+    }
+    return zero;
+}
+
+bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library, QString* error) {
+    const TCalibratedResponses zero = ZeroCorrection(calibration);
+    const std::vector<TRatio> ratios = AirRatios(calibration);
+    std::map<QString, TGasResponse> responses;
+
+    // 1. The cylinder with the library's shapes: the transmission and the scales.
+    std::vector<TComponent> components;
+    std::map<int, double> spanHeights;
+    double power = 0.0;
+    double commonScale = 0.0;
+    const TCylinder* cylinder = nullptr;
+    if (calibration.Span) {
+        cylinder = calibration.FindCylinder(calibration.Span->Cylinder);
+        if (!cylinder) {
+            *error = QStringLiteral("нет паспорта баллона «%1»").arg(calibration.Span->Cylinder);
+            return false;
+        }
+        spanHeights = CorrectedHeights(calibration.Span->Heights, zero);
+        for (const auto& [gas, ppm] : cylinder->Composition()) {
+            const TLibraryGas* found = library.Find(gas);
+            if (!found) {
+                *error = QStringLiteral("газа %1 нет в библиотеке газов").arg(gas);
+                return false;
+            }
+            if (ppm > 0.0)
+                components.push_back({gas, ppm, ModelShape(*found, ratios)});
+        }
+        std::vector<double> scales;
+        power = FitTransmission(components, spanHeights, &scales);
+        std::vector<double> gasScales;
+        for (size_t c = 0; c < components.size(); ++c) {
+            if (!(scales[c] > 0.0)) {
+                *error = QStringLiteral("газ %1 баллона не виден в спектре").arg(components[c].Gas);
+                return false;
+            }
+            if (components[c].Gas == kBalanceNitrogen)
+                commonScale = scales[c];
+            gasScales.push_back(scales[c]);
+            responses[components[c].Gas] = {TResponseSource::Span,
+                                            Transmitted(components[c].Shape, power, scales[c])};
+        }
+        if (!(commonScale > 0.0))
+            commonScale = Median(gasScales);
+    }
+
+    // 2. The pure gases.
+    std::map<int, double> nitrogenRatios; // mass -> its ratio to nitrogen's 28
+    for (const TRatio& ratio : ratios) {
+        if (ratio.Reference == 28)
+            nitrogenRatios[ratio.Mass] = ratio.Ratio;
+    }
+    std::vector<double> pureScales;
+    std::map<QString, TShape> pureShapes;
+    for (const TPureRecord& pure : calibration.Pure) {
+        const TLibraryGas* gas = library.Find(pure.Gas);
+        if (!gas) {
+            *error = QStringLiteral("газа %1 нет в библиотеке газов").arg(pure.Gas);
+            return false;
+        }
+        if (!(pure.Ppm > 0.0)) {
+            *error = QStringLiteral("концентрация чистого газа %1 не задана").arg(pure.Gas);
+            return false;
+        }
+        const std::map<int, double> heights = CorrectedHeights(pure.Heights, zero);
+        const auto before = responses.find(pure.Gas);
+        const TShape prior = before != responses.end()
+                                 ? before->second.PerPpm
+                                 : Transmitted(ModelShape(*gas, ratios), power, 1.0);
+        // The masses the balance nitrogen leaves alone first, and from them the gas's level.
+        TShape measured;
+        double measuredSum = 0.0, priorSum = 0.0;
+        for (const auto& [mass, value] : prior) {
+            const auto height = heights.find(mass);
+            if (height == heights.end() || kNitrogenMasses.count(mass) ||
+                nitrogenRatios.count(mass))
+                continue;
+            measured[mass] = std::max(0.0, height->second / pure.Ppm);
+            measuredSum += measured[mass];
+            priorSum += value;
+        }
+        if (!(measuredSum > 0.0) || !(priorSum > 0.0)) {
+            *error = QStringLiteral("чистый газ %1 не виден в спектре").arg(pure.Gas);
+            return false;
+        }
+        const double factor = measuredSum / priorSum;
+        // Nitrogen's isotope peaks in proportion to its own 28.
+        const auto height28 = heights.find(28);
+        const auto prior28 = prior.find(28);
+        const double nitrogen28 =
+            height28 == heights.end()
+                ? 0.0
+                : std::max(0.0, height28->second - (prior28 == prior.end()
+                                                        ? 0.0
+                                                        : pure.Ppm * factor * prior28->second));
+        for (const auto& [mass, ratio] : nitrogenRatios) {
+            const auto height = heights.find(mass);
+            if (prior.count(mass) && height != heights.end())
+                measured[mass] = std::max(0.0, (height->second - ratio * nitrogen28) / pure.Ppm);
+        }
+        // Under nitrogen's main peaks the shape stays.
+        for (const auto& [mass, value] : prior) {
+            if (!measured.count(mass))
+                measured[mass] = value * factor;
+        }
+        if (before == responses.end())
+            pureScales.push_back(factor);
+        pureShapes[pure.Gas] = measured;
+        responses[pure.Gas] = {TResponseSource::Pure, measured};
+    }
+    if (!calibration.Span && calibration.Pure.empty()) {
+        calibration.Responses.clear();
+        return true;
+    }
+    if (!(commonScale > 0.0))
+        commonScale = Median(pureScales);
+
+    // The other gases of the library: their library shapes through the same instrument.
+    for (const TLibraryGas& gas : library.Gases) {
+        if (!responses.count(gas.ShortName))
+            responses[gas.ShortName] = {TResponseSource::Library,
+                                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+    }
+
+    // 3. The transmission and the scales once more with the measured patterns, then the
+    // cylinder's heights shared out among its gases.
+    if (calibration.Span) {
+        if (!pureShapes.empty()) {
+            for (TComponent& component : components) {
+                const auto pure = pureShapes.find(component.Gas);
+                component.Measured = pure != pureShapes.end();
+                if (component.Measured)
+                    component.Shape = pure->second;
+            }
+            std::vector<double> scales;
+            power = FitTransmission(components, spanHeights, &scales);
+            for (size_t c = 0; c < components.size(); ++c) {
+                if (components[c].Gas == kBalanceNitrogen && scales[c] > 0.0)
+                    commonScale = scales[c];
+            }
+            for (const TLibraryGas& gas : library.Gases) {
+                if (!pureShapes.count(gas.ShortName))
+                    responses[gas.ShortName] = {
+                        TResponseSource::Library,
+                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+            }
+            for (size_t c = 0; c < components.size(); ++c) {
+                if (!components[c].Measured)
+                    components[c].Shape = Transmitted(components[c].Shape, power, 1.0);
+                components[c].Measured = false;
+            }
+        } else {
+            for (TComponent& component : components)
+                component.Shape = responses[component.Gas].PerPpm;
+        }
+        std::vector<double> scales;
+        FitScales(components, spanHeights, 0.0, &scales);
+        for (size_t c = 0; c < components.size(); ++c) {
+            if (scales[c] > 0.0) {
+                for (auto& entry : components[c].Shape)
+                    entry.second *= scales[c];
+            }
+        }
+        std::set<int> masses;
+        for (const TComponent& component : components) {
+            for (const auto& entry : component.Shape)
+                masses.insert(entry.first);
+        }
+        for (int mass : masses) {
+            const auto height = spanHeights.find(mass);
+            if (height == spanHeights.end())
+                continue; // not scanned: the shape stays
+            double model = 0.0;
+            for (const TComponent& component : components) {
+                const auto value = component.Shape.find(mass);
+                if (value != component.Shape.end())
+                    model += component.Ppm * value->second;
+            }
+            const double factor = model > 0.0 ? std::max(0.0, height->second) / model : 0.0;
+            for (TComponent& component : components) {
+                const auto value = component.Shape.find(mass);
+                if (value != component.Shape.end())
+                    value->second *= factor;
+            }
+        }
+        for (const TComponent& component : components) {
+            TGasResponse& response = responses[component.Gas];
+            response.PerPpm = component.Shape;
+            if (response.Source != TResponseSource::Pure)
+                response.Source = TResponseSource::Span;
+        }
+        calibration.Span->TransmissionPower = power;
+    }
+    calibration.Responses = std::move(responses);
+    return true;
+}
+
+namespace {
+
+bool ApplyChange(TGasCalibration& calibration, TGasCalibration changed, const QDateTime& time,
+                 const TGasLibrary& library, QString* error) {
+    if (!RecomputeResponses(changed, library, error))
+        return false;
+    changed.Time = time;
+    calibration = std::move(changed);
+    return true;
+}
+
+} // namespace
+
+bool ApplyZero(TGasCalibration& calibration, const TZeroRecord& zero, const TGasLibrary& library,
+               QString* error) {
+    TGasCalibration changed = calibration;
+    changed.Zero = zero;
+    return ApplyChange(calibration, std::move(changed), zero.Time, library, error);
+}
+
+bool ApplySpan(TGasCalibration& calibration, const TCylinder& cylinder,
+               const std::map<int, double>& mean, const QDateTime& time, const TGasLibrary& library,
+               QString* error) {
+    if (cylinder.Ppm.empty()) {
+        *error = QStringLiteral("в паспорте баллона нет ни одного газа");
+        return false;
+    }
+    TGasCalibration changed = calibration;
+    changed.PutCylinder(cylinder);
+    changed.Span = TSpanRecord{time, cylinder.Name, mean, 0.0};
+    return ApplyChange(calibration, std::move(changed), time, library, error);
+}
+
+bool ApplyPureGas(TGasCalibration& calibration, const QString& gas, double ppm,
+                  const std::map<int, double>& mean, const QDateTime& time,
+                  const TGasLibrary& library, QString* error) {
+    TGasCalibration changed = calibration;
+    auto& pure = changed.Pure;
+    pure.erase(std::remove_if(pure.begin(), pure.end(),
+                              [&](const TPureRecord& record) { return record.Gas == gas; }),
+               pure.end());
+    pure.push_back({time, gas, ppm, mean});
+    return ApplyChange(calibration, std::move(changed), time, library, error);
+}
+
+TVerification VerifyCylinder(const TGasCalibration& calibration, const TCylinder& cylinder,
+                             const std::map<int, double>& mean, const QDateTime& time,
+                             const TGasLibrary& library) {
+    TVerification verification;
+    verification.Time = time;
+    verification.Cylinder = cylinder.Name;
+    TGasAnalyser analyser(library);
+    analyser.SetCalibration(calibration.ForAnalysis());
+    const TGasComposition composition = analyser.Analyse(mean, time);
+    for (const auto& [gas, ppm] : cylinder.Ppm) {
+        const TGasValue* value = composition.Find(gas);
+        const double measured = value && value->State != TGasState::NotMeasured ? value->Ppm : 0.0;
+        verification.Gases.push_back({gas, ppm, measured});
+    }
+    return verification;
+}
+
+QStringList ZeroGasNames(const QString& zeroGas) {
+    if (zeroGas == kBalanceNitrogen)
+        return {kBalanceNitrogen};
+    return {kBalanceNitrogen, QStringLiteral("O2"), QStringLiteral("Ar")};
+}
+
+std::vector<TGasSpread> GasSignalSpreads(const TCycleAverage& average, const QStringList& gases,
+                                         const TGasLibrary& library) {
+    std::vector<TGasSpread> spreads;
+    const std::map<int, double> mean = average.Mean();
+    for (const QString& name : gases) {
+        const TLibraryGas* gas = library.Find(name);
+        if (!gas || !mean.count(gas->BaseMass()))
+            continue;
+        spreads.push_back({name, average.RelativeSpread(gas->BaseMass())});
+    }
+    return spreads;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/analysis/GasLibrary.h"
+#include "core/gascalibration/GasCalibration.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <vector>
+
+// The steps of a calibration with standard gases, each from the heights averaged over its cycles.
+//
+// The responses follow from what the calibration has measured, worked out anew after every step
+// so the steps can come in any order:
+//  1. A certified cylinder: the library's patterns, each scaled by a factor of its own and all by
+//     one mass-dependent transmission (m/z / 28)^p, fitted to the cylinder's heights (the balance
+//     gas counted with the rest); the gases not in the cylinder take the library's pattern with
+//     that transmission and the scale of nitrogen (else the middle of the cylinder's gases).
+//  2. A pure gas replaces its gas's pattern by what it measures; at the masses nitrogen shares
+//     with it the pattern keeps its shape, scaled to the measured masses.
+//  3. The cylinder once more: each gas's response at a mass is its share of that mass's height
+//     (shares in proportion to what the responses so far give), so the cylinder's certified
+//     values come out of the analysis exactly.
+// Every height is first less the zero's backgrounds and air ratios.
+
+// The zero step: the backgrounds of the masses the zero gas (air: nitrogen, oxygen, argon, CO2;
+// or nitrogen) does not give, and the air ratios whose reference peak it gives.
+TZeroRecord MakeZeroRecord(const std::map<int, double>& mean, const QString& zeroGas,
+                           const TGasLibrary& library, const QDateTime& time);
+
+// Works the responses out from the calibration's zero, span and pure-gas records. False with
+// *error (in words for the operator) when the records cannot give them; the calibration is then
+// as it was.
+bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library, QString* error);
+
+// The steps: each stores its record (replacing the previous one of its kind), works the
+// responses out and dates the calibration; false with *error and the calibration as it was when
+// the step cannot be used.
+bool ApplyZero(TGasCalibration& calibration, const TZeroRecord& zero, const TGasLibrary& library,
+               QString* error);
+bool ApplySpan(TGasCalibration& calibration, const TCylinder& cylinder,
+               const std::map<int, double>& mean, const QDateTime& time, const TGasLibrary& library,
+               QString* error);
+bool ApplyPureGas(TGasCalibration& calibration, const QString& gas, double ppm,
+                  const std::map<int, double>& mean, const QDateTime& time,
+                  const TGasLibrary& library, QString* error);
+
+// The verification: the cylinder measured as an unknown with the calibration; every certified
+// gas with what the analysis makes of it.
+TVerification VerifyCylinder(const TGasCalibration& calibration, const TCylinder& cylinder,
+                             const std::map<int, double>& mean, const QDateTime& time,
+                             const TGasLibrary& library);
+
+// The gases a step watches: the zero gas's (air: N2, O2, Ar; nitrogen: N2), a cylinder's
+// (certified and balance), a pure gas.
+QStringList ZeroGasNames(const QString& zeroGas);
+
+// The relative spread of each gas's signal (the height of its base peak in the library) over a
+// step's cycles, as a fraction, in the order of `gases`; a gas not in the library or whose base
+// peak is not scanned is left out.
+struct TGasSpread {
+    QString Gas;
+    double Spread = 0.0;
+};
+class TCycleAverage;
+std::vector<TGasSpread> GasSignalSpreads(const TCycleAverage& average, const QStringList& gases,
+                                         const TGasLibrary& library);

@@ -1,0 +1,477 @@
+// Calibration with standard gases on a synthetic instrument whose responses differ from the
+// library (a transmission falling with mass, scales of its own, isomer patterns of its own): the
+// cylinder's certified values come out exactly, a second sample comes out right, a pure gas fixes
+// its pattern, the verification verdicts at their limits, and GasCalibration.ini: round trip, the
+// previous file kept, going back, and the malformed files with their line.
+
+#include "ScopedWorkDir.h"
+
+#include "core/analysis/DefaultGasLibrary.h"
+#include "core/analysis/GasAnalysis.h"
+#include "core/files/WorkDir.h"
+#include "core/gascalibration/CalibrationFit.h"
+#include "core/gascalibration/CycleAverage.h"
+#include "core/gascalibration/GasCalibrationFile.h"
+#include "core/gascalibration/GasCalibrationStore.h"
+#include "core/message/MessageService.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+using TComposition = std::map<QString, double>;
+using TShape = std::map<int, double>;
+
+TGasLibrary Library() {
+    QString error;
+    return *ParseGasLibrary(DefaultGasLibraryText(), kGasLibraryFileName, &error);
+}
+
+// The masses the demonstration ranges scan.
+bool Scanned(int mass) {
+    return (mass >= 12 && mass <= 19) || (mass >= 26 && mass <= 34) || (mass >= 38 && mass <= 46) ||
+           (mass >= 56 && mass <= 58) || mass == 72;
+}
+
+// The synthetic instrument: every gas of the library through a transmission (m/z / 28)^-0.3, a
+// scale of its own, and where `patterns` says so a pattern of its own.
+struct TInstrument {
+    std::map<QString, TShape> Responses;
+    std::map<int, double> Background;
+
+    std::map<int, double> Heights(const TComposition& sample) const {
+        std::map<int, double> heights;
+        for (int mass = 1; mass <= 100; ++mass) {
+            if (Scanned(mass))
+                heights[mass] = Background.count(mass) ? Background.at(mass) : 0.0;
+        }
+        for (const auto& [gas, ppm] : sample) {
+            for (const auto& [mass, response] : Responses.at(gas)) {
+                if (heights.count(mass))
+                    heights[mass] += ppm * response;
+            }
+        }
+        return heights;
+    }
+};
+
+TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns) {
+    TInstrument instrument;
+    double scale = 80.0;
+    for (const TLibraryGas& gas : library.Gases) {
+        double sum = 0.0;
+        for (const auto& pair : gas.Pattern)
+            sum += pair.second;
+        TShape shape;
+        for (const auto& [mass, intensity] : gas.Pattern) {
+            double value = intensity;
+            // isobutane with more 42 and less 58, n-butane with less 29: as a real source differs
+            if (ownIsomerPatterns && gas.ShortName == QLatin1String("iC4"))
+                value *= mass == 42 ? 1.12 : mass == 58 ? 0.85 : 1.0;
+            if (ownIsomerPatterns && gas.ShortName == QLatin1String("nC4"))
+                value *= mass == 29 ? 0.9 : 1.0;
+            shape[mass] = scale * gas.Sensitivity * value / sum * std::pow(mass / 28.0, -0.3);
+        }
+        instrument.Responses[gas.ShortName] = shape;
+        scale *= 1.013; // every gas a little off the library's sensitivities
+    }
+    for (int mass = 1; mass <= 100; ++mass)
+        instrument.Background[mass] = 40.0 + 250.0 * std::exp(-mass / 25.0);
+    return instrument;
+}
+
+TCylinder MixtureA() {
+    TCylinder cylinder;
+    cylinder.Name = QStringLiteral("Смесь А");
+    cylinder.Number = QStringLiteral("12-345");
+    cylinder.Date = QDate(2026, 11, 2);
+    cylinder.Balance = kBalanceNitrogen;
+    cylinder.Ppm = {{"C1", 10000}, {"C2", 1000}, {"C3", 1000}, {"iC4", 500},
+                    {"nC4", 500},  {"iC5", 500}, {"nC5", 500}, {"CO2", 10000}};
+    return cylinder;
+}
+
+const TComposition kSampleB = {{"C1", 25000}, {"C2", 2400},  {"C3", 700},
+                               {"iC4", 150},  {"nC4", 400},  {"iC5", 90},
+                               {"nC5", 220},  {"CO2", 3000}, {"N2", 968040}};
+
+TComposition Analysed(const TGasCalibration& calibration, const std::map<int, double>& heights) {
+    TGasAnalyser analyser(Library());
+    analyser.SetCalibration(calibration.ForAnalysis());
+    TComposition out;
+    for (const TGasValue& gas : analyser.Analyse(heights).Gases)
+        out[gas.ShortName] = gas.State == TGasState::NotMeasured ? -1.0 : gas.Ppm;
+    return out;
+}
+
+// A calibration from a zero in nitrogen and mixture A on `instrument`.
+TGasCalibration Calibrated(const TInstrument& instrument, const TCylinder& cylinder) {
+    const TGasLibrary library = Library();
+    TGasCalibration calibration;
+    QString error;
+    const QDateTime time(QDate(2026, 12, 17), QTime(0, 30));
+    if (!ApplyZero(
+            calibration,
+            MakeZeroRecord(instrument.Heights({{"N2", 1e6}}), kBalanceNitrogen, library, time),
+            library, &error))
+        qFatal("zero: %s", qPrintable(error));
+    if (!ApplySpan(calibration, cylinder, instrument.Heights(cylinder.Composition()),
+                   time.addSecs(600), library, &error))
+        qFatal("span: %s", qPrintable(error));
+    return calibration;
+}
+
+double RelativeError(double value, double truth) {
+    return std::abs(value - truth) / truth;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+class TestGasCalibration : public QObject {
+    Q_OBJECT
+private slots:
+    void spanGivesTheCertifiedValues_data();
+    void spanGivesTheCertifiedValues();
+    void secondSampleOnTheCalibratedInstrument();
+    void pureGasFixesTheIsomerSplit();
+    void zeroTakesBackgroundsAndAirRatios();
+    void averageAndSpread();
+    void verdictsAtTheLimits_data();
+    void verdictsAtTheLimits();
+    void fileRoundTrip();
+    void previousFileKeptAndRestored();
+    void malformedFile_data();
+    void malformedFile();
+    void malformedWorkFileGivesOneBox();
+};
+
+void TestGasCalibration::spanGivesTheCertifiedValues_data() {
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<bool>("ownPatterns");
+    QTest::addColumn<TComposition>("certified");
+    const TComposition a = MixtureA().Ppm;
+    QTest::newRow("mixture A in nitrogen") << kBalanceNitrogen << false << a;
+    QTest::newRow("mixture A, isomers of its own") << kBalanceNitrogen << true << a;
+    QTest::newRow("mixture A in air") << kBalanceAir << true << a;
+    QTest::newRow("methane alone") << kBalanceNitrogen << true << TComposition{{"C1", 5000}};
+    QTest::newRow("butanes and CO2")
+        << kBalanceNitrogen << true << TComposition{{"iC4", 200}, {"nC4", 300}, {"CO2", 500}};
+}
+
+// Noise-free heights: analysing the cylinder's own heights with the calibration gives back its
+// certificate, gas by gas.
+void TestGasCalibration::spanGivesTheCertifiedValues() {
+    QFETCH(QString, balance);
+    QFETCH(bool, ownPatterns);
+    QFETCH(TComposition, certified);
+    const TInstrument instrument = MakeInstrument(Library(), ownPatterns);
+    TCylinder cylinder = MixtureA();
+    cylinder.Balance = balance;
+    cylinder.Ppm = certified;
+    const TGasCalibration calibration = Calibrated(instrument, cylinder);
+    QVERIFY(calibration.Usable());
+    const TComposition analysed = Analysed(calibration, instrument.Heights(cylinder.Composition()));
+    for (const auto& [gas, ppm] : cylinder.Composition()) {
+        QVERIFY2(
+            RelativeError(analysed.at(gas), ppm) < 1e-6,
+            qPrintable(
+                QStringLiteral("%1: %2, certified %3").arg(gas).arg(analysed.at(gas)).arg(ppm)));
+    }
+    for (const auto& [gas, response] : calibration.Responses) {
+        if (cylinder.Ppm.count(gas))
+            QCOMPARE(response.Source, TResponseSource::Span);
+    }
+}
+
+// With the library's patterns right but for the transmission and the scales, the calibration
+// finds the instrument: another sample comes out within 0.5 % (what is left comes of fitting one
+// transmission to heights whose isotope peaks carry the zero's backgrounds); without it, far off.
+void TestGasCalibration::secondSampleOnTheCalibratedInstrument() {
+    const TInstrument instrument = MakeInstrument(Library(), false);
+    const TGasCalibration calibration = Calibrated(instrument, MixtureA());
+    QVERIFY2(std::abs(calibration.Span->TransmissionPower + 0.3) < 1e-3,
+             qPrintable(QString::number(calibration.Span->TransmissionPower)));
+    const std::map<int, double> heights = instrument.Heights(kSampleB);
+    const TComposition analysed = Analysed(calibration, heights);
+    TGasAnalyser library(Library());
+    const TGasComposition uncalibrated = library.Analyse(heights);
+    double worstUncalibrated = 0.0;
+    for (const auto& [gas, ppm] : kSampleB) {
+        QVERIFY2(
+            RelativeError(analysed.at(gas), ppm) < 5e-3,
+            qPrintable(QStringLiteral("%1: %2, truth %3").arg(gas).arg(analysed.at(gas)).arg(ppm)));
+        worstUncalibrated =
+            std::max(worstUncalibrated, RelativeError(uncalibrated.Find(gas)->Ppm, ppm));
+    }
+    QVERIFY2(worstUncalibrated > 0.2, qPrintable(QString::number(worstUncalibrated)));
+}
+
+// The instrument's butanes have patterns of their own: the cylinder alone cannot split them, a
+// pure isobutane and a pure n-butane can.
+void TestGasCalibration::pureGasFixesTheIsomerSplit() {
+    const TGasLibrary library = Library();
+    const TInstrument instrument = MakeInstrument(library, true);
+    TGasCalibration calibration = Calibrated(instrument, MixtureA());
+    const std::map<int, double> heights = instrument.Heights(kSampleB);
+    const TComposition before = Analysed(calibration, heights);
+    const double errorBefore =
+        std::max(RelativeError(before.at("iC4"), 150), RelativeError(before.at("nC4"), 400));
+    QString error;
+    const QDateTime time(QDate(2026, 12, 17), QTime(1, 0));
+    for (const char* gas : {"iC4", "nC4"}) {
+        const TComposition pure = {{gas, 10000}, {"N2", 990000}};
+        QVERIFY2(
+            ApplyPureGas(calibration, gas, 10000, instrument.Heights(pure), time, library, &error),
+            qPrintable(error));
+        QCOMPARE(calibration.Responses.at(gas).Source, TResponseSource::Pure);
+    }
+    const TComposition after = Analysed(calibration, heights);
+    const double errorAfter =
+        std::max(RelativeError(after.at("iC4"), 150), RelativeError(after.at("nC4"), 400));
+    QVERIFY2(errorBefore > 0.03 && errorAfter < errorBefore / 5,
+             qPrintable(QStringLiteral("before %1, after %2").arg(errorBefore).arg(errorAfter)));
+    // The cylinder still comes out exactly.
+    const TComposition span = Analysed(calibration, instrument.Heights(MixtureA().Composition()));
+    for (const auto& [gas, ppm] : MixtureA().Ppm)
+        QVERIFY2(RelativeError(span.at(gas), ppm) < 1e-6, qPrintable(gas));
+}
+
+void TestGasCalibration::zeroTakesBackgroundsAndAirRatios() {
+    const TGasLibrary library = Library();
+    std::map<int, double> heights = {{28, 78000}, {32, 21000}, {40, 1300}, {29, 590},
+                                     {34, 88},    {15, 30},    {43, 12},   {44, 45}};
+    const TZeroRecord air = MakeZeroRecord(heights, kBalanceAir, library, QDateTime());
+    QCOMPARE(air.AirRatios.at("29/28"), 590.0 / 78000);
+    QCOMPARE(air.AirRatios.at("34/32"), 88.0 / 21000);
+    QCOMPARE(air.AirRatios.at("15/28"), 30.0 / 78000);
+    // The zero gas's own peaks are no background; the others are.
+    QCOMPARE(air.Backgrounds, (std::map<int, double>{{43, 12}}));
+    // Nitrogen has no oxygen to take its ratios from: 32 and 34 are background there.
+    const TZeroRecord nitrogen = MakeZeroRecord(heights, kBalanceNitrogen, library, QDateTime());
+    QVERIFY(!nitrogen.AirRatios.count("34/32"));
+    QCOMPARE(nitrogen.Backgrounds.at(34), 88.0);
+    QCOMPARE(nitrogen.Backgrounds.at(44), 45.0);
+
+    TGasCalibration calibration;
+    calibration.Zero = air;
+    const std::map<int, double> corrected =
+        CorrectedHeights({{28, 39000}, {29, 300}, {43, 112}, {16, 5}}, calibration.ForAnalysis());
+    QCOMPARE(corrected, (std::map<int, double>{{28, 39000}, {29, 300}, {43, 100}, {16, 5}}));
+    // The ratios go with nitrogen's and oxygen's responses: a span then has them at 29 and 34.
+    const TGasLibrary library2 = Library();
+    QString error;
+    TCylinder cylinder = MixtureA();
+    cylinder.Balance = kBalanceAir;
+    const TInstrument instrument = MakeInstrument(library2, false);
+    QVERIFY(ApplySpan(calibration, cylinder, instrument.Heights(cylinder.Composition()),
+                      QDateTime(QDate(2026, 12, 17), QTime(1, 0)), library2, &error));
+    // Air then shows no H2S nor propane: its 34 and 29 are oxygen's and nitrogen's.
+    const TComposition airSample =
+        Analysed(calibration, instrument.Heights({{"N2", 780840}, {"O2", 209460}, {"Ar", 9340}}));
+    QVERIFY2(airSample.at("H2S") < 1.0 && airSample.at("C3") < 1.0,
+             qPrintable(
+                 QStringLiteral("H2S %1, C3 %2").arg(airSample.at("H2S")).arg(airSample.at("C3"))));
+}
+
+void TestGasCalibration::averageAndSpread() {
+    TCycleAverage average;
+    average.Add({{16, 100}, {43, 10}});
+    QCOMPARE(average.RelativeSpread(16), 0.0); // one cycle: no spread yet
+    average.Add({{16, 110}, {43, 10}});
+    average.Add({{16, 90}});
+    QCOMPARE(average.Count(), 3);
+    QCOMPARE(average.Mean().at(16), 100.0);
+    QCOMPARE(average.Mean().at(43), 10.0);
+    QCOMPARE(average.RelativeSpread(16), 0.1);
+    QCOMPARE(average.RelativeSpread(43), 0.0);
+    QCOMPARE(average.RelativeSpread(99), 0.0);
+}
+
+void TestGasCalibration::verdictsAtTheLimits_data() {
+    QTest::addColumn<QString>("gas");
+    QTest::addColumn<double>("certified");
+    QTest::addColumn<double>("measured");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("C1 +5 %") << "C1" << 10000.0 << 10500.0 << true;
+    QTest::newRow("C1 -5 %") << "C1" << 10000.0 << 9500.0 << true;
+    QTest::newRow("C1 +5.01 %") << "C1" << 10000.0 << 10501.0 << false;
+    QTest::newRow("CO2 -5.01 %") << "CO2" << 10000.0 << 9499.0 << false;
+    QTest::newRow("C3 105 of 100") << "C3" << 100.0 << 105.0 << true;
+    QTest::newRow("iC4 +10 %") << "iC4" << 500.0 << 550.0 << true;
+    QTest::newRow("nC4 -10 %") << "nC4" << 500.0 << 450.0 << true;
+    QTest::newRow("iC5 +10.02 %") << "iC5" << 500.0 << 550.1 << false;
+    QTest::newRow("nC5 -10.02 %") << "nC5" << 500.0 << 449.9 << false;
+    QTest::newRow("C2 +7 %: an isomer's limit is not its") << "C2" << 1000.0 << 1070.0 << false;
+    QTest::newRow("not seen at all") << "C1" << 10000.0 << 0.0 << false;
+}
+
+void TestGasCalibration::verdictsAtTheLimits() {
+    QFETCH(QString, gas);
+    QFETCH(double, certified);
+    QFETCH(double, measured);
+    QFETCH(bool, passes);
+    const TVerifiedGas verified{gas, certified, measured};
+    QCOMPARE(verified.Passed(), passes);
+    TVerification verification;
+    verification.Gases = {{QStringLiteral("C2"), 1000, 1001}, verified};
+    QCOMPARE(verification.Passed(), passes);
+    QCOMPARE(verification.Worst()->Gas, gas);
+}
+
+void TestGasCalibration::fileRoundTrip() {
+    const TGasLibrary library = Library();
+    TGasCalibration calibration = Calibrated(MakeInstrument(library, true), MixtureA());
+    calibration.Zero->AirRatios["34/32"] = 0.0042;
+    calibration.Zero->Gas = kBalanceAir;
+    calibration.Pure.push_back({QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3)),
+                                "iC4",
+                                9876.5,
+                                {{43, 1234.5}, {58, 1.25e-3}}});
+    calibration.Responses["iC4"].Source = TResponseSource::Pure;
+    TCylinder second = MixtureA();
+    second.Name = QStringLiteral("Смесь Б, баллон [2]");
+    second.Balance = kBalanceAir;
+    second.Date = QDate();
+    calibration.PutCylinder(second);
+    calibration.LastVerification = TVerification{
+        QDateTime(QDate(2026, 12, 17), QTime(2, 0)), second.Name, {{"C1", 10000, 10234.56789}}};
+
+    const QByteArray text = GasCalibrationText(calibration);
+    QString error;
+    const std::optional<TGasCalibration> read =
+        ParseGasCalibration(text, kGasCalibrationFileName, &error);
+    QVERIFY2(read, qPrintable(error));
+    QCOMPARE(GasCalibrationText(*read), text);
+    QCOMPARE(read->Time, calibration.Time);
+    QCOMPARE(read->Cylinders.size(), size_t(2));
+    QCOMPARE(read->Cylinders[1].Name, second.Name);
+    QCOMPARE(read->Cylinders[0].Ppm, MixtureA().Ppm);
+    QCOMPARE(read->Zero->Backgrounds, calibration.Zero->Backgrounds);
+    QCOMPARE(read->Span->Heights, calibration.Span->Heights);
+    QCOMPARE(read->Pure[0].Heights, calibration.Pure[0].Heights);
+    QCOMPARE(read->Responses.at("iC4").Source, TResponseSource::Pure);
+    for (const auto& [gas, response] : calibration.Responses)
+        QCOMPARE(read->Responses.at(gas).PerPpm, response.PerPpm);
+    QCOMPARE(read->LastVerification->Gases[0].Measured, 10234.56789);
+    // The analysis of a sample is the same from the file as from memory.
+    const std::map<int, double> heights = MakeInstrument(library, true).Heights(kSampleB);
+    QCOMPARE(Analysed(*read, heights), Analysed(calibration, heights));
+}
+
+void TestGasCalibration::previousFileKeptAndRestored() {
+    ScopedWorkDir dir;
+    const QString path = WorkFilePath(kGasCalibrationFileName);
+    const TGasCalibration first = Calibrated(MakeInstrument(Library(), false), MixtureA());
+    TGasCalibration second = first;
+    second.Time = first.Time.addSecs(3600);
+    second.Responses["C1"].PerPpm[16] *= 1.1;
+    QString error;
+    QVERIFY2(SaveGasCalibration(path, first, true, &error), qPrintable(error));
+    QVERIFY(PreviousCalibrationFiles(path).isEmpty());
+    QVERIFY2(SaveGasCalibration(path, second, true, &error), qPrintable(error));
+    const QString firstName = PreviousCalibrationFileName(first.Time);
+    QCOMPARE(PreviousCalibrationFiles(path), QStringList{firstName});
+    QCOMPARE(ReadFile(dir.filePath(firstName)), GasCalibrationText(first));
+    QCOMPARE(ReadFile(path), GasCalibrationText(second));
+
+    // Going back: the first is current again, the second kept in its turn.
+    const std::optional<TGasCalibration> restored =
+        RestorePreviousCalibration(path, firstName, &error);
+    QVERIFY2(restored, qPrintable(error));
+    QCOMPARE(restored->Time, first.Time);
+    QCOMPARE(ReadFile(path), GasCalibrationText(first));
+    QCOMPARE(PreviousCalibrationFiles(path),
+             (QStringList{PreviousCalibrationFileName(second.Time), firstName}));
+    // Saving the same calibration again keeps both copies.
+    QVERIFY(SaveGasCalibration(path, first, true, &error));
+    QCOMPARE(PreviousCalibrationFiles(path).size(), 3);
+
+    // A kept file that is malformed is not taken: the current file stays.
+    WriteFile(dir.filePath(firstName), "[calibration]\ntime = вчера\n");
+    QVERIFY(!RestorePreviousCalibration(path, firstName, &error));
+    QVERIFY2(error.contains(QStringLiteral("строка 2")), qPrintable(error));
+    QCOMPARE(ReadFile(path), GasCalibrationText(first));
+}
+
+void TestGasCalibration::malformedFile_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("fault");
+    const QByteArray head = "[calibration]\ntime = 2026-12-17T00:30:00\n";
+    QTest::newRow("empty file") << QByteArray() << 1 << "[calibration]";
+    QTest::newRow("no =") << head + "[zero]\ntime 2026-12-17T00:30:00\n" << 4 << "«=»";
+    QTest::newRow("field before a section") << QByteArray("time = 1\n") << 1 << "до первого";
+    QTest::newRow("unknown section") << head + "[zeros]\n" << 3 << "неизвестный раздел";
+    QTest::newRow("unknown field") << head + "[zero]\ntime = 2026-12-17T00:30:00\ncolour = 1\n"
+                                   << 5 << "colour";
+    QTest::newRow("repeated field") << head + "time = 2026-12-17T00:30:00\n" << 3 << "повторяется";
+    QTest::newRow("repeated section") << head + "[calibration]\n" << 3 << "повторяется";
+    QTest::newRow("bad time") << QByteArray("[calibration]\ntime = 17.12.2026\n") << 2
+                              << "неверное время";
+    QTest::newRow("mass out of range")
+        << head + "[response C1]\nsource = span\nperppm = 16:1, 251:2\n"
+        << 5 << "251";
+    QTest::newRow("negative response") << head + "[response C1]\nsource = span\nperppm = 16:-1\n"
+                                       << 5 << "отрицательное";
+    QTest::newRow("comma decimal") << head + "[response C1]\nsource = span\nperppm = 16:1,5\n"
+                                   << 5 << "«5»";
+    QTest::newRow("missing field") << head + "[response C1]\nsource = span\n" << 3 << "perppm";
+    QTest::newRow("unknown source") << head + "[response C1]\nsource = guess\nperppm = 16:1\n"
+                                    << 4 << "guess";
+    QTest::newRow("response without a gas") << head + "[response]\n" << 3 << "имя газа";
+    QTest::newRow("span of an unknown cylinder")
+        << head + "[span]\ntime = 2026-12-17T00:30:00\ncylinder = X\nheights = 16:1\n"
+        << 5 << "«X»";
+    QTest::newRow("cylinder gas twice") << head + "[cylinder]\nname = A\ngases = C1:1, C1:2\n"
+                                        << 5 << "дважды";
+    QTest::newRow("unknown air ratio")
+        << head + "[zero]\ntime = 2026-12-17T00:30:00\ngas = air\nratios = 44/28:1\n"
+        << 6 << "44/28";
+    QTest::newRow("not UTF-8") << head + "[cylinder]\nname = \xcf\xf0\xee\xe1\xe0\n"
+                               << 4 << "UTF-8";
+}
+
+void TestGasCalibration::malformedFile() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, line);
+    QFETCH(QString, fault);
+    QString error;
+    QVERIFY(!ParseGasCalibration(text, QStringLiteral("GasCalibration.ini"), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("GasCalibration.ini, строка %1: ").arg(line)),
+             qPrintable(error));
+    QVERIFY2(error.contains(fault), qPrintable(error));
+}
+
+// The program's loading: one box naming the file and line, the file untouched, no calibration.
+void TestGasCalibration::malformedWorkFileGivesOneBox() {
+    ScopedWorkDir dir;
+    bool present = true;
+    QVERIFY(!LoadWorkGasCalibration(&present));
+    QVERIFY(!present);
+    const QByteArray text = "[calibration]\ntime = 2026-12-17T00:30:00\n[span\n";
+    WriteFile(WorkFilePath(kGasCalibrationFileName), text);
+    ScopedMessageRecorder boxes;
+    QVERIFY(!LoadWorkGasCalibration(&present));
+    QVERIFY(present);
+    QCOMPARE(boxes.recorder.boxes.size(), 1);
+    QVERIFY2(boxes.recorder.boxes[0].text.contains(QStringLiteral("GasCalibration.ini, строка 3")),
+             qPrintable(boxes.recorder.boxes[0].text));
+    QCOMPARE(ReadFile(WorkFilePath(kGasCalibrationFileName)), text);
+}
+
+QTEST_GUILESS_MAIN(TestGasCalibration)
+#include "tst_gas_calibration.moc"
