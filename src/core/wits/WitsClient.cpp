@@ -4,7 +4,10 @@
 
 #include <QTcpSocket>
 
-TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
+TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent)
+    : QObject(parent), socket_(socket),
+      // Kept from the start: a closed socket no longer knows its peer.
+      peer_(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())) {
     socket_->setParent(this);
     // A small kernel buffer, so that a receiver that stops reading is noticed after a few
     // frames instead of megabytes.
@@ -30,7 +33,7 @@ TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent) : QObject(parent),
 TWitsClient::~TWitsClient() = default;
 
 QString TWitsClient::PeerText() const {
-    return QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    return peer_;
 }
 
 void TWitsClient::Push(const QByteArray& frame) {

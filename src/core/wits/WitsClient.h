@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <deque>
 
@@ -41,6 +42,7 @@ private:
     void ReadAndDiscard();
 
     QTcpSocket* socket_;
+    QString peer_;
     std::deque<QByteArray> queue_;
     qint64 queuedBytes_ = 0;
     qint64 dropped_ = 0;
