@@ -106,7 +106,7 @@ void TestWitsInProgram::receiversFollowTheLoggingRun() {
     // A few cycles, and as many more as it takes the receiver that never reads to be closed.
     run.StartRun();
     constexpr int kMinCycles = 4;
-    constexpr int kMaxCycles = 40;
+    constexpr int kMaxCycles = 12;
     int cycles = 0;
     while (cycles < kMinCycles || (output.ClientCount() > 1 && cycles < kMaxCycles)) {
         run.EndCycle();
