@@ -122,7 +122,9 @@ void TestAlarmMonitor::noDataDuringARun() {
     QCOMPARE(out[0].State, TAlarmState::ActiveUnacknowledged);
     QVERIFY(monitor.AnyUnacknowledged());
     QVERIFY(monitor.CheckNoData(kStart.addSecs(61), true, kStart).empty()); // no repeat
-    out = monitor.TakeComposition(Cycle(70, 10, 0.1));
+    // A composition alone is no completed cycle; the cycle is.
+    QVERIFY(monitor.TakeComposition(Cycle(69, 10, 0.1)).empty());
+    out = monitor.TakeCycle(kStart.addSecs(70));
     QCOMPARE(out.size(), size_t(1));
     QCOMPARE(out[0].Gas, kNoDataAlarmName);
     QCOMPARE(out[0].State, TAlarmState::ClearedUnacknowledged);

@@ -66,6 +66,7 @@ private slots:
     void dateLine();
     void sectionsFromGridTexts();
     void emptyTablesGiveHeadingsOnly();
+    void gasSectionsFromTheLastCycle();
 };
 
 void TestReportComposer::calibrationSpectrumDrawsOnlyScannedPoints() {
@@ -177,6 +178,87 @@ void TestReportComposer::emptyTablesGiveHeadingsOnly() {
     QVERIFY(report.Calibr.Enabled && report.Calibr.Lines.isEmpty());
     QVERIFY(report.Karot.Enabled && report.Karot.Lines.isEmpty());
     QVERIFY(report.Series1Visible && report.Points.isEmpty());
+}
+
+namespace {
+
+TGasValue Gas(const char* shortName, const char* name, double ppm,
+              TGasState state = TGasState::Measured) {
+    TGasValue gas;
+    gas.ShortName = QString::fromUtf8(shortName);
+    gas.Name = QString::fromUtf8(name);
+    gas.State = state;
+    gas.Ppm = state == TGasState::Measured ? ppm : 0.0;
+    gas.DetectionLimit = state == TGasState::NotMeasured ? 0.0 : 0.5;
+    return gas;
+}
+
+TGasComposition Composition(double c2, double c3, double nc4, double nc5) {
+    auto at = [](double ppm) { return ppm > 0 ? TGasState::Measured : TGasState::BelowDetection; };
+    TGasComposition c;
+    c.Time = QDateTime(QDate(2026, 12, 16), QTime(20, 50, 27));
+    c.Gases = {Gas("C1", "Метан", 900),
+               Gas("C2", "Этан", c2, at(c2)),
+               Gas("C3", "Пропан", c3, at(c3)),
+               Gas("iC4", "Изобутан", 0, at(0)),
+               Gas("nC4", "Бутан", nc4, at(nc4)),
+               Gas("iC5", "Изопентан", 0, at(0)),
+               Gas("nC5", "Пентан", nc5, at(nc5)),
+               Gas("CO2", "", 0, TGasState::NotMeasured)};
+    c.TotalGasValid = true;
+    c.TotalGasPercent = (900 + c2 + c3 + nc4 + nc5) / 1e4;
+    return c;
+}
+
+} // namespace
+
+// The gas bands take the last cycle: its concentrations and total gas, its ratios with their
+// bands (C1/C2 with Pixler's zone); a ratio without a value has empty cells. Without a cycle,
+// or when the operator leaves the section out, there are no gas bands.
+void TestReportComposer::gasSectionsFromTheLastCycle() {
+    auto package = Package();
+    TReportChoices choices;
+    choices.GasSection = true;
+    TReportSources sources;
+    sources.Gas = Composition(90, 45, 18, 5);
+    TReportContent report = ComposeReport(choices, sources, *package, QDateTime::currentDateTime());
+    QVERIFY(report.Gas.Enabled && report.Ratios.Enabled);
+    QCOMPARE(report.Gas.Heading, QStringLiteral("Состав газа. Цикл: 16.12.2026 20:50:27"));
+    QCOMPARE(report.Gas.Lines.size(), 9);
+    QCOMPARE(report.Gas.Lines[0], (QStringList{"Метан (C1)", "900,0", "0,5", ""}));
+    QCOMPARE(report.Gas.Lines[5],
+             (QStringList{"Изопентан (iC5)", "<0,5", "0,5", "ниже предела обнаружения"}));
+    QCOMPARE(report.Gas.Lines[7], (QStringList{"CO2", "", "", "не измеряется"}));
+    QCOMPARE(report.Gas.Lines[8], (QStringList{"Суммарный газ, %", "0,1058", "", ""}));
+    QCOMPARE(report.Ratios.Lines, (QList<QStringList>{
+                                      {"Wh", "14,93", "газ"},
+                                      {"Bh", "14,56", "жирный газ, конденсат или нефть"},
+                                      {"Ch", "0,51", "лёгкая нефть"},
+                                      {"C1/C2", "10,00", "нефть"},
+                                      {"C1/C3", "20,00", ""},
+                                      {"C1/C4", "50,00", ""},
+                                      {"C1/C5", "180,00", ""},
+                                  }));
+
+    // Nothing but methane above its limit: only the wetness has a value.
+    sources.Gas = Composition(0, 0, 0, 0);
+    report = ComposeReport(choices, sources, *package, QDateTime::currentDateTime());
+    QCOMPARE(report.Ratios.Lines, (QList<QStringList>{
+                                      {"Wh", "0,00", "очень сухой газ"},
+                                      {"Bh", "", ""},
+                                      {"Ch", "", ""},
+                                      {"C1/C2", "", ""},
+                                      {"C1/C3", "", ""},
+                                      {"C1/C4", "", ""},
+                                      {"C1/C5", "", ""},
+                                  }));
+
+    choices.GasSection = false;
+    report = ComposeReport(choices, sources, *package, QDateTime::currentDateTime());
+    QVERIFY(!report.Gas.Enabled && !report.Ratios.Enabled);
+    choices.GasSection = true;
+    report = ComposeReport(choices, TReportSources{}, *package, QDateTime::currentDateTime());
+    QVERIFY(!report.Gas.Enabled && !report.Ratios.Enabled);
 }
 
 int main(int argc, char* argv[]) {

@@ -1,7 +1,7 @@
 // Gas concentrations in the whole program over the simulated board: a logging run on a known
 // mixture shows them in "Состав газа" and appends one .ppm.csv line per cycle, each gas above
 // 100 ppm within 2 % of what the simulated instrument was given.
-#include "LoggingRunOnBoard.h"
+#include "MixtureRunFixture.h"
 #include "ScopedWorkDir.h"
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/PpmCsvFile.h"
@@ -10,20 +10,25 @@
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/shell/MainWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
-#include <iterator>
 #include <memory>
 
 namespace {
 
+struct Truth {
+    const char* gas;
+    double ppm;
+};
+
 // The sample: light hydrocarbons and CO2 in nitrogen.
-constexpr MixtureGas kMixture[] = {{"C1", 20000}, {"C2", 3000},  {"C3", 1500},
-                                   {"nC4", 800},  {"CO2", 5000}, {"N2", 969700}};
+constexpr Truth kMixture[] = {{"C1", 20000}, {"C2", 3000},  {"C3", 1500},
+                              {"nC4", 800},  {"CO2", 5000}, {"N2", 969700}};
 
 // The mean of every column of a .ppm.csv over its lines, by column name; a cell that is not a
 // number (below the detection limit, empty) makes its column's mean NaN.
@@ -59,27 +64,28 @@ private slots:
 };
 
 void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
-    LoggingRunOnBoard run;
-    run.Open({std::begin(kMixture), std::end(kMixture)});
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(QFile::exists(WorkFilePath(kGasLibraryFileName))); // written on first start
-    run.StartRun();
-    const QString ppmFile = WorkFilePath(PpmCsvFileName(run.RunFileName()));
-    constexpr int kCycles = 6;
-    for (int cycle = 1; cycle <= kCycles; ++cycle) {
-        run.EndCycle();
-        if (QTest::currentTestFailed())
-            return;
+    MixtureRunFixture run({QStringLiteral("--ideal")});
+    QByteArray mixture;
+    for (const Truth& t : kMixture) {
+        if (QByteArray(t.gas) != "N2")
+            mixture += QByteArray(t.gas) + '=' + QByteArray::number(t.ppm) + '\n';
     }
-    run.StopRun();
+    QVERIFY(run.WriteMixture(mixture));
+    QVERIFY2(run.StartBoardAndProgram(), qPrintable(run.Failure()));
+    QVERIFY(QFile::exists(WorkFilePath(kGasLibraryFileName))); // written on first start
+    QVERIFY2(run.StartRun(), qPrintable(run.Failure()));
+    const QString ppmFile = WorkFilePath(PpmCsvFileName(run.Karot()->Run().FileName()));
+    constexpr int kCycles = 6;
+    for (int cycle = 1; cycle <= kCycles; ++cycle)
+        QVERIFY2(run.Cycle(), qPrintable(run.Failure()));
+    run.Main().ActionTerminateAll->trigger();
 
     QFile file(ppmFile);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().count('\n'), kCycles + 1); // the header and a line per cycle
     // The run's mean over its cycles: the counting noise of single points averages out.
     const QMap<QString, double> mean = MeanOfLines(ppmFile);
-    for (const MixtureGas& t : kMixture) {
+    for (const Truth& t : kMixture) {
         const double ppm = mean.value(QLatin1String(t.gas), std::nan(""));
         QVERIFY2(std::abs(ppm - t.ppm) <= 0.02 * t.ppm,
                  qPrintable(QStringLiteral("%1: %2 ppm, truth %3").arg(t.gas).arg(ppm).arg(t.ppm)));
@@ -93,7 +99,7 @@ void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
     QVERIFY(window->Grid()->rowCount() >= 13);
     QVERIFY(window->TotalLabel()->text().startsWith(QStringLiteral("Суммарный газ: 2")));
 
-    run.Close();
+    QVERIFY(run.Close());
 }
 
 // A library the program cannot use: one box naming the file and line, the file left as it is, and

@@ -1,10 +1,19 @@
+#include "core/alarms/AlarmCycleOutput.h"
+#include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
+#include "core/link/CodePackage.h"
+#include "core/logging/KarotCycleResult.h"
 #include "core/message/MessageService.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
+#include "ui/alarms/AlarmSettingsPage.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,8 +173,11 @@ private slots:
         f.At(1061);
         f.alarms.CheckNoData(); // raised once, not every second
 
-        // A cycle arrives: the alarm clears but stays until acknowledged.
-        f.alarms.TakeComposition(Cycle(1070, 1.0));
+        // A composition alone is no completed cycle; a cycle arrives: the alarm clears but
+        // stays until acknowledged.
+        f.alarms.TakeComposition(Cycle(1065, 1.0));
+        QCOMPARE(f.Cell(0, 4), QStringLiteral("активна, не квитирована"));
+        f.alarms.TakeCycle(kStart.addSecs(1070));
         QVERIFY(f.panel.Alarm());
         f.At(1075);
         f.alarms.AcknowledgeAll();
@@ -185,6 +197,82 @@ private slots:
                 Line(1131, QStringLiteral("нет данных\tнет данных\t61\tактивна, не квитирована")),
                 Line(1132, QStringLiteral("нет данных\tнет данных\t0\tснята, не квитирована")),
             }));
+    }
+
+    // The cycle timer ticks on when the board falls silent: only a cycle after a new complete
+    // pass of the board is data.
+    void onlyCyclesWithNewDataCount() {
+        Fixture f;
+        TCodePackage package;
+        TAlarmCycleOutput output(f.alarms);
+        auto cycle = [&](int second) {
+            TKarotCycleResult result;
+            result.Time = kStart.addSecs(second);
+            result.Package = &package;
+            output.Take(result);
+        };
+        f.running = true;
+        f.alarms.CheckNoData(); // the run starts at 0
+        package.StoreCycle();
+        cycle(30);
+        f.At(89);
+        f.alarms.CheckNoData();
+        QVERIFY(!f.panel.Alarm());
+        for (int second = 31; second < 95; ++second)
+            cycle(second); // no pass since 30
+        f.At(90);
+        f.alarms.CheckNoData();
+        QCOMPARE(f.Cell(0, 4), QStringLiteral("активна, не квитирована"));
+        package.StoreCycle();
+        cycle(96);
+        QCOMPARE(f.Cell(0, 4), QStringLiteral("снята, не квитирована"));
+        QCOMPARE(
+            f.Log(),
+            (QStringList{
+                Line(90, QStringLiteral("нет данных\tнет данных\t60\tактивна, не квитирована")),
+                Line(96, QStringLiteral("нет данных\tнет данных\t0\tснята, не квитирована")),
+            }));
+    }
+
+    // The page "Тревоги" shows the stored levels, and "Применить" stores what it shows and hands
+    // it to the alarms; "Пороги..." of the list asks for the page.
+    void thresholdsPage() {
+        QTemporaryDir dir;
+        const QString form = dir.filePath(QStringLiteral("SetupForm.cfg"));
+        TAlarmThresholds stored = TAlarmThresholds::Defaults();
+        stored.Gases[QStringLiteral("C1")] = {0.0, 50000.0};
+        stored.TotalGasHighPercent = 4.0;
+        QVERIFY(SaveAlarmThresholds(form, stored));
+
+        TAlarmSettingsPage page(form);
+        const int c1 = int(AlarmGasNames().indexOf(QStringLiteral("C1")));
+        const int h2s = int(AlarmGasNames().indexOf(QStringLiteral("H2S")));
+        QCOMPARE(page.LevelEdit(c1, true)->value(), 50000.0);
+        QCOMPARE(page.LevelEdit(c1, false)->text(), QStringLiteral("выкл."));
+        QCOMPARE(page.LevelEdit(h2s, false)->value(), 10.0);
+        QCOMPARE(page.TotalGasEdit()->value(), 4.0);
+        QCOMPARE(page.NoDataEdit()->value(), 60);
+
+        Fixture f;
+        QObject::connect(&page, &TAlarmSettingsPage::Applied, &f.alarms,
+                         &TGasAlarms::SetThresholds);
+        page.LevelEdit(c1, true)->setValue(0.0);
+        page.LevelEdit(h2s, true)->setValue(30.0);
+        page.TotalGasEdit()->setValue(2.5);
+        page.NoDataEdit()->setValue(15);
+        page.ApplyButton()->click();
+        const TAlarmThresholds read = LoadAlarmThresholds(form);
+        QCOMPARE(read.Gases.count(QStringLiteral("C1")), size_t(0));
+        QCOMPARE(read.Gases.at(QStringLiteral("H2S")).HighPpm, 30.0);
+        QCOMPARE(read.TotalGasHighPercent, 2.5);
+        QCOMPARE(read.NoDataSeconds, 15);
+        QCOMPARE(f.alarms.Thresholds().TotalGasHighPercent, 2.5);
+        f.alarms.TakeComposition(Cycle(0, 2.6));
+        QVERIFY(f.panel.Alarm());
+
+        QSignalSpy asked(&f.list, &TAlarmListForm::ThresholdsRequested);
+        f.list.ActionThresholds->trigger();
+        QCOMPARE(asked.size(), 1);
     }
 
     void unwritableLogIsReportedOnce() {

@@ -35,6 +35,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -161,6 +163,7 @@ private slots:
     void chartVariantsInTheReportWindow();
     void pdfWithThirtyLoggingRanges();
     void pdfOfThePie();
+    void pdfWithTheGasOfTheLastCycle();
     void failedPdfLeavesNoFile();
 };
 
@@ -423,6 +426,50 @@ void TestReport::pdfOfThePie() {
     const QString text = PdfText(path);
     QVERIFY2(text.contains(u"Метан 75 %"_qs), qPrintable(text));
     QVERIFY(text.contains(u"Этан 25 %"_qs));
+}
+
+// After a logging run with concentrations the report lists the last cycle's gases and ratios
+// (the section's box is checked at first), after the logging ranges.
+void TestReport::pdfWithTheGasOfTheLastCycle() {
+    MakeDialog(ThirtyKarotRanges().mid(0, 1));
+    TGasComposition gas;
+    gas.Time = QDateTime(QDate(2026, 12, 16), QTime(20, 50, 27));
+    for (const auto& [shortName, name, ppm] : {std::tuple{"C1", "Метан", 9000.0},
+                                               {"C2", "Этан", 900.0},
+                                               {"C3", "Пропан", 450.0},
+                                               {"iC4", "Изобутан", 100.0},
+                                               {"nC4", "Бутан", 80.0},
+                                               {"iC5", "Изопентан", 30.0},
+                                               {"nC5", "Пентан", 20.0}}) {
+        TGasValue value;
+        value.ShortName = QString::fromUtf8(shortName);
+        value.Name = QString::fromUtf8(name);
+        value.Ppm = ppm;
+        value.DetectionLimit = 2.0;
+        value.State = TGasState::Measured;
+        gas.Gases.push_back(value);
+    }
+    gas.TotalGasValid = true;
+    gas.TotalGasPercent = 1.058;
+    TSetupReportForm::Sources sources;
+    sources.Package = package_.get();
+    sources.KarotRanges = [] { return ThirtyKarotRanges().mid(0, 1); };
+    sources.Gas = [gas] { return std::optional<TGasComposition>(gas); };
+    dialog_->SetSources(sources);
+    QVERIFY(dialog_->GasSectionBox()->isChecked());
+    Check(2);
+    const QString text = PdfText(SavePdf(u"газ.pdf"_qs));
+    const qsizetype karotAt = text.indexOf(u"Каротажные массовые диапазоны."_qs);
+    const qsizetype gasAt = text.indexOf(u"Состав газа. Цикл: 16.12.2026 20:50:27"_qs);
+    const qsizetype ratiosAt = text.indexOf(u"Отношения газов."_qs);
+    QVERIFY2(karotAt >= 0 && gasAt > karotAt && ratiosAt > gasAt, qPrintable(text));
+    QVERIFY(text.contains(u"Изопентан (iC5)"_qs));
+    QVERIFY(text.contains(QRegularExpression(u"Суммарный газ, %\\s+1[,.]0580"_qs)));
+    QVERIFY(text.contains(QRegularExpression(u"C1/C2\\s+10[,.]00\\s+нефть"_qs)));
+
+    // Left out by the operator: no gas bands.
+    dialog_->GasSectionBox()->setChecked(false);
+    QVERIFY(!PdfText(SavePdf(u"без газа.pdf"_qs)).contains(u"Состав газа."_qs));
 }
 
 void TestReport::failedPdfLeavesNoFile() {

@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(f.setup.SettingsPage(), -1);
         const QStringList captions = {"Блок питания ",   "Калибровка", "Каротаж",
                                       "График каротажа", "Настройка",  "График спектра",
-                                      "Нулевая линия",   "WITS"};
+                                      "Нулевая линия",   "WITS",       "Тревоги"};
         QCOMPARE(f.setup.PageControl1->Count(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(f.setup.PageControl1->Tab(i)->text(), captions[i]);

@@ -3,7 +3,7 @@
 // agree with the cycle's line of the .ppm.csv, well formed and in sequence, and heartbeats once the
 // cycles stop; a receiver that never reads is closed on the way and costs the other one nothing;
 // a serial line on a pseudo-terminal carries the very same bytes.
-#include "LoggingRunOnBoard.h"
+#include "MixtureRunFixture.h"
 #include "PseudoTerminal.h"
 #include "WitsReceiver.h"
 #include "core/analysis/PpmCsvFile.h"
@@ -12,20 +12,20 @@
 #include "core/wits/WitsOutput.h"
 #include "ui/shell/MainWindow.h"
 
+#include <QAction>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTest>
 
 #include <cmath>
-#include <iterator>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kWait = 20000;
 
-constexpr MixtureGas kMixture[] = {{"C1", 20000}, {"C2", 3000}, {"C3", 1500}, {"iC4", 500},
-                                   {"nC4", 800},  {"iC5", 300}, {"nC5", 200}, {"CO2", 5000}};
+constexpr char kMixture[] = "C1=20000\nC2=3000\nC3=1500\niC4=500\nnC4=800\niC5=300\nnC5=200\n"
+                            "CO2=5000\n";
 
 // The .ppm.csv column of each gas the gas frame carries.
 constexpr struct {
@@ -78,10 +78,9 @@ private slots:
 };
 
 void TestWitsInProgram::receiversFollowTheLoggingRun() {
-    LoggingRunOnBoard run;
-    run.Open({std::begin(kMixture), std::end(kMixture)});
-    if (QTest::currentTestFailed())
-        return;
+    MixtureRunFixture run({QStringLiteral("--ideal")});
+    QVERIFY(run.WriteMixture(kMixture));
+    QVERIFY2(run.StartBoardAndProgram(), qPrintable(run.Failure()));
 
     // The network output on loopback and a serial line; a short heartbeat, so that heartbeats
     // fill the buffers of the receiver that never reads while the run goes on.
@@ -104,21 +103,19 @@ void TestWitsInProgram::receiversFollowTheLoggingRun() {
     QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 2, kWait);
 
     // A few cycles, and as many more as it takes the receiver that never reads to be closed.
-    run.StartRun();
+    QVERIFY2(run.StartRun(), qPrintable(run.Failure()));
     constexpr int kMinCycles = 4;
     constexpr int kMaxCycles = 12;
     int cycles = 0;
     while (cycles < kMinCycles || (output.ClientCount() > 1 && cycles < kMaxCycles)) {
-        run.EndCycle();
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY2(run.Cycle(), qPrintable(run.Failure()));
         ++cycles;
     }
     QCOMPARE(output.ClientCount(), 1);
     QVERIFY(output.DroppedFrames() >= TWitsClient::kDropsBeforeClose);
-    run.StopRun();
+    run.Main().ActionTerminateAll->trigger();
     const QList<QMap<QString, QString>> csv =
-        CsvLines(WorkFilePath(PpmCsvFileName(run.RunFileName())));
+        CsvLines(WorkFilePath(PpmCsvFileName(run.Karot()->Run().FileName())));
     QCOMPARE(csv.size(), cycles);
 
     // The cycles' frames, then heartbeats only.
@@ -197,7 +194,7 @@ void TestWitsInProgram::receiversFollowTheLoggingRun() {
     QCOMPARE(before, QByteArray());
     QCOMPARE(problems, QStringList());
 
-    run.Close();
+    QVERIFY(run.Close());
 }
 
 QTEST_MAIN(TestWitsInProgram)

@@ -74,7 +74,11 @@ std::vector<TAlarmTransition> TAlarmMonitor::TakeComposition(const TGasCompositi
         Judge(kTotalGasAlarmName, TAlarmLevel::High, thresholds_.TotalGasHighPercent,
               composition.TotalGasPercent, now, out);
     }
-    // A completed cycle is data: the "no data" alarm clears.
+    return out;
+}
+
+std::vector<TAlarmTransition> TAlarmMonitor::TakeCycle(const QDateTime& now) {
+    std::vector<TAlarmTransition> out;
     Judge(kNoDataAlarmName, TAlarmLevel::NoData, double(thresholds_.NoDataSeconds), 0.0, now, out);
     return out;
 }

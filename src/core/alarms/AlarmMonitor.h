@@ -68,10 +68,11 @@ public:
     void SetThresholds(const TAlarmThresholds& thresholds);
     const TAlarmThresholds& Thresholds() const { return thresholds_; }
 
-    // One completed cycle: every gas level and total gas against its value; the "no data" alarm
-    // clears. A gas not measured leaves its alarms as they are; below its detection limit it
-    // counts as 0.
+    // One cycle's composition: every gas level and total gas against its value. A gas not
+    // measured leaves its alarms as they are; below its detection limit it counts as 0.
     std::vector<TAlarmTransition> TakeComposition(const TGasComposition& composition);
+    // A completed logging cycle, with or without a composition: the "no data" alarm clears.
+    std::vector<TAlarmTransition> TakeCycle(const QDateTime& now);
     // The "no data" check, called every second or so: during a run, no completed cycle for the
     // set time since lastData (the last cycle, or the run's start) raises it.
     std::vector<TAlarmTransition> CheckNoData(const QDateTime& now, bool running,

@@ -33,8 +33,12 @@ void TGasAlarms::SetThresholds(const TAlarmThresholds& thresholds) {
 }
 
 void TGasAlarms::TakeComposition(const TGasComposition& composition) {
-    lastData_ = composition.Time;
     Record(monitor_.TakeComposition(composition));
+}
+
+void TGasAlarms::TakeCycle(const QDateTime& time) {
+    lastData_ = time;
+    Record(monitor_.TakeCycle(time));
 }
 
 void TGasAlarms::CheckNoData() {
@@ -44,10 +48,8 @@ void TGasAlarms::CheckNoData() {
         // A new run: its silence counts from now.
         lastData_ = now;
     } else if (!running && wasRunning_) {
-        // No run, no missing data: an empty cycle clears the "no data" alarm and nothing else.
-        TGasComposition end;
-        end.Time = now;
-        Record(monitor_.TakeComposition(end));
+        // No run, no missing data: the "no data" alarm clears as if a cycle had come.
+        Record(monitor_.TakeCycle(now));
     }
     wasRunning_ = running;
     if (running)

@@ -10,11 +10,13 @@
 #include <functional>
 
 // The program's gas alarms: takes every cycle's composition, checks every second during a
-// logging run that cycles keep coming ("no data"), appends every transition to alarms.log and
-// tells the windows (AlarmsChanged). Main thread only.
+// logging run that completed cycles keep coming ("no data"), appends every transition to
+// alarms.log and tells the windows (AlarmsChanged). Main thread only.
 //
-// Whether a run is going comes from a callback (the logging run's state); the run's start is the
-// first check that finds it going. When the run stops, the "no data" condition ends with it.
+// A completed cycle is told by TakeCycle (TAlarmCycleOutput, whatever the gas analysis makes of
+// it); a composition alone is not one. Whether a run is going comes from a callback (the logging
+// run's state); the run's start is the first check that finds it going. When the run stops, the
+// "no data" condition ends with it.
 class TGasAlarms : public QObject, public TCompositionOutput {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
     const TAlarmThresholds& Thresholds() const { return monitor_.Thresholds(); }
 
     void TakeComposition(const TGasComposition& composition) override;
+    // A logging cycle completed at `time` with new data from the board.
+    void TakeCycle(const QDateTime& time);
     // One "no data" check at the clock's time.
     void CheckNoData();
     // Acknowledges the alarm at index of Alarms(), or all of them.

@@ -146,6 +146,7 @@ void TCodePackage::StoreCycle() {
         (*cycleHistory_)[i][historyIndex_] = (*scanTable_)[i].Intensity();
     }
     historyIndex_ += 1;
+    ++passCount_;
     historyCount_ = std::min(historyCount_ + 1, kHistoryLast);
     if (historyIndex_ > historyCount_)
         historyIndex_ = 0;

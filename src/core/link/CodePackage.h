@@ -59,6 +59,9 @@ public:
     float HistoryValue(int i, int slot) const { return (*cycleHistory_)[i][slot]; }
     int HistoryIndex() const { return historyIndex_; }
     int HistoryCount() const { return historyCount_; }
+    // Complete passes the board has reported since the package was made; never reset, so a
+    // reader that keeps the last count it saw can tell whether a new pass came in meanwhile.
+    quint64 PassCount() const { return passCount_; }
     // ActionStart begins a new history after a successful start; old slots stay.
     void ResetHistoryCounters() {
         historyIndex_ = 0;
@@ -79,4 +82,5 @@ private:
     quint8 direction_ = 0;
     qint32 historyIndex_ = 0;
     qint32 historyCount_ = 0;
+    quint64 passCount_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "core/report/ReportComposer.h"
 
 #include "core/link/CodePackage.h"
+#include "core/report/ReportGasBands.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "core/text/DateTimeText.h"
@@ -129,6 +130,10 @@ TReportContent ComposeReport(const TReportChoices& choices, const TReportSources
         report.Karot = KarotBand(sources.KarotRanges);
     if (choices.PowerSection)
         report.Power = PowerBand(sources.PowerRows);
+    if (choices.GasSection && sources.Gas) {
+        report.Gas = GasCompositionBand(*sources.Gas);
+        report.Ratios = GasRatioBand(*sources.Gas);
+    }
     return report;
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/analysis/GasComposition.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <optional>
 
 class TCodePackage;
 
@@ -48,6 +52,8 @@ struct TReportSources {
     QList<QStringList> PowerRows;     // rows 1 ... 11 of the power grid: name, unit, set, read
     TReportAxis LeftAxis;             // intensity
     TReportAxis BottomAxis;           // mass
+    // The composition of the logging run's last cycle, when a run has made one.
+    std::optional<TGasComposition> Gas;
 };
 
 // What the operator chose in the set-up dialog.
@@ -58,6 +64,7 @@ struct TReportChoices {
     bool KarotSection = false;
     bool CalibrSection = false;
     bool PowerSection = false;
+    bool GasSection = false; // the gas composition and ratios, when the sources have them
 };
 
 struct TReportChartPoint {
@@ -77,6 +84,7 @@ struct TReportPieSlice {
 // of bars per range, printed in that range's colour.
 struct TReportBand {
     bool Enabled = false;
+    QString Heading; // in place of the band's own heading when not empty
     QList<QStringList> Lines;
     QList<quint32> LineColors; // one per line where the band has a colour column
     int ColorColumn = -1;
@@ -90,6 +98,8 @@ constexpr int kCalibrBandColumns = 11; // K ... K10, the colours in K10
 constexpr int kCalibrBandColorColumn = 10;
 constexpr int kKarotBandColumns = 10; // C ... C9, the colours in C5
 constexpr int kKarotBandColorColumn = 5;
+constexpr int kGasBandColumns = 4;   // gas, ppm, detection limit, note
+constexpr int kRatioBandColumns = 3; // ratio, value, band
 // The bars each colour column prints per range.
 inline const QString kCalibrSwatch = QStringLiteral("|||||||||");
 inline const QString kKarotSwatch = QStringLiteral("|||||||||||");
@@ -113,6 +123,8 @@ struct TReportContent {
     TReportBand Power;
     TReportBand Calibr;
     TReportBand Karot;
+    TReportBand Gas;    // the last cycle's concentrations and total gas
+    TReportBand Ratios; // its ratios with their bands
 };
 
 // "отчет составлен : " followed by the date and time in the system's short date and long time.

@@ -30,6 +30,8 @@ public:
     // Asks the simulator to end, and kills it if it does not.
     void Stop();
     bool Running() const;
+    // The simulator's process id (0 when it is not running).
+    qint64 ProcessId() const { return process_.processId(); }
 
     // The stable port name: the link to the simulator's pseudo-terminal.
     QString PortName() const { return linkPath_; }

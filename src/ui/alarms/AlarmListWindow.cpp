@@ -1,11 +1,6 @@
 #include "ui/alarms/AlarmListWindow.h"
 
-#include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
-#include "core/files/WorkDir.h"
-#include "core/message/MessageService.h"
-#include "ui/alarms/AlarmThresholdsDialog.h"
-#include "ui/shell/SettingsWindow.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -70,7 +65,7 @@ TAlarmListForm::TAlarmListForm(TGasAlarms& alarms, QWidget* parent)
         MakeAction(this, "ActionThresholds", QStringLiteral("Пороги..."), QKeySequence());
     connect(ActionAcknowledge, &QAction::triggered, this, &TAlarmListForm::AcknowledgeSelected);
     connect(ActionAcknowledgeAll, &QAction::triggered, &alarms_, &TGasAlarms::AcknowledgeAll);
-    connect(ActionThresholds, &QAction::triggered, this, &TAlarmListForm::EditThresholds);
+    connect(ActionThresholds, &QAction::triggered, this, &TAlarmListForm::ThresholdsRequested);
 
     grid_->setObjectName(QStringLiteral("GridAlarms"));
     grid_->setColumnCount(kColumns);
@@ -143,15 +138,4 @@ void TAlarmListForm::AcknowledgeSelected() {
     }
     if (row >= 0)
         alarms_.Acknowledge(row);
-}
-
-void TAlarmListForm::EditThresholds() {
-    const QString path = WorkFilePath(TSetupMidiChildForm::FormFileName());
-    TAlarmThresholdsDialog dialog(alarms_.Thresholds(), this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    alarms_.SetThresholds(dialog.Thresholds());
-    if (!SaveAlarmThresholds(path, dialog.Thresholds()))
-        ShowWarning(QStringLiteral("Пороги тревог"),
-                    QStringLiteral("Не удалось сохранить пороги в файл %1.").arg(path));
 }

@@ -20,16 +20,19 @@ public:
 
     QAction* ActionAcknowledge = nullptr;
     QAction* ActionAcknowledgeAll = nullptr;
-    // "Пороги..." opens the threshold settings.
+    // "Пороги..." asks for the page of the thresholds (ThresholdsRequested).
     QAction* ActionThresholds = nullptr;
 
     QTableWidget* Grid() const { return grid_; }
     // Redraws the rows from the alarms.
     void Refresh();
 
+signals:
+    // The operator wants to set the thresholds: the main window shows the settings page.
+    void ThresholdsRequested();
+
 private:
     void AcknowledgeSelected();
-    void EditThresholds();
 
     TGasAlarms& alarms_;
     QTableWidget* grid_;

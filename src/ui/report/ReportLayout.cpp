@@ -132,6 +132,31 @@ BandLook KarotLook() {
         true};
 }
 
+BandLook GasLook() {
+    return {QStringLiteral("Состав газа."),
+            {{0.8, 56.4, {QStringLiteral("Газ")}},
+             {57.7, 30.0, {QStringLiteral("Концентрация"), QStringLiteral("(ppm)")}},
+             {88.2,
+              30.0,
+              {QStringLiteral("Предел"), QStringLiteral("обнаружения"), QStringLiteral("(ppm)")}},
+             {118.7, 70.0, {QStringLiteral("Примечание")}}},
+            13.8,
+            16.9,
+            Arial(9),
+            false};
+}
+
+BandLook RatioLook() {
+    return {QStringLiteral("Отношения газов."),
+            {{0.8, 30.0, {QStringLiteral("Отношение")}},
+             {31.3, 30.0, {QStringLiteral("Значение")}},
+             {61.8, 56.4, {QStringLiteral("Зона")}}},
+            5.5,
+            16.9,
+            Arial(9),
+            false};
+}
+
 // ---- Pages ----
 
 // Draws onto the pages of the device in millimetres from the top-left corner of the printable
@@ -319,7 +344,8 @@ void TableBand(PageFlow& flow, const BandLook& look, const TReportBand& band) {
     const double start = flow.Top();
     const int startPage = flow.Pages();
     flow.Text(headingFont, QRectF(0.0, flow.Top(), flow.Width(), headingHeight),
-              Qt::AlignLeft | Qt::AlignVCenter, look.Heading);
+              Qt::AlignLeft | Qt::AlignVCenter,
+              band.Heading.isEmpty() ? look.Heading : band.Heading);
     flow.Advance(headingHeight);
     HeaderBoxes(flow, look);
 
@@ -388,6 +414,8 @@ int PaintReport(const TReportContent& report, QCustomPlot& chart, QPagedPaintDev
     TableBand(flow, PowerLook(), report.Power);
     TableBand(flow, CalibrLook(), report.Calibr);
     TableBand(flow, KarotLook(), report.Karot);
+    TableBand(flow, GasLook(), report.Gas);
+    TableBand(flow, RatioLook(), report.Ratios);
     FooterBand(flow);
     if (!painter.end())
         return 0;

@@ -9,10 +9,10 @@ class QPagedPaintDevice;
 
 // The printed report: A4 portrait in millimetres with 10 mm margins, one column. The title band
 // (title, date line, the chart, "Примечания к спектру :" and the note) opens it; the enabled
-// table bands follow in the order power, calibration, logging, each with its heading, a row of
-// framed header boxes and one line per range; the footer with the signature line closes it.
-// A band that does not fit continues on the next page under its header boxes drawn again; a
-// long note continues line by line. Nothing is cut off.
+// table bands follow in the order power, calibration, logging, gas composition, gas ratios,
+// each with its heading, a row of framed header boxes and one line per range; the footer with the
+// signature line closes it. A band that does not fit continues on the next page under its header
+// boxes drawn again; a long note continues line by line. Nothing is cut off.
 
 QPageLayout ReportPageLayout();
 

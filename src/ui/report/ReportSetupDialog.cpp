@@ -130,6 +130,9 @@ void TSetupReportForm::BuildControls() {
                                QStringLiteral("Отобразить  раздел калибровочных диапазонов масс."));
     sections_[2] = AddCheckBox(sectionGroup, sectionLayout, QStringLiteral("JvXPCheckbox7"),
                                QStringLiteral("Отобразить  раздел настроек блока питания."));
+    gasSection_ = AddCheckBox(sectionGroup, sectionLayout, QStringLiteral("GasSectionCheckbox"),
+                              QStringLiteral("Отобразить  состав газа и отношения газов."));
+    gasSection_->setChecked(true);
     layout->addWidget(sectionGroup);
 
     auto* variantGroup = new QGroupBox(QStringLiteral("Варианты отчета"), this);
@@ -204,6 +207,7 @@ TReportChoices TSetupReportForm::Choices() const {
     choices.KarotSection = sections_[0]->isChecked();
     choices.CalibrSection = sections_[1]->isChecked();
     choices.PowerSection = sections_[2]->isChecked();
+    choices.GasSection = gasSection_->isChecked();
     return choices;
 }
 
@@ -230,6 +234,8 @@ TReportSources TSetupReportForm::GatherSources() const {
     }
     if (sources_.KarotRanges)
         sources.KarotRanges = sources_.KarotRanges();
+    if (sources_.Gas)
+        sources.Gas = sources_.Gas();
     if (const QTableWidget* grid = sources_.PowerGrid) {
         for (int row = kPowerFirstRow; row <= kPowerLastRow; ++row)
             sources.PowerRows.append(GridRowTexts(*grid, row).mid(0, kPowerColumns));

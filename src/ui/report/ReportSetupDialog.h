@@ -36,6 +36,8 @@ public:
         QPointer<QTableWidget> PowerGrid;  // rows 1 ... 11
         // The logging ranges in table order with the texts of their GridKarot rows.
         std::function<QList<TReportRange>()> KarotRanges;
+        // The composition of the logging run's last cycle, when there is one.
+        std::function<std::optional<TGasComposition>()> Gas;
         // Where the report window shows; a window of its own without it.
         QPointer<QMdiArea> MdiArea;
     };
@@ -50,6 +52,8 @@ public:
     // 1 calibration section, 2 logging section, 7 power section; 3 ... 6 the chart variants
     // (tags 0 ... 3).
     QCheckBox* JvXPCheckbox(int n) const;
+    // The gas composition and ratios section (checked at first).
+    QCheckBox* GasSectionBox() const { return gasSection_; }
     QPushButton* BitBtn1() const { return create_; }
     QPushButton* BitBtn2() const { return cancel_; }
     QPushButton* SavePdfButton() const { return savePdf_; }
@@ -79,7 +83,8 @@ private:
     Sources sources_;
     QLineEdit* edit1_ = nullptr;
     QTextEdit* richEdit1_ = nullptr;
-    QCheckBox* sections_[3] = {nullptr, nullptr, nullptr};          // JvXPCheckbox2, 1, 7
+    QCheckBox* sections_[3] = {nullptr, nullptr, nullptr}; // JvXPCheckbox2, 1, 7
+    QCheckBox* gasSection_ = nullptr;
     QCheckBox* variants_[4] = {nullptr, nullptr, nullptr, nullptr}; // JvXPCheckbox3 ... 6
     QPushButton* cancel_ = nullptr;
     QPushButton* create_ = nullptr;

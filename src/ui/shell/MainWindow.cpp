@@ -1,7 +1,9 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/alarms/AlarmCycleOutput.h"
 #include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
+#include "core/analysis/ConcentrationOutput.h"
 #include "core/files/WorkDir.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
@@ -12,6 +14,7 @@
 #include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
+#include "ui/alarms/AlarmSettingsPage.h"
 #include "ui/analysis/GasAnalysisWiring.h"
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/analysis/GasRatiosWindow.h"
@@ -606,8 +609,8 @@ void TMainMidiForm::CreateCompositionWindow() {
     AttachChildWindow(compositionForm_, FormStorage(QStringLiteral("GasCompositionForm.cfg"),
                                                     QStringLiteral("GasCompositionForm")));
     if (karotForm_)
-        AttachGasAnalysis(*karotForm_, *compositionForm_, *this,
-                          {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
+        gasAnalysis_ = AttachGasAnalysis(*karotForm_, *compositionForm_, *this,
+                                         {witsOutput_, gasRatiosForm_.data(), gasAlarms_});
 }
 
 void TMainMidiForm::CreateKarotWindow() {
@@ -732,12 +735,17 @@ void TMainMidiForm::CreateGasWindows() {
             LoadAlarmThresholds(WorkFilePath(TSetupMidiChildForm::FormFileName())));
         gasAlarms_->SetRunningSource([] { return KarotRunning(); });
         gasAlarms_->StartChecking();
+        if (karotForm_)
+            karotForm_->Run().AddOutput(std::make_unique<TAlarmCycleOutput>(*gasAlarms_));
         alarmIndicator_ = new TAlarmIndicator(*gasAlarms_, StatusHint);
         StatusHint->addPermanentWidget(alarmIndicator_);
     }
     alarmListForm_ = new TAlarmListForm(*gasAlarms_);
     AttachChildWindow(alarmListForm_, FormStorage(QStringLiteral("AlarmListForm.cfg"),
                                                   QStringLiteral("AlarmListForm")));
+    if (setupWindow_ && setupWindow_->AlarmsPage)
+        connect(setupWindow_->AlarmsPage, &TAlarmSettingsPage::Applied, gasAlarms_,
+                &TGasAlarms::SetThresholds);
 
     QMenu* gas = new QMenu(QStringLiteral("Газ"), menuBar());
     gas->setObjectName(QStringLiteral("MenuGas"));
@@ -755,6 +763,13 @@ void TMainMidiForm::CreateGasWindows() {
     QAction* list = gas->addAction(kAlarmListCaption);
     list->setObjectName(QStringLiteral("MenuAlarmList"));
     connect(list, &QAction::triggered, this, [this, bringUp] { bringUp(alarmListForm_); });
+    // "Пороги...": the settings window on its page "Тревоги".
+    connect(alarmListForm_, &TAlarmListForm::ThresholdsRequested, this, [this, bringUp] {
+        if (!setupWindow_)
+            return;
+        bringUp(setupWindow_);
+        setupWindow_->SelectPage(TSetupMidiChildForm::kAlarmsPage);
+    });
     gas->addSeparator();
     gas->addAction(alarmListForm_->ActionAcknowledge);
     gas->addAction(alarmListForm_->ActionAcknowledgeAll);
@@ -871,6 +886,12 @@ void TMainMidiForm::ConnectReportSources() {
             ranges.append({GridRowTexts(*karotForm_->GridKarot(), i), KarotStartCode(i),
                            KarotEndCode(i), quint32(KarotColor(i)), KarotName(i), KarotPercent(i)});
         return ranges;
+    };
+    sources.Gas = [this]() -> std::optional<TGasComposition> {
+        // The analysis lives with the logging window's run.
+        if (!karotForm_ || !gasAnalysis_ || !gasAnalysis_->Last().Time.isValid())
+            return std::nullopt;
+        return gasAnalysis_->Last();
     };
     sources.MdiArea = MdiArea;
     setupReportForm_->SetSources(sources);

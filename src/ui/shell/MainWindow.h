@@ -31,6 +31,7 @@ class TSetupReportForm;
 class TGasCompositionForm;
 class TStatusPanelBar;
 class TWitsOutput;
+class TConcentrationOutput;
 struct TInstrument;
 
 // The MDI frame of the program. It owns the instrument state (TInstrument: code package, power
@@ -232,6 +233,9 @@ private:
     QPointer<TGasCompositionForm> compositionForm_; // "Состав газа"
     TSetupReportForm* setupReportForm_ = nullptr; // "Отчет" → "Создать отчет" (N50)
     TWitsOutput* witsOutput_ = nullptr;
+    // The gas analysis of the logging run (owned by the run of karotForm_; null without a gas
+    // library).
+    TConcentrationOutput* gasAnalysis_ = nullptr;
 
     QAction* N45 = nullptr;
     QMenu* powerSupplySubmenu_ = nullptr; // "Общее питание"

@@ -8,6 +8,7 @@
 #include "core/shell/StartupOptions.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/text/FloatText.h"
+#include "ui/alarms/AlarmSettingsPage.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/shell/Hint.h"
 #include "ui/shell/WitsSettingsPage.h"
@@ -143,6 +144,8 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
         {BuildNullLinePage(), "Нулевая линия", ""},
         {WitsPage = new TWitsSettingsPage, "WITS",
          "Данная страница настроек позволяет передавать состав газа приемникам WITS."},
+        {AlarmsPage = new TAlarmSettingsPage(WorkFilePath(FormFileName())), "Тревоги",
+         "Данная страница настроек позволяет задавать пороги тревог по газу."},
     };
     for (const PageRow& row : pages) {
         if (row.hint[0] != '\0')

@@ -19,6 +19,7 @@ class TChartKarotMidiChildForm;
 class TChartMidiChildForm;
 class TDeviceLink;
 class TPageControl;
+class TAlarmSettingsPage;
 class TWitsSettingsPage;
 
 // The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
@@ -61,7 +62,8 @@ public:
         kSpectrumPage = 5,
         kNullLinePage = 6,
         kWitsPage = 7,
-        kPageCount = 8
+        kAlarmsPage = 8,
+        kPageCount = 9
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -141,6 +143,7 @@ public:
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
     TWitsSettingsPage* WitsPage = nullptr;
+    TAlarmSettingsPage* AlarmsPage = nullptr;
 
 signals:
     // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1

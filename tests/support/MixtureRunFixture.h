@@ -1,0 +1,154 @@
+#pragma once
+
+// For the window tests only (they link the windows): the whole program logging a gas mixture on
+// the simulated board.
+
+#include "ScopedWorkDir.h"
+#include "SimulatorRunner.h"
+#include "core/calibration/CalibrAmplitude.h"
+#include "core/calibration/CalibrTable.h"
+#include "core/files/WorkDir.h"
+#include "core/link/CodePackage.h"
+#include "core/logging/LoggingRun.h"
+#include "core/logging/LoggingTable.h"
+#include "core/message/MessageService.h"
+#include "core/shell/Instrument.h"
+#include "ui/logging/LoggingRangesWindow.h"
+#include "ui/shell/MainWindow.h"
+
+#include <QAction>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+// The program in a fresh working folder, on a simulated board (warm, seed 3) that measures the
+// mixture in mix.txt of that folder, which the test writes and may rewrite while the run goes:
+// the board takes the new mixture within a second. Start() gives the calibration the masses the
+// gas library needs (the demonstration ranges over m/z 12-58), makes one logging range
+// ("Метан", m/z 15.5-16.5) and starts the logging run of all ranges with the cycles left to the
+// test: Cycle() waits for a complete pass of the board and runs one cycle. Every box is
+// recorded. The tables are emptied and the window closed at the end.
+class MixtureRunFixture {
+public:
+    // boardOptions go to the simulator after the fixture's own (e.g. "--ideal").
+    explicit MixtureRunFixture(QStringList boardOptions = {}) : boardOptions_(boardOptions) {}
+    MixtureRunFixture(const MixtureRunFixture&) = delete;
+    MixtureRunFixture& operator=(const MixtureRunFixture&) = delete;
+
+    ~MixtureRunFixture() {
+        if (main_) {
+            main_->close();
+            main_.reset();
+        }
+        ClearKarotTable();
+        ClearCalibrTable();
+    }
+
+    // Writes mix.txt (e.g. "C1=20000\nC2=3000\n").
+    bool WriteMixture(const QByteArray& text) {
+        QFile mix(dir_.filePath(QStringLiteral("mix.txt")));
+        if (!mix.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return mix.write(text) == text.size() && mix.flush();
+    }
+
+    // The board, the program and the logging run, in that order; false (with the reason in
+    // Failure()) when one could not be started. Call WriteMixture first.
+    bool StartBoardAndProgram() {
+        QStringList options = {QStringLiteral("--warm"), QStringLiteral("--seed"),
+                               QStringLiteral("3"), QStringLiteral("--mix"),
+                               dir_.filePath(QStringLiteral("mix.txt"))};
+        board_ = std::make_unique<SimulatorRunner>(options + boardOptions_);
+        if (!board_->Started())
+            return Fail(QStringLiteral("simulator: ") + board_->ErrorText());
+        main_ = std::make_unique<TMainMidiForm>();
+        main_->show();
+        if (!main_->StartupDone())
+            return Fail(QStringLiteral("the program did not start"));
+        main_->Instrument().Link.SetPortName(board_->PortName());
+        return true;
+    }
+
+    bool StartRun() {
+        // The masses the library needs, as the demonstration calibration covers them.
+        const float ranges[][2] = {{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}};
+        for (const auto& m : ranges) {
+            if (!InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
+                              float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f, 2048,
+                              0, 0))
+                return Fail(QStringLiteral("calibration range not inserted"));
+        }
+        TKalibrMidiChildForm* karot = Karot();
+        karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit8"))->setValue(15.5);
+        karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit9"))->setValue(16.5);
+        karot->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Метан"));
+        karot->ActionNew->trigger();
+        if (KarotCount() != 1)
+            return Fail(QStringLiteral("logging range not made"));
+
+        karot->SetCyclePeriod(24 * 3600 * 1000); // cycles by hand
+        boxes.recorder.boxes.clear();
+        karot->ActionRunAll->trigger();
+        if (!boxes.recorder.boxes.isEmpty())
+            return Fail(QStringLiteral("box at the start: ") + boxes.recorder.boxes[0].text);
+        // The first pass may have begun before the points were loaded: the first cycle waits for
+        // the one after it.
+        passes_ = Package().PassCount() + 1;
+        return true;
+    }
+
+    bool Start() { return StartBoardAndProgram() && StartRun(); }
+
+    // Waits until the board has completed a pass since the last cycle (or the start), then runs
+    // one logging cycle.
+    bool Cycle(int timeoutMs = 120000) {
+        if (!QTest::qWaitFor([this] { return Package().PassCount() > passes_; }, timeoutMs))
+            return Fail(QStringLiteral("no pass of the board within %1 ms").arg(timeoutMs));
+        passes_ = Package().PassCount();
+        Karot()->Timer1Timer();
+        return true;
+    }
+
+    // Waits for a pass that began after this call, so the next cycle measures only what the
+    // board is given from now on.
+    bool SkipPass(int timeoutMs = 120000) {
+        const quint64 now = Package().PassCount();
+        if (!QTest::qWaitFor([&] { return Package().PassCount() >= now + 2; }, timeoutMs))
+            return Fail(QStringLiteral("no pass of the board within %1 ms").arg(timeoutMs));
+        passes_ = Package().PassCount() - 1;
+        return true;
+    }
+
+    TMainMidiForm& Main() { return *main_; }
+    TKalibrMidiChildForm* Karot() { return main_->KalibrMidiChildForm(); }
+    TCodePackage& Package() { return main_->Instrument().Package; }
+    SimulatorRunner& Board() { return *board_; }
+    QString FilePath(const QString& name) const { return WorkFilePath(name); }
+    const QString& Failure() const { return failure_; }
+
+    // The program closes its windows and ends as it does for the operator.
+    bool Close() {
+        main_->close();
+        const bool done = main_->ShutdownDone();
+        main_.reset();
+        return done;
+    }
+
+    ScopedMessageRecorder boxes;
+
+private:
+    bool Fail(const QString& why) {
+        failure_ = why;
+        return false;
+    }
+
+    ScopedWorkDir dir_;
+    QStringList boardOptions_;
+    std::unique_ptr<SimulatorRunner> board_;
+    std::unique_ptr<TMainMidiForm> main_;
+    quint64 passes_ = 0;
+    QString failure_;
+};
