@@ -9,6 +9,7 @@
 #include "core/analysis/PpmCsv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,7 +19,31 @@
 #include <ctime>
 #include <random>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 namespace {
+
+struct TTimes {
+    double Cpu = 0.0;  // seconds of processor time
+    double Wall = 0.0; // seconds
+};
+
+// The processor time of this process (the benchmark's timed parts run on one thread) and the
+// wall time since it was made. On a shared machine the processor time is the figure to compare.
+class TClock {
+public:
+    TClock() : cpu_(std::clock()) { wall_.start(); }
+    TTimes Per(double count) const {
+        return {double(std::clock() - cpu_) / CLOCKS_PER_SEC / count,
+                double(wall_.nsecsElapsed()) / 1e9 / count};
+    }
+
+private:
+    std::clock_t cpu_;
+    QElapsedTimer wall_;
+};
 
 // 16 gases over 40 masses (m/z 10 ... 49): each gas a base peak of its own and five fragments.
 TGasLibrary SixteenGases(std::mt19937_64& random) {
@@ -102,38 +127,50 @@ void BenchSolve() {
         vectors.push_back(b);
     }
 
-    QElapsedTimer timer;
     int free = 0;
-    timer.start();
+    TClock clock;
     for (int k = 0; k < kSamples; ++k)
         free += int(SolveNnls(matrices[size_t(k)], vectors[size_t(k)]).Free.size());
-    const double cold = double(timer.nsecsElapsed()) / 1000.0 / kSamples;
+    const TTimes cold = clock.Per(kSamples);
 
     TNnlsOptions options;
-    timer.start();
+    clock = TClock();
     for (int k = 0; k < kSamples; ++k) {
         const TNnlsResult r = SolveNnls(matrices[size_t(k)], vectors[size_t(k)], options);
         options.WarmStart = r.Free;
     }
-    const double warm = double(timer.nsecsElapsed()) / 1000.0 / kSamples;
+    const TTimes warm = clock.Per(kSamples);
 
     TGasAnalyser analyser(library);
     double sink = 0.0;
-    timer.start();
-    const std::clock_t cpuStart = std::clock();
+    clock = TClock();
     for (int k = 0; k < kSamples; ++k)
         sink += analyser.Analyse(samples[size_t(k)]).ConditionNumber;
-    const double whole = double(timer.nsecsElapsed()) / 1000.0 / kSamples;
-    const double wholeCpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC * 1e6 / kSamples;
+    const TTimes whole = clock.Per(kSamples);
 
-    std::printf("solve 40 masses x 16 gases (%d free on average, %d samples)\n", free / kSamples,
-                kSamples);
-    std::printf("  nnls, cold start:                 %8.1f us\n", cold);
-    std::printf("  nnls, warm start:                 %8.1f us\n", warm);
-    std::printf("  analysis with limits, condition:  %8.1f us   (target <= 100 us)\n", whole);
-    std::printf("  the same in processor time:       %8.1f us   (a loaded machine)\n", wholeCpu);
+    std::printf("solve 40 masses x 16 gases (%d free on average, %d samples), "
+                "processor time / wall time per solve\n",
+                free / kSamples, kSamples);
+    std::printf("  nnls, cold start:                 %8.1f us  %8.1f us\n", cold.Cpu * 1e6,
+                cold.Wall * 1e6);
+    std::printf("  nnls, warm start:                 %8.1f us  %8.1f us\n", warm.Cpu * 1e6,
+                warm.Wall * 1e6);
+    std::printf("  analysis with limits, condition:  %8.1f us  %8.1f us   (target <= 100 us)\n",
+                whole.Cpu * 1e6, whole.Wall * 1e6);
     if (sink < 0)
         std::printf("?\n");
+}
+
+// The processor time of the finished child processes, user and system; -1 where unknown.
+double ChildrenCpuSeconds() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return -1.0;
+#endif
 }
 
 bool WriteHeightsFile(const QString& path, qint64 lines) {
@@ -182,23 +219,26 @@ bool WriteHeightsFile(const QString& path, qint64 lines) {
     return true;
 }
 
-void BenchTool(qint64 kLines) {
-    QTemporaryDir dir;
+void BenchTool(qint64 kLines, const QString& folder) {
+    QTemporaryDir temporary;
+    const QDir dir(folder.isEmpty() ? temporary.path() : folder);
     const QString input = dir.filePath(QStringLiteral("run.ppm.csv"));
     const QString output = dir.filePath(QStringLiteral("out.ppm.csv"));
     if (!WriteHeightsFile(input, kLines)) {
         std::printf("cannot write %s\n", qPrintable(input));
         return;
     }
+    const double childCpuBefore = ChildrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QProcess tool;
     tool.start(QStringLiteral(DIRON_ANALYSE_PATH), {input, QStringLiteral("-o"), output});
     tool.waitForFinished(-1);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    std::printf("diron-analyse, %lld lines (%.0f MB): exit %d, %.2f s, %.0f lines/s   "
-                "(target <= 10 s)\n",
-                kLines, double(QFile(input).size()) / 1e6, tool.exitCode(), seconds,
+    const double cpu = ChildrenCpuSeconds() - childCpuBefore;
+    std::printf("diron-analyse, %lld lines (%.0f MB): exit %d, processor %.2f s (all threads), "
+                "wall %.2f s, %.0f lines/s   (target <= 10 s)\n",
+                kLines, double(QFile(input).size()) / 1e6, tool.exitCode(), cpu, seconds,
                 double(kLines) / seconds);
 }
 
@@ -207,7 +247,9 @@ void BenchTool(qint64 kLines) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     BenchSolve();
-    // The number of lines may be given, for a quicker look.
-    BenchTool(argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000);
+    // The number of lines may be given, for a quicker look, and a folder that keeps the heights
+    // file and the tool's output (to compare the output of two builds).
+    BenchTool(argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000,
+              argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString());
     return 0;
 }

@@ -157,8 +157,8 @@ bool SeedLoggingFolder() {
 TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
     return {QStringLiteral("logging run"),
             [&main] {
-                main.SetupMidiChildForm()->CarTimeOut->setValue(1000);
-                TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+                main.Child<TSetupMidiChildForm>()->CarTimeOut->setValue(1000);
+                TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
                 karot->ActionRunAll->trigger();
                 std::printf("logging start: %d ranges, %s, period %d ms, file %s, scan %s\n",
                             KarotCount(), KarotRunning() ? "running" : "NOT RUNNING",
@@ -227,7 +227,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     printBoxes(); // the missing calibration file of a fresh folder
-    TPowerMidiChildForm* power = main.PowerMidiChildForm();
+    TPowerMidiChildForm* power = main.Child<TPowerMidiChildForm>();
     TInstrument& instrument = main.Instrument();
     const long rssAtStart = ResidentKiB();
 
@@ -238,7 +238,7 @@ int main(int argc, char* argv[]) {
     const TSoakWorkload workload = LoggingWorkload(main, cycles);
     workload.Start();
     // Cycles from the end of the start on: the window runs none before its data file exists.
-    QObject::connect(main.KalibrMidiChildForm()->Timer1(), &QTimer::timeout, [&cycles] {
+    QObject::connect(main.Child<TKalibrMidiChildForm>()->Timer1(), &QTimer::timeout, [&cycles] {
         if (KarotRunning())
             ++cycles;
     });

@@ -76,18 +76,18 @@ int main(int argc, char* argv[]) {
     window.show();
     while (!window.StartupDone())
         Wait(100);
-    if (!window.CalibrMidiChildForm() || !window.ChartMidiChildForm() ||
-        !window.KalibrMidiChildForm() || !SetupReportForm) {
+    if (!window.Child<TCalibrMidiChildForm>() || !window.Child<TChartMidiChildForm>() ||
+        !window.Child<TKalibrMidiChildForm>() || !SetupReportForm) {
         std::fprintf(stderr, "start-up did not create the windows\n");
         return 1;
     }
     // A few logging cycles; the calibration start below ends the run.
-    DefineLoggingRanges(*window.KalibrMidiChildForm());
-    window.KalibrMidiChildForm()->ActionRunAll->trigger();
+    DefineLoggingRanges(*window.Child<TKalibrMidiChildForm>());
+    window.Child<TKalibrMidiChildForm>()->ActionRunAll->trigger();
     Wait(10000);
-    window.CalibrMidiChildForm()->ActionStartAll->trigger();
-    window.ChartMidiChildForm()->SetMassBounds(8.0, 48.0);
-    window.ChartMidiChildForm()->SetIntensityAutoScale(true);
+    window.Child<TCalibrMidiChildForm>()->ActionStartAll->trigger();
+    window.Child<TChartMidiChildForm>()->SetMassBounds(8.0, 48.0);
+    window.Child<TChartMidiChildForm>()->SetIntensityAutoScale(true);
     Wait(seconds * 1000);
 
     TSetupReportForm& dialog = *SetupReportForm;

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -95,6 +96,7 @@ private slots:
     void degenerateHeightsGiveFiniteNumbers_data();
     void degenerateHeightsGiveFiniteNumbers();
     void warmStartDoesNotChangeResults();
+    void reusedCompositionMatchesAFreshOne();
 };
 
 void TestGasAnalysis::recoversSyntheticMixtures_data() {
@@ -332,6 +334,59 @@ void TestGasAnalysis::warmStartDoesNotChangeResults() {
                                     .arg(cold.Gases[k].DetectionLimit)));
         }
     }
+}
+
+// One composition handed back cycle after cycle (as diron-analyse does) while the masses come
+// and go: a gas whose base peak drops out reads as not measured again, nothing of the earlier
+// cycle stays behind, and the extras left out are empty.
+void TestGasAnalysis::reusedCompositionMatchesAFreshOne() {
+    const TGasLibrary library = ShippedLibrary();
+    const std::vector<int> masses = DemoMasses();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto cycle = [&](const TMixture& mixture, std::initializer_list<int> missing) {
+        const std::map<int, double> heights = Heights(library, mixture, masses);
+        std::vector<double> values;
+        for (int m : masses)
+            values.push_back(std::find(missing.begin(), missing.end(), m) != missing.end()
+                                 ? nan
+                                 : heights.at(m));
+        return values;
+    };
+    // Methane's base peak (16) and then the pentanes' 72 drop out, then all come back.
+    const std::vector<std::vector<double>> sequence = {cycle(kMudGas, {}), cycle(kMudGas, {16}),
+                                                       cycle(kAir, {72, 57}), cycle(kMudGas, {})};
+    TGasAnalyser reusing(library);
+    TGasComposition reused;
+    for (const std::vector<double>& values : sequence) {
+        reusing.Analyse(masses, values, QDateTime(), reused, TAnalysisExtras{false, false});
+        std::map<int, double> heights;
+        for (size_t k = 0; k < masses.size(); ++k)
+            heights[masses[k]] = values[k];
+        const TGasComposition fresh = TGasAnalyser(library).Analyse(heights);
+        QCOMPARE(reused.Gases.size(), fresh.Gases.size());
+        for (size_t k = 0; k < fresh.Gases.size(); ++k) {
+            const TGasValue& a = reused.Gases[k];
+            const TGasValue& b = fresh.Gases[k];
+            QCOMPARE(a.ShortName, b.ShortName);
+            QCOMPARE(a.State, b.State);
+            QVERIFY2(std::abs(a.Ppm - b.Ppm) <= 1e-6 * std::max(1.0, b.Ppm) &&
+                         std::abs(a.DetectionLimit - b.DetectionLimit) <=
+                             1e-6 * std::max(1.0, b.DetectionLimit),
+                     qPrintable(QStringLiteral("%1: %2 (limit %3) reused, %4 (limit %5) fresh")
+                                    .arg(a.ShortName)
+                                    .arg(a.Ppm)
+                                    .arg(a.DetectionLimit)
+                                    .arg(b.Ppm)
+                                    .arg(b.DetectionLimit)));
+        }
+        QCOMPARE(reused.TotalGasValid, fresh.TotalGasValid);
+        QVERIFY(std::abs(reused.TotalGasPercent - fresh.TotalGasPercent) <= 1e-9);
+        QVERIFY(std::abs(reused.RelativeResidual - fresh.RelativeResidual) <= 1e-9);
+        QVERIFY(reused.Heights.empty() && reused.Residuals.empty());
+        QCOMPARE(reused.ConditionNumber, 0.0);
+        QVERIFY(fresh.ConditionNumber >= 1.0);
+    }
+    QCOMPARE(reused.Find(QStringLiteral("C1"))->State, TGasState::Measured);
 }
 
 QTEST_APPLESS_MAIN(TestGasAnalysis)

@@ -123,7 +123,7 @@ public:
     }
 
     TMainMidiForm& Main() { return *main_; }
-    TKalibrMidiChildForm* Karot() { return main_->KalibrMidiChildForm(); }
+    TKalibrMidiChildForm* Karot() { return main_->Child<TKalibrMidiChildForm>(); }
     TCodePackage& Package() { return main_->Instrument().Package; }
     SimulatorRunner& Board() { return *board_; }
     QString FilePath(const QString& name) const { return WorkFilePath(name); }

@@ -97,7 +97,7 @@ void TestAlarmsInProgram::methaneShowAndSilentBoard() {
 
     TMainMidiForm& main = run.Main();
     TAlarmIndicator* panel = main.AlarmIndicator();
-    TAlarmListForm* list = main.AlarmListForm();
+    TAlarmListForm* list = main.Child<TAlarmListForm>();
     QVERIFY(panel && list);
     int bells = 0;
     panel->SetBell([&bells] { ++bells; });
@@ -154,7 +154,7 @@ void TestAlarmsInProgram::methaneShowAndSilentBoard() {
     QVERIFY(LastCell(ppmFile, QStringLiteral("TG")) < 4.75);
 
     // The ratio window has drawn the three curves, a point per cycle.
-    TGasRatiosForm* ratios = main.GasRatiosForm();
+    TGasRatiosForm* ratios = main.Child<TGasRatiosForm>();
     QVERIFY(ratios);
     for (int curve = 0; curve < kRatioCurveCount; ++curve) {
         QCPGraph* graph = ratios->Curve(curve);
@@ -166,7 +166,7 @@ void TestAlarmsInProgram::methaneShowAndSilentBoard() {
     // The board falls silent; "no data" after 3 s is set on the settings page. The cycle timer
     // keeps ticking and the analysis keeps writing lines, but no cycle brings new data.
     QVERIFY(run.Board().Freeze());
-    TAlarmSettingsPage* page = main.SetupMidiChildForm()->AlarmsPage;
+    TAlarmSettingsPage* page = main.Child<TSetupMidiChildForm>()->AlarmsPage;
     QVERIFY(page);
     page->NoDataEdit()->setValue(3);
     page->ApplyButton()->click();

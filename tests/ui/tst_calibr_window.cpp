@@ -579,7 +579,7 @@ private slots:
         main.show();
         QVERIFY(main.StartupDone());
         boxes.recorder.boxes.clear(); // the missing calibration file of a fresh folder
-        TCalibrMidiChildForm* calibr = main.CalibrMidiChildForm();
+        TCalibrMidiChildForm* calibr = main.Child<TCalibrMidiChildForm>();
         QVERIFY(calibr);
         QVERIFY(calibr->isVisible());
         QVERIFY(calibr->ActionStartGroup->associatedObjects().size() > 2); // window, popup, menu
@@ -606,7 +606,7 @@ private slots:
         QVERIFY(main.Instrument().Scan.PollingActive());
         QVERIFY(calibr->GrafUpdateTimer()->isActive());
 
-        TChartMidiChildForm* chart = main.ChartMidiChildForm();
+        TChartMidiChildForm* chart = main.Child<TChartMidiChildForm>();
         QCPGraph* live = chart->Chart()->graph(kTempGroupSeries);
         QTRY_VERIFY_WITH_TIMEOUT(DrawsReceivedPoints(live, 165), 30000);
         QCOMPARE(live->pen().color(), QColor(Qt::blue));

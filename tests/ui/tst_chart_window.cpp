@@ -338,7 +338,7 @@ void TestChartWindow::placementIsStoredInChartFormCfg() {
         TMainMidiForm window;
         window.show();
         QVERIFY(window.StartupDone());
-        FormStorage::PlacementWindow(window.ChartMidiChildForm())->setGeometry(placed);
+        FormStorage::PlacementWindow(window.Child<TChartMidiChildForm>())->setGeometry(placed);
         window.close();
         QVERIFY(window.ShutdownDone());
     }
@@ -348,7 +348,7 @@ void TestChartWindow::placementIsStoredInChartFormCfg() {
     TMainMidiForm again;
     again.show();
     QVERIFY(again.StartupDone());
-    QCOMPARE(FormStorage::PlacementWindow(again.ChartMidiChildForm())->geometry(), placed);
+    QCOMPARE(FormStorage::PlacementWindow(again.Child<TChartMidiChildForm>())->geometry(), placed);
     again.close();
 }
 

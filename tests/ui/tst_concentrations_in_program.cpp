@@ -94,7 +94,7 @@ void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
     QVERIFY2(std::abs(totalGas - 2.53) < 0.05, qPrintable(QString::number(totalGas)));
 
     // The window shows the same cycle.
-    TGasCompositionForm* window = run.Main().CompositionForm();
+    TGasCompositionForm* window = run.Main().Child<TGasCompositionForm>();
     QVERIFY(window);
     QVERIFY(window->Grid()->rowCount() >= 13);
     QVERIFY(window->TotalLabel()->text().startsWith(QStringLiteral("Суммарный газ: 2")));
@@ -127,7 +127,8 @@ void TestConcentrationsInProgram::malformedLibraryRunsWithoutConcentrations() {
     QFile file(WorkFilePath(kGasLibraryFileName));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), text);
-    QVERIFY(main->CompositionForm()->StatusLabel()->text().contains(kGasLibraryFileName));
+    QVERIFY(
+        main->Child<TGasCompositionForm>()->StatusLabel()->text().contains(kGasLibraryFileName));
     main->close();
     QVERIFY(main->ShutdownDone());
 }

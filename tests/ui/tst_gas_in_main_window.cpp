@@ -31,9 +31,9 @@ private slots:
         TMainMidiForm window;
         window.show();
         QVERIFY(window.StartupDone());
-        QVERIFY(window.ChildWindows().contains(window.GasRatiosForm()));
-        QVERIFY(window.ChildWindows().contains(window.AlarmListForm()));
-        QVERIFY(window.GasRatiosForm()->isVisible());
+        QVERIFY(window.ChildWindows().contains(window.Child<TGasRatiosForm>()));
+        QVERIFY(window.ChildWindows().contains(window.Child<TAlarmListForm>()));
+        QVERIFY(window.Child<TGasRatiosForm>()->isVisible());
 
         QStringList titles;
         for (QAction* menu : window.menuBar()->actions())
@@ -41,9 +41,10 @@ private slots:
         QCOMPARE(titles.indexOf(QStringLiteral("Газ")) + 1, titles.indexOf(QStringLiteral("Окно")));
         auto* gas = window.menuBar()->findChild<QMenu*>(QStringLiteral("MenuGas"));
         QVERIFY(gas);
-        QVERIFY(gas->actions().contains(window.AlarmListForm()->ActionAcknowledgeAll));
-        QCOMPARE(window.AlarmListForm()->ActionAcknowledge->shortcut(), QKeySequence(Qt::Key_F9));
-        QCOMPARE(window.AlarmListForm()->ActionAcknowledgeAll->shortcut(),
+        QVERIFY(gas->actions().contains(window.Child<TAlarmListForm>()->ActionAcknowledgeAll));
+        QCOMPARE(window.Child<TAlarmListForm>()->ActionAcknowledge->shortcut(),
+                 QKeySequence(Qt::Key_F9));
+        QCOMPARE(window.Child<TAlarmListForm>()->ActionAcknowledgeAll->shortcut(),
                  QKeySequence(Qt::SHIFT | Qt::Key_F9));
 
         TGasAlarms* alarms = window.GasAlarms();
@@ -55,7 +56,7 @@ private slots:
         cycle.TotalGasPercent = 2.5;
         alarms->TakeComposition(cycle);
         QVERIFY(window.AlarmIndicator()->Alarm());
-        window.AlarmListForm()->ActionAcknowledgeAll->trigger();
+        window.Child<TAlarmListForm>()->ActionAcknowledgeAll->trigger();
         QVERIFY(!window.AlarmIndicator()->Alarm());
 
         QFile log(dir.filePath(QStringLiteral("alarms.log")));

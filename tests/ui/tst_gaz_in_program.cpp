@@ -174,7 +174,7 @@ private slots:
         TMainMidiForm window;
         window.show();
         QVERIFY(window.StartupDone());
-        TChartKarotMidiChildForm* chart = window.ChartKarotMidiChildForm();
+        TChartKarotMidiChildForm* chart = window.Child<TChartKarotMidiChildForm>();
         QVERIFY(chart);
         QAction* open = chart->KarotData()->ActionOpenKarotData;
         auto* karotMenu = window.menuBar()->findChild<QMenu*>(QStringLiteral("MenuKarot"));
@@ -188,7 +188,7 @@ private slots:
             return QString();
         };
 
-        TKarotRun& run = window.KalibrMidiChildForm()->Run();
+        TKarotRun& run = window.Child<TKalibrMidiChildForm>()->Run();
         run.Start();
         emit karotMenu->aboutToShow();
         QVERIFY(!open->isEnabled());

@@ -88,7 +88,7 @@ private slots:
             QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
                                  float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
                                  4096, 0, 0));
-        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
         for (const auto& [start, end, name] :
              {std::tuple{29.8, 30.2, "Этан"}, std::tuple{14.8, 15.2, "Метан: CH4"}}) {
             Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->setValue(start);
@@ -114,7 +114,7 @@ private slots:
                   "time,C1,C2,TG\n2026-12-16T20:50:27+03:00,900000.0,<2.5,90.0000\n");
 
         // The item of the menu "Каротаж", also on the chart's context menu.
-        TKarotDataActions* data = main.ChartKarotMidiChildForm()->KarotData();
+        TKarotDataActions* data = main.Child<TChartKarotMidiChildForm>()->KarotData();
         auto* karotMenu = main.menuBar()->findChild<QMenu*>(QStringLiteral("MenuKarot"));
         QVERIFY(karotMenu);
         QAction* item = nullptr;
@@ -123,7 +123,7 @@ private slots:
                 item = action;
         }
         QVERIFY(item);
-        QVERIFY(main.ChartKarotMidiChildForm()->ContextMenu()->actions().contains(item));
+        QVERIFY(main.Child<TChartKarotMidiChildForm>()->ContextMenu()->actions().contains(item));
         emit karotMenu->aboutToShow();
         QVERIFY(item->isEnabled());
 

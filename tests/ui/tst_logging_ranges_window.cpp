@@ -404,8 +404,8 @@ private slots:
             TMainMidiForm main;
             main.show();
             QVERIFY(main.StartupDone());
-            TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
-            TSetupMidiChildForm* setup = main.SetupMidiChildForm();
+            TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
+            TSetupMidiChildForm* setup = main.Child<TSetupMidiChildForm>();
             QVERIFY(karot && setup);
             QVERIFY(karot->isVisible());
 
@@ -431,7 +431,7 @@ private slots:
             setup->CommandButton(QStringLiteral("KarotActionNew"))->click();
             QCOMPARE(KarotCount(), before + 1);
 
-            main.MdiArea->setActiveSubWindow(SubWindowOf(main.CalibrMidiChildForm()));
+            main.MdiArea->setActiveSubWindow(SubWindowOf(main.Child<TCalibrMidiChildForm>()));
             QCOMPARE(setup->PageControl1->CurrentIndex(), 1);
             main.MdiArea->setActiveSubWindow(SubWindowOf(karot));
             QCOMPARE(setup->PageControl1->CurrentIndex(), TSetupMidiChildForm::kKarotPage);
@@ -449,7 +449,7 @@ private slots:
         TMainMidiForm main;
         main.show();
         QVERIFY(main.StartupDone());
-        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
         QCOMPARE(Control<QDoubleSpinBox>(karot, "RxSpinEdit8")->value(), 44.5);
         QCOMPARE(Control<QDoubleSpinBox>(karot, "RxSpinEdit9")->value(), 47.0);
         QCOMPARE(Control<QSpinBox>(karot, "RxSpinEdit7")->value(), 3072);

@@ -97,7 +97,7 @@ class TestLoggingRunInProgram : public QObject {
             QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
                                  float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
                                  4096, 0, 0));
-        TKalibrMidiChildForm* karot = main_->KalibrMidiChildForm();
+        TKalibrMidiChildForm* karot = main_->Child<TKalibrMidiChildForm>();
         struct Range {
             double start, end;
             const char* name;
@@ -117,7 +117,7 @@ class TestLoggingRunInProgram : public QObject {
         QCOMPARE(KarotName(2), QStringLiteral("Пропан"));
     }
 
-    int ChartPoints() { return main_->ChartKarotMidiChildForm()->PointCount(0); }
+    int ChartPoints() { return main_->Child<TChartKarotMidiChildForm>()->PointCount(0); }
 
 private slots:
     void cleanup() {
@@ -141,7 +141,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         TMainMidiForm& main = *main_;
-        TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+        TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
         QList<int> results;
         karot->Run().AddOutput(std::make_unique<CountingOutput>(results));
         // The cycles are driven by hand below, one per complete pass of the board.
@@ -181,7 +181,7 @@ private slots:
                                     .arg(r.Percent[2])));
         }
 
-        QCustomPlot* logging = main.ChartKarotMidiChildForm()->Chart();
+        QCustomPlot* logging = main.Child<TChartKarotMidiChildForm>()->Chart();
         for (int s = 0; s < 3; ++s)
             QCOMPARE(logging->graph(s)->data()->size(), kCycles);
         bool number = false;
@@ -198,7 +198,7 @@ private slots:
         OpenProgram();
         if (QTest::currentTestFailed())
             return;
-        TKalibrMidiChildForm* karot = main_->KalibrMidiChildForm();
+        TKalibrMidiChildForm* karot = main_->Child<TKalibrMidiChildForm>();
         QtMessageService realBoxes;
         InstallMessageService(&realBoxes);
         const auto recorderBack = qScopeGuard([this] { InstallMessageService(&boxes_->recorder); });

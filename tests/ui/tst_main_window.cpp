@@ -146,7 +146,7 @@ void StartLoggingRun(TMainMidiForm& main, const QString& port) {
                          0));
     QVERIFY(InsertKarotRecord(0, 14.8f, 15.2f, 4096, QStringLiteral("Метан"), 1.0f, 0xFF, 0.0f,
                               0.0f, 1, 1, 0));
-    TKalibrMidiChildForm* karot = main.KalibrMidiChildForm();
+    TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
     karot->SetCyclePeriod(200);
     karot->ActionRunAll->trigger();
     QVERIFY(karot->Timer1()->isActive());
@@ -169,16 +169,19 @@ private slots:
         TMainMidiForm window;
         // The child windows in the order of their steps' texts.
         const QList<std::pair<QString, std::function<QWidget*()>>> steps = {
-            {QStringLiteral("Модуль настройки..."), [&] { return window.SetupMidiChildForm(); }},
-            {QStringLiteral("Модуль калибровки..."), [&] { return window.CalibrMidiChildForm(); }},
-            {QStringLiteral("Модуль каротажа..."), [&] { return window.KalibrMidiChildForm(); }},
+            {QStringLiteral("Модуль настройки..."),
+             [&] { return window.Child<TSetupMidiChildForm>(); }},
+            {QStringLiteral("Модуль калибровки..."),
+             [&] { return window.Child<TCalibrMidiChildForm>(); }},
+            {QStringLiteral("Модуль каротажа..."),
+             [&] { return window.Child<TKalibrMidiChildForm>(); }},
             {QStringLiteral("Модуль отображения каротажа..."),
-             [&] { return window.ChartKarotMidiChildForm(); }},
+             [&] { return window.Child<TChartKarotMidiChildForm>(); }},
             {QStringLiteral("Модуль отображения калибровки..."),
-             [&] { return window.ChartMidiChildForm(); }},
-            {QStringLiteral("Модуль нулевой линии..."), [&] { return window.NullForm(); }},
+             [&] { return window.Child<TChartMidiChildForm>(); }},
+            {QStringLiteral("Модуль нулевой линии..."), [&] { return window.Child<TNullForm>(); }},
             {QStringLiteral("Модуль блока питания..."),
-             [&] { return window.PowerMidiChildForm(); }},
+             [&] { return window.Child<TPowerMidiChildForm>(); }},
         };
         QStringList shown; // the splash window's own status line at each step
         QStringList wrong; // a text shown with the wrong windows in existence
@@ -207,9 +210,9 @@ private slots:
         QTRY_VERIFY(WelcomeForm.isNull());
         QCOMPARE(MainMidiForm, &window);
         // The child windows stand in the MDI area.
-        for (QWidget* form : {static_cast<QWidget*>(window.CalibrMidiChildForm()),
-                              static_cast<QWidget*>(window.ChartMidiChildForm()),
-                              static_cast<QWidget*>(window.PowerMidiChildForm())}) {
+        for (QWidget* form : {static_cast<QWidget*>(window.Child<TCalibrMidiChildForm>()),
+                              static_cast<QWidget*>(window.Child<TChartMidiChildForm>()),
+                              static_cast<QWidget*>(window.Child<TPowerMidiChildForm>())}) {
             QVERIFY(form);
             QVERIFY(form->isVisible());
             QVERIFY(window.ChildWindows().contains(form));
@@ -225,10 +228,10 @@ private slots:
         QSignalSpy pages(&window, &TMainMidiForm::SettingsPageSelected);
         // The calibration window, shown last, is the active one after start-up.
         const QList<QPair<QWidget*, int>> expected = {
-            {window.ChartMidiChildForm(), 5},
-            {window.PowerMidiChildForm(), 0},
-            {window.CalibrMidiChildForm(), 1},
-            {window.ChartMidiChildForm(), 5},
+            {window.Child<TChartMidiChildForm>(), 5},
+            {window.Child<TPowerMidiChildForm>(), 0},
+            {window.Child<TCalibrMidiChildForm>(), 1},
+            {window.Child<TChartMidiChildForm>(), 5},
         };
         for (const auto& [form, page] : expected) {
             window.MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(form->parentWidget()));
@@ -322,7 +325,7 @@ private slots:
         // Start-up reported the missing calibration file (a fresh working folder).
         messages.recorder.boxes.clear();
         window.Instrument().Link.SetPortName(board.PortName());
-        TChartMidiChildForm* chart = window.ChartMidiChildForm();
+        TChartMidiChildForm* chart = window.Child<TChartMidiChildForm>();
         window.DataLoaded = true;
 
         window.ActionStart->trigger();
@@ -512,7 +515,7 @@ private slots:
             QVERIFY(window.ShutdownDone());
             QCOMPARE(Texts(spy), kShutdownTexts);
             QVERIFY(window.ChildWindows().isEmpty());
-            QVERIFY(!window.ChartMidiChildForm());
+            QVERIFY(!window.Child<TChartMidiChildForm>());
             QVERIFY(!window.isVisible());
         }
         QVERIFY(QFile::exists(WorkFilePath(QStringLiteral("ChartForm.cfg"))));
@@ -561,7 +564,7 @@ private slots:
 
         window.show();
         QVERIFY(!QFile::exists(WorkFilePath(QStringLiteral("MainForm.cfg"))));
-        TCalibrMidiChildForm* calibr = window.CalibrMidiChildForm();
+        TCalibrMidiChildForm* calibr = window.Child<TCalibrMidiChildForm>();
         QVERIFY(calibr);
         QCOMPARE(CalibrCount(), 2u);
         calibr->GridKalibr()->setCurrentCell(0, 0);
@@ -599,8 +602,8 @@ private slots:
         StartLoggingRun(window, board.PortName());
         if (QTest::currentTestFailed())
             return;
-        TKalibrMidiChildForm* karot = window.KalibrMidiChildForm();
-        TPowerPolling& power = window.PowerMidiChildForm()->Polling();
+        TKalibrMidiChildForm* karot = window.Child<TKalibrMidiChildForm>();
+        TPowerPolling& power = window.Child<TPowerMidiChildForm>()->Polling();
         QVERIFY(power.Running());
 
         QStringList order;
@@ -676,8 +679,9 @@ private slots:
         StartLoggingRun(window, board.PortName());
         if (QTest::currentTestFailed())
             return;
-        TKalibrMidiChildForm* karot = window.KalibrMidiChildForm();
-        QTRY_VERIFY_WITH_TIMEOUT(window.ChartKarotMidiChildForm()->PointCount(0) >= 1, 30000);
+        TKalibrMidiChildForm* karot = window.Child<TKalibrMidiChildForm>();
+        QTRY_VERIFY_WITH_TIMEOUT(window.Child<TChartKarotMidiChildForm>()->PointCount(0) >= 1,
+                                 30000);
 
         const ScopedBoxes messages;
         SignalOnBox watcher(SIGTERM);

@@ -292,7 +292,7 @@ private slots:
         window.show();
         QVERIFY(window.StartupDone());
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        TNullForm* nullForm = window.NullForm();
+        TNullForm* nullForm = window.Child<TNullForm>();
         QVERIFY(nullForm);
         QVERIFY(window.ChildWindows().contains(nullForm));
         QCOMPARE(window.ActionSaveNullLine->text(), QStringLiteral("Установить"));

@@ -66,7 +66,7 @@ private slots:
         QVERIFY(window.StartupDone());
 
         // The power window is the last child window created, its polling running.
-        TPowerMidiChildForm* power = window.PowerMidiChildForm();
+        TPowerMidiChildForm* power = window.Child<TPowerMidiChildForm>();
         QVERIFY(power);
         QCOMPARE(window.ChildWindows().last(), power);
         QVERIFY(power->Polling().Running());
@@ -93,7 +93,7 @@ private slots:
         // Shutdown stops the polling: the window and its polling are gone.
         window.close();
         QTRY_VERIFY_WITH_TIMEOUT(window.ShutdownDone(), 20000);
-        QVERIFY(!window.PowerMidiChildForm());
+        QVERIFY(!window.Child<TPowerMidiChildForm>());
         QSettings form(WorkFilePath(u"PowerForm.cfg"_qs), QSettings::IniFormat);
         QVERIFY(form.childGroups().contains(u"PowerMidiChildForm"_qs));
     }
@@ -116,7 +116,7 @@ private slots:
         QVERIFY(window.StartupDone());
         boxes.recorder.boxes.clear(); // the missing calibration file of a fresh folder
 
-        TCalibrMidiChildForm* calibr = window.CalibrMidiChildForm();
+        TCalibrMidiChildForm* calibr = window.Child<TCalibrMidiChildForm>();
         calibr->findChild<QDoubleSpinBox*>(u"RxSpinEdit7"_qs)->setValue(26);
         calibr->findChild<QDoubleSpinBox*>(u"RxSpinEdit3"_qs)->setValue(34);
         calibr->findChild<QSpinBox*>(u"RxSpinEdit1"_qs)->setValue(4096);
@@ -138,7 +138,7 @@ private slots:
             if (!instrument.Link.PortOpen())
                 ++cuts;
         });
-        TPowerMidiChildForm* power = window.PowerMidiChildForm();
+        TPowerMidiChildForm* power = window.Child<TPowerMidiChildForm>();
         connect(&power->Polling().Pacer(), &TExchangePacer::RequestFinished, this, [&] {
             ++powerQueries;
             if (!instrument.Link.PortOpen())

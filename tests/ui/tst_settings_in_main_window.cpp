@@ -62,16 +62,16 @@ private slots:
         TMainMidiForm window;
         window.show();
         QVERIFY(window.StartupDone());
-        TSetupMidiChildForm* setup = window.SetupMidiChildForm();
-        TChartKarotMidiChildForm* logging = window.ChartKarotMidiChildForm();
+        TSetupMidiChildForm* setup = window.Child<TSetupMidiChildForm>();
+        TChartKarotMidiChildForm* logging = window.Child<TChartKarotMidiChildForm>();
         QVERIFY(setup && logging);
         QVERIFY(setup->SettingsReady());
         QCOMPARE(window.ChildWindows().first(), setup);
-        QCOMPARE(window.ChartMidiChildForm()->MassMinimum(), 20.0);
-        QCOMPARE(window.ChartMidiChildForm()->MassMaximum(), 150.0);
+        QCOMPARE(window.Child<TChartMidiChildForm>()->MassMinimum(), 20.0);
+        QCOMPARE(window.Child<TChartMidiChildForm>()->MassMaximum(), 150.0);
 
         QPushButton* on = setup->CommandButton(QStringLiteral("PowerActionOn"));
-        QCOMPARE(on->text(), window.PowerMidiChildForm()->ActionOn()->text());
+        QCOMPARE(on->text(), window.Child<TPowerMidiChildForm>()->ActionOn()->text());
         QPushButton* stop = setup->CommandButton(QStringLiteral("MainActionStop"));
         QCOMPARE(stop->text(), QStringLiteral("Стоп"));
         QCOMPARE(stop->isEnabled(), window.ActionStop->isEnabled());
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(setup->PageControl1->CurrentIndex(), TSetupMidiChildForm::kKarotChartPage);
 
         // "Обновление, мс " sets the period of the logging cycle's timer.
-        QTimer* cycle = window.KalibrMidiChildForm()->Timer1();
+        QTimer* cycle = window.Child<TKalibrMidiChildForm>()->Timer1();
         QCOMPARE(cycle->interval(), 1500);
         setup->CarTimeOut->setValue(10000);
         QCOMPARE(cycle->interval(), 10000);
@@ -136,7 +136,7 @@ private slots:
         QByteArray received;
         QTRY_VERIFY((received += receiver.readAll()).contains("\r\n1204"));
 
-        TWitsSettingsPage* page = window.SetupMidiChildForm()->WitsPage;
+        TWitsSettingsPage* page = window.Child<TSetupMidiChildForm>()->WitsPage;
         QCOMPARE(page->WitsPort->value(), stored.Port);
         const int moved = FreePort();
         page->WitsPort->setValue(moved);

@@ -129,7 +129,7 @@ private slots:
 
         QStringList cut;
         // Each page of the settings window in turn, with every other window as it stands.
-        TSetupMidiChildForm* setup = window.SetupMidiChildForm();
+        TSetupMidiChildForm* setup = window.Child<TSetupMidiChildForm>();
         QVERIFY(setup);
         for (int page = 0; page < setup->PageControl1->Count(); ++page) {
             setup->PageControl1->SetCurrentIndex(page);

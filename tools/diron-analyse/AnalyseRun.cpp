@@ -5,6 +5,8 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -23,19 +25,45 @@ struct TSlice {
     QString Error;
 };
 
+// Where a line's height cells go: the input's columns feed the distinct masses the analysis
+// takes (ascending; of two columns of one m/z the first non-empty cell counts), and the output's
+// height cells, in ascending m/z, repeat the distinct masses.
+struct THeightLayout {
+    std::vector<int> Masses;          // distinct, ascending
+    std::vector<size_t> OfColumn;     // per height column of the input: its mass's index
+    std::vector<size_t> OfOutputCell; // per height cell of the output: its mass's index
+    bool Ratios = false;              // the output carries the ratio columns
+};
+
 void AnalyseSlice(TGasAnalyser& analyser, const TPpmCsvColumns& columns,
-                  const std::vector<int>& masses, TSlice& slice) {
-    slice.Output.clear();
+                  const THeightLayout& layout, TSlice& slice) {
+    slice.Output.resize(0); // keeps its capacity for the next batch
     slice.ErrorLine = 0;
-    TPpmHeightsLine heights;
+    QByteArrayView time;
+    std::vector<double> cells;
+    std::vector<double> heights(layout.Masses.size());
+    std::vector<double> outputCells(layout.OfOutputCell.size());
+    TGasComposition composition;
+    const QDateTime noTime;
+    // Only what the record holds: no condition number, no residual per mass.
+    const TAnalysisExtras extras{false, false};
     for (size_t k = 0; k < slice.Lines.size(); ++k) {
-        if (!ParsePpmCsvHeights(slice.Lines[k], columns, &heights, &slice.Error)) {
+        if (!ParsePpmCsvHeightCells(slice.Lines[k], columns, &time, &cells, &slice.Error)) {
             slice.ErrorLine = slice.LineNumbers[k];
             return;
         }
-        const TGasComposition composition = analyser.Analyse(heights.Heights);
-        slice.Output.append(heights.Time.data(), heights.Time.size());
-        AppendPpmCsvCells(slice.Output, composition, masses);
+        std::fill(heights.begin(), heights.end(), std::numeric_limits<double>::quiet_NaN());
+        for (size_t c = 0; c < cells.size(); ++c) {
+            double& height = heights[layout.OfColumn[c]];
+            if (std::isnan(height))
+                height = cells[c];
+        }
+        analyser.Analyse(layout.Masses, heights, noTime, composition, extras);
+        slice.Output.append(time.data(), time.size());
+        AppendPpmCsvResultCells(slice.Output, composition, layout.Ratios);
+        for (size_t c = 0; c < outputCells.size(); ++c)
+            outputCells[c] = heights[layout.OfOutputCell[c]];
+        AppendPpmCsvHeightCells(slice.Output, outputCells);
         slice.Output += '\n';
     }
 }
@@ -111,6 +139,19 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         names.push_back(gas.ShortName);
     if (output.write(PpmCsvHeader(names, masses)) < 0)
         return writeFailed();
+    THeightLayout layout;
+    layout.Masses = masses;
+    layout.Masses.erase(std::unique(layout.Masses.begin(), layout.Masses.end()),
+                        layout.Masses.end());
+    auto indexOf = [&](int mass) {
+        return size_t(std::lower_bound(layout.Masses.begin(), layout.Masses.end(), mass) -
+                      layout.Masses.begin());
+    };
+    for (const TPpmCsvColumns::THeightColumn& column : columns.Heights)
+        layout.OfColumn.push_back(indexOf(column.Mass));
+    for (int mass : masses)
+        layout.OfOutputCell.push_back(indexOf(mass));
+    layout.Ratios = PpmCsvHasRatios(names);
 
     threads = std::clamp(threads, 1, 16);
     std::vector<std::unique_ptr<TGasAnalyser>> analysers;
@@ -159,9 +200,9 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         for (size_t t = 1; t < slices.size(); ++t) {
             if (!slices[t].Lines.empty())
                 workers.emplace_back(AnalyseSlice, std::ref(*analysers[t]), std::cref(columns),
-                                     std::cref(masses), std::ref(slices[t]));
+                                     std::cref(layout), std::ref(slices[t]));
         }
-        AnalyseSlice(*analysers[0], columns, masses, slices[0]);
+        AnalyseSlice(*analysers[0], columns, layout, slices[0]);
         for (std::thread& worker : workers)
             worker.join();
         for (TSlice& slice : slices) {

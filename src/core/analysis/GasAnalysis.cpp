@@ -1,7 +1,5 @@
 #include "core/analysis/GasAnalysis.h"
 
-#include "core/analysis/Nnls.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +28,8 @@ TGasAnalyser::TGasAnalyser(TGasLibrary library, TNoiseModel noise)
     // A zero floor would give a zero height an infinite weight.
     if (!(noise_.Floor > 1e-12) || !std::isfinite(noise_.Floor))
         noise_.Floor = 1e-12;
+    for (const TLibraryGas& gas : library_.Gases)
+        totalGas_.push_back(IsTotalGasHydrocarbon(gas.ShortName) ? 1 : 0);
 }
 
 void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
@@ -71,94 +71,158 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     }
     model_ = std::move(model);
     haveModel_ = true;
-    lastFree_.clear();
+    options_.WarmStart.clear();
 }
 
 TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, const QDateTime& time) {
-    TGasComposition result;
-    result.Time = time;
-    std::vector<int> scanned;
-    scanned.reserve(heights.size());
+    mapMasses_.clear();
+    mapHeights_.clear();
     for (const auto& [mass, height] : heights) {
-        if (std::isfinite(height)) {
-            scanned.push_back(mass);
-            result.Heights.emplace_hint(result.Heights.end(), mass, height);
+        mapMasses_.push_back(mass);
+        mapHeights_.push_back(height);
+    }
+    TGasComposition result;
+    Analyse(mapMasses_, mapHeights_, time, result);
+    return result;
+}
+
+void TGasAnalyser::ComputeVariances() {
+    // From the covariance (A'A)^-1 of the free columns, and for a gas at the bound the variance
+    // it would have if it were freed with them.
+    const Eigen::Index rows = a_.rows();
+    const Eigen::Index cols = a_.cols();
+    variance_.setConstant(cols, -1.0);
+    if (rows == 0 || cols == 0)
+        return;
+    const std::vector<int>& free = fit_.Free;
+    const int freeCount = int(free.size());
+    // The solver's last factorisation is that of the free columns when it ended on them.
+    const TPivotedQr* qr = &solver_.LastFactorisation();
+    if (freeCount > 0 && qr->Columns() != free) {
+        freeQr_.Factor(a_, free.data(), freeCount);
+        qr = &freeQr_;
+    }
+    if (freeCount > 0 && freeCount <= rows) {
+        // The squared norms of the rows of R^-1, column by column of R^-1.
+        rowSquares_.assign(size_t(freeCount), 0.0);
+        work_.resize(size_t(std::max<Eigen::Index>(rows, freeCount)));
+        double* column = work_.data();
+        for (int j = 0; j < freeCount; ++j) {
+            column[j] = 1.0 / qr->R(j, j);
+            for (int i = j - 1; i >= 0; --i) {
+                double sum = 0.0;
+                for (int l = i + 1; l <= j; ++l)
+                    sum += qr->R(i, l) * column[l];
+                column[i] = -sum / qr->R(i, i);
+            }
+            for (int i = 0; i <= j; ++i)
+                rowSquares_[size_t(i)] += column[i] * column[i];
+        }
+        for (int k = 0; k < freeCount; ++k)
+            variance_[free[size_t(qr->Pivot(k))]] = rowSquares_[size_t(k)];
+    }
+    const Eigen::Index rank = std::min<Eigen::Index>(rows, freeCount);
+    work_.resize(size_t(std::max<Eigen::Index>(rows, freeCount)));
+    size_t next = 0;
+    for (Eigen::Index j = 0; j < cols; ++j) {
+        if (next < free.size() && free[next] == int(j)) {
+            ++next;
+            continue;
+        }
+        double* projected = work_.data();
+        std::copy(a_.col(j).data(), a_.col(j).data() + rows, projected);
+        if (freeCount > 0)
+            qr->ApplyQt(projected);
+        double left = 0.0;
+        for (Eigen::Index i = rank; i < rows; ++i)
+            left += projected[i] * projected[i];
+        variance_[j] = left > 1e-24 * a_.col(j).squaredNorm() ? 1.0 / left : -1.0;
+    }
+}
+
+double TGasAnalyser::ConditionNumber() {
+    // The condition number of the weighted fit with every column scaled to length 1.
+    const Eigen::Index rows = a_.rows();
+    const Eigen::Index cols = a_.cols();
+    if (rows == 0 || cols == 0)
+        return 1.0;
+    normalised_ = a_;
+    for (Eigen::Index j = 0; j < cols; ++j) {
+        const double norm = normalised_.col(j).norm();
+        if (norm > 0.0)
+            normalised_.col(j) /= norm;
+    }
+    // From the eigenvalues of the normal matrix: cheaper than a singular value
+    // decomposition, and exact enough up to the condition numbers that matter.
+    gram_.noalias() = normalised_.transpose() * normalised_;
+    eigen_.compute(gram_, Eigen::EigenvaluesOnly);
+    const Eigen::VectorXd& eigen = eigen_.eigenvalues();
+    const double largest = eigen[cols - 1];
+    const double smallest = cols <= rows ? eigen[0] : 0.0;
+    const double capSquared = kConditionNumberCap * kConditionNumberCap;
+    return smallest > largest / capSquared ? std::sqrt(largest / smallest) : kConditionNumberCap;
+}
+
+void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<double>& heights,
+                           const QDateTime& time, TGasComposition& result, TAnalysisExtras extras) {
+    result.Time = time;
+    scanned_.clear();
+    scannedHeights_.clear();
+    for (size_t k = 0; k < masses.size() && k < heights.size(); ++k) {
+        if (std::isfinite(heights[k])) {
+            scanned_.push_back(masses[k]);
+            scannedHeights_.push_back(heights[k]);
         }
     }
-    if (!haveModel_ || scanned != model_.Scanned)
-        BuildModel(scanned);
+    if (!haveModel_ || scanned_ != model_.Scanned)
+        BuildModel(scanned_);
     const TModel& model = model_;
 
     const Eigen::Index rows = Eigen::Index(model.Rows.size());
     const Eigen::Index cols = Eigen::Index(model.Gases.size());
-    Eigen::VectorXd h(rows);
-    {
-        size_t k = 0;
-        for (const auto& entry : result.Heights) {
-            if (model.RowOfHeight[k] >= 0)
-                h[model.RowOfHeight[k]] = entry.second;
-            ++k;
-        }
+    h_.resize(rows);
+    for (size_t k = 0; k < scanned_.size(); ++k) {
+        if (model.RowOfHeight[k] >= 0)
+            h_[model.RowOfHeight[k]] = scannedHeights_[k];
     }
-    Eigen::VectorXd weight(rows);
-    for (Eigen::Index i = 0; i < rows; ++i)
-        weight[i] = 1.0 / (noise_.Relative * std::abs(h[i]) + noise_.Floor);
-    const Eigen::MatrixXd a = weight.asDiagonal() * model.Design;
-    const Eigen::VectorXd b = weight.cwiseProduct(h);
-
-    TNnlsOptions options;
-    options.WarmStart = lastFree_;
-    const TNnlsResult fit = SolveNnls(a, b, options);
-    lastFree_ = fit.Free;
-    const Eigen::VectorXd& x = fit.X;
-
-    // The variance of each amount: from the covariance (A'A)^-1 of the free columns, and for a
-    // gas at the bound the variance it would have if it were freed with them.
-    Eigen::VectorXd variance = Eigen::VectorXd::Constant(cols, -1.0);
-    const Eigen::Index freeCount = Eigen::Index(fit.Free.size());
-    if (rows > 0 && cols > 0) {
-        Eigen::MatrixXd freeColumns(rows, freeCount);
-        for (Eigen::Index k = 0; k < freeCount; ++k)
-            freeColumns.col(k) = a.col(fit.Free[size_t(k)]);
-        const Eigen::HouseholderQR<Eigen::MatrixXd> qr(freeColumns);
-        const Eigen::Index rank = std::min(rows, freeCount);
-        if (freeCount > 0 && freeCount <= rows) {
-            const Eigen::MatrixXd r =
-                qr.matrixQR().topLeftCorner(freeCount, freeCount).triangularView<Eigen::Upper>();
-            const Eigen::MatrixXd rInverse = r.triangularView<Eigen::Upper>().solve(
-                Eigen::MatrixXd::Identity(freeCount, freeCount));
-            for (Eigen::Index k = 0; k < freeCount; ++k)
-                variance[fit.Free[size_t(k)]] = rInverse.row(k).squaredNorm();
-        }
-        std::vector<char> isFree(size_t(cols), 0);
-        for (int j : fit.Free)
-            isFree[size_t(j)] = 1;
-        for (Eigen::Index j = 0; j < cols; ++j) {
-            if (isFree[size_t(j)])
-                continue;
-            Eigen::VectorXd projected = a.col(j);
-            if (freeCount > 0)
-                projected.applyOnTheLeft(qr.householderQ().adjoint());
-            const double left = projected.tail(rows - rank).squaredNorm();
-            variance[j] = left > 1e-24 * a.col(j).squaredNorm() ? 1.0 / left : -1.0;
-        }
+    weight_.resize(rows);
+    b_.resize(rows);
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        weight_[i] = 1.0 / (noise_.Relative * std::abs(h_[i]) + noise_.Floor);
+        b_[i] = weight_[i] * h_[i];
     }
+    a_.resize(rows, cols);
+    for (Eigen::Index j = 0; j < cols; ++j)
+        a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
+
+    solver_.Solve(a_, b_, options_, fit_);
+    options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+    const Eigen::VectorXd& x = fit_.X;
+    ComputeVariances();
 
     const double total = x.sum();
     const bool scale = std::isfinite(total) && total > 0.0;
-    for (const TLibraryGas& gas : library_.Gases) {
-        TGasValue value;
-        value.ShortName = gas.ShortName;
-        value.Name = gas.Name;
-        value.LasMnemonic = gas.LasMnemonic;
+    result.Gases.resize(library_.Gases.size());
+    for (size_t g = 0; g < library_.Gases.size(); ++g) {
+        const TLibraryGas& gas = library_.Gases[g];
+        TGasValue& value = result.Gases[g];
+        // The names are the library's own from the second cycle on: no copy then.
+        if (!value.ShortName.isSharedWith(gas.ShortName))
+            value.ShortName = gas.ShortName;
+        if (!value.Name.isSharedWith(gas.Name))
+            value.Name = gas.Name;
+        if (!value.LasMnemonic.isSharedWith(gas.LasMnemonic))
+            value.LasMnemonic = gas.LasMnemonic;
         value.WitsItem = gas.WitsItem;
-        result.Gases.push_back(value);
+        value.Ppm = 0.0;
+        value.DetectionLimit = 0.0;
+        value.State = TGasState::NotMeasured;
     }
     for (Eigen::Index c = 0; c < cols; ++c) {
         TGasValue& value = result.Gases[size_t(model.Gases[size_t(c)])];
         value.Ppm = scale ? Finite(x[c] / total * kPpm) : 0.0;
-        const double limit = scale && variance[c] >= 0.0
-                                 ? 3.0 * std::sqrt(variance[c]) / total * kPpm
+        const double limit = scale && variance_[c] >= 0.0
+                                 ? 3.0 * std::sqrt(variance_[c]) / total * kPpm
                                  : kDetectionLimitCapPpm;
         value.DetectionLimit =
             std::min(Finite(limit, kDetectionLimitCapPpm), kDetectionLimitCapPpm);
@@ -168,8 +232,10 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, cons
     }
 
     double totalGas = 0.0;
-    for (const TGasValue& value : result.Gases) {
-        if (!IsTotalGasHydrocarbon(value.ShortName) || value.State == TGasState::NotMeasured)
+    result.TotalGasValid = false;
+    for (size_t g = 0; g < result.Gases.size(); ++g) {
+        const TGasValue& value = result.Gases[g];
+        if (!totalGas_[g] || value.State == TGasState::NotMeasured)
             continue;
         result.TotalGasValid = true;
         if (value.State == TGasState::Measured)
@@ -177,34 +243,20 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, cons
     }
     result.TotalGasPercent = totalGas / 1e4;
 
-    const Eigen::VectorXd residual = h - model.Design * x;
-    for (Eigen::Index i = 0; i < rows; ++i)
-        result.Residuals[model.Rows[size_t(i)]] = Finite(residual[i]);
-    const double heightNorm = h.norm();
+    residual_ = h_;
+    residual_.noalias() -= model.Design * x;
+    const double heightNorm = h_.norm();
     result.RelativeResidual =
-        heightNorm > 0.0 ? Finite(residual.norm() / heightNorm, kConditionNumberCap) : 0.0;
-
-    // The condition number of the weighted fit with every column scaled to length 1.
-    double condition = 1.0;
-    if (rows > 0 && cols > 0) {
-        Eigen::MatrixXd normalised = a;
-        for (Eigen::Index j = 0; j < cols; ++j) {
-            const double norm = normalised.col(j).norm();
-            if (norm > 0.0)
-                normalised.col(j) /= norm;
-        }
-        // From the eigenvalues of the normal matrix: cheaper than a singular value
-        // decomposition, and exact enough up to the condition numbers that matter.
-        const Eigen::MatrixXd gram = normalised.transpose() * normalised;
-        const Eigen::VectorXd eigen =
-            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(gram, Eigen::EigenvaluesOnly)
-                .eigenvalues();
-        const double largest = eigen[cols - 1];
-        const double smallest = cols <= rows ? eigen[0] : 0.0;
-        const double capSquared = kConditionNumberCap * kConditionNumberCap;
-        condition =
-            smallest > largest / capSquared ? std::sqrt(largest / smallest) : kConditionNumberCap;
+        heightNorm > 0.0 ? Finite(residual_.norm() / heightNorm, kConditionNumberCap) : 0.0;
+    result.Heights.clear();
+    result.Residuals.clear();
+    if (extras.PerMass) {
+        for (size_t k = 0; k < scanned_.size(); ++k)
+            result.Heights.emplace_hint(result.Heights.end(), scanned_[k], scannedHeights_[k]);
+        for (Eigen::Index i = 0; i < rows; ++i)
+            result.Residuals.emplace_hint(result.Residuals.end(), model.Rows[size_t(i)],
+                                          Finite(residual_[i]));
     }
-    result.ConditionNumber = Finite(condition, kConditionNumberCap);
-    return result;
+    result.ConditionNumber =
+        extras.ConditionNumber ? Finite(ConditionNumber(), kConditionNumberCap) : 0.0;
 }

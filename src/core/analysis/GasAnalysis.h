@@ -2,6 +2,8 @@
 
 #include "core/analysis/GasComposition.h"
 #include "core/analysis/GasLibrary.h"
+#include "core/analysis/Nnls.h"
+#include "core/analysis/PivotedQr.h"
 
 #include <Eigen/Dense>
 
@@ -35,6 +37,13 @@ inline constexpr double kDetectionLimitCapPpm = 1e6;
 // Likewise the condition number of a fit whose columns depend on each other.
 inline constexpr double kConditionNumberCap = 1e16;
 
+// What an analysis works out besides the concentrations, detection limits, total gas and the
+// relative residual. A caller that only writes the .ppm.csv record leaves both out.
+struct TAnalysisExtras {
+    bool ConditionNumber = true; // else the composition's ConditionNumber is 0
+    bool PerMass = true;         // the composition's Heights and Residuals; else both empty
+};
+
 class TGasAnalyser {
 public:
     explicit TGasAnalyser(TGasLibrary library, TNoiseModel noise = {});
@@ -45,6 +54,11 @@ public:
     // The composition for peak heights by m/z. Calls with the same set of masses reuse the
     // model and start the search from the previous cycle's free gases.
     TGasComposition Analyse(const std::map<int, double>& heights, const QDateTime& time = {});
+    // The same for heights[k] at masses[k] (ascending; NaN for a mass not scanned), written into
+    // `result`, whose storage is reused: an analyser that is handed the same masses and result
+    // cycle after cycle allocates nothing beyond the extras asked for.
+    void Analyse(const std::vector<int>& masses, const std::vector<double>& heights,
+                 const QDateTime& time, TGasComposition& result, TAnalysisExtras extras = {});
 
 private:
     struct TModel {
@@ -55,12 +69,36 @@ private:
         Eigen::MatrixXd Design;       // rows x fitted gases
     };
     void BuildModel(const std::vector<int>& scanned);
+    // The variance of every fitted amount, into variance_ (-1 where it has none).
+    void ComputeVariances();
+    double ConditionNumber();
 
     TGasLibrary library_;
     TNoiseModel noise_;
+    std::vector<char> totalGas_; // per library gas: one of the hydrocarbons of total gas
     TModel model_;
     bool haveModel_ = false;
-    std::vector<int> lastFree_;
+
+    // Working storage, kept from cycle to cycle.
+    TNnlsSolver solver_;
+    TNnlsOptions options_; // its warm start: the previous cycle's free gases
+    TNnlsResult fit_;
+    TPivotedQr freeQr_;
+    std::vector<int> scanned_;
+    std::vector<double> scannedHeights_;
+    std::vector<int> mapMasses_;
+    std::vector<double> mapHeights_;
+    Eigen::VectorXd h_;
+    Eigen::VectorXd weight_;
+    Eigen::MatrixXd a_;
+    Eigen::VectorXd b_;
+    Eigen::VectorXd variance_;
+    Eigen::VectorXd residual_;
+    std::vector<double> work_;
+    std::vector<double> rowSquares_;
+    Eigen::MatrixXd normalised_;
+    Eigen::MatrixXd gram_;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;
 };
 
 // The short names of the hydrocarbons that make up total gas.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/analysis/PivotedQr.h"
+
 #include <Eigen/Dense>
 
 #include <vector>
@@ -22,6 +24,35 @@ struct TNnlsOptions {
     std::vector<int> WarmStart;
     // Largest number of columns let in; 0 means 3 x the number of columns.
     int MaxIterations = 0;
+};
+
+// The solver with its working storage, for a caller that solves problem after problem: once
+// the storage has grown to the largest problem, a solve allocates nothing (the result's vectors
+// included, when the same result is passed again).
+class TNnlsSolver {
+public:
+    void Solve(const Eigen::Ref<const Eigen::MatrixXd>& a,
+               const Eigen::Ref<const Eigen::VectorXd>& b, const TNnlsOptions& options,
+               TNnlsResult& result);
+
+    // The last factorisation made; when its Columns() equal the result's Free, it is that of the
+    // free columns at the solution.
+    const TPivotedQr& LastFactorisation() const { return qr_; }
+
+private:
+    // z = the least-squares solution on the free columns, zero elsewhere.
+    void SolveOnFree(const Eigen::Ref<const Eigen::MatrixXd>& a,
+                     const Eigen::Ref<const Eigen::VectorXd>& b);
+
+    TPivotedQr qr_;
+    std::vector<int> free_;
+    std::vector<char> isFree_;
+    std::vector<char> refused_;
+    std::vector<double> zFree_;
+    Eigen::VectorXd z_;
+    Eigen::VectorXd residual_;
+    Eigen::VectorXd gradient_;
+    Eigen::VectorXd columnNorms_;
 };
 
 TNnlsResult SolveNnls(const Eigen::MatrixXd& a, const Eigen::VectorXd& b,

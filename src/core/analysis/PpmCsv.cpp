@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <set>
 
 namespace {
@@ -92,8 +93,7 @@ QByteArray PpmCsvHeader(const TGasComposition& composition) {
     return PpmCsvHeader(GasNames(composition), PpmCsvMasses(composition));
 }
 
-void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
-                       const std::vector<int>& masses) {
+void AppendPpmCsvResultCells(QByteArray& line, const TGasComposition& composition, bool ratios) {
     for (const TGasValue& gas : composition.Gases) {
         line += ',';
         switch (gas.State) {
@@ -116,10 +116,22 @@ void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
     AppendNumber(line,
                  std::isfinite(composition.RelativeResidual) ? composition.RelativeResidual : 0.0,
                  std::chars_format::general, 6);
-    if (PpmCsvHasRatios(GasNames(composition))) {
-        for (const QString& cell : RatioCsvCells(ComputeGasRatios(composition)))
-            line += ',' + cell.toLatin1();
+    if (ratios) {
+        AppendRatioCsvCells(line, ComputeGasRatios(composition));
     }
+}
+
+void AppendPpmCsvHeightCells(QByteArray& line, const std::vector<double>& heights) {
+    for (double height : heights) {
+        line += ',';
+        if (std::isfinite(height))
+            AppendNumber(line, height, std::chars_format::general, 6);
+    }
+}
+
+void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
+                       const std::vector<int>& masses) {
+    AppendPpmCsvResultCells(line, composition, PpmCsvHasRatios(GasNames(composition)));
     for (int mass : masses) {
         line += ',';
         const auto height = composition.Heights.find(mass);
@@ -144,6 +156,7 @@ bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* er
     *columns = TPpmCsvColumns();
     columns->ColumnCount = int(cells.size());
     std::set<QByteArray> names;
+    std::set<int> masses;
     for (int c = 0; c < int(cells.size()); ++c) {
         const QByteArrayView name = Trimmed(cells[size_t(c)]);
         if (!name.isEmpty() && !names.insert(name.toByteArray()).second) {
@@ -168,6 +181,13 @@ bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* er
                          .arg(kHighestLibraryMass);
             return false;
         }
+        // "h16" and "h016" name the same m/z: its height would go in twice.
+        if (!masses.insert(mass).second) {
+            *error = QStringLiteral("столбец «%1»: m/z %2 указано дважды")
+                         .arg(QString::fromUtf8(name))
+                         .arg(mass);
+            return false;
+        }
         columns->Heights.push_back({c, mass});
     }
     if (columns->Heights.empty()) {
@@ -177,8 +197,8 @@ bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* er
     return true;
 }
 
-bool ParsePpmCsvHeights(QByteArrayView line, const TPpmCsvColumns& columns,
-                        TPpmHeightsLine* heights, QString* error) {
+bool ParsePpmCsvHeightCells(QByteArrayView line, const TPpmCsvColumns& columns,
+                            QByteArrayView* time, std::vector<double>* heights, QString* error) {
     thread_local std::vector<QByteArrayView> cells;
     SplitCells(line, &cells);
     if (int(cells.size()) != columns.ColumnCount) {
@@ -187,12 +207,15 @@ bool ParsePpmCsvHeights(QByteArrayView line, const TPpmCsvColumns& columns,
                      .arg(columns.ColumnCount);
         return false;
     }
-    heights->Time = columns.Time >= 0 ? Trimmed(cells[size_t(columns.Time)]) : QByteArrayView();
-    heights->Heights.clear();
-    for (const TPpmCsvColumns::THeightColumn& column : columns.Heights) {
+    *time = columns.Time >= 0 ? Trimmed(cells[size_t(columns.Time)]) : QByteArrayView();
+    heights->resize(columns.Heights.size());
+    for (size_t k = 0; k < columns.Heights.size(); ++k) {
+        const TPpmCsvColumns::THeightColumn& column = columns.Heights[k];
         const QByteArrayView cell = Trimmed(cells[size_t(column.Column)]);
-        if (cell.isEmpty())
+        if (cell.isEmpty()) {
+            (*heights)[k] = std::numeric_limits<double>::quiet_NaN();
             continue;
+        }
         double value = 0.0;
         const char* end = cell.data() + cell.size();
         const auto result = std::from_chars(cell.data(), end, value);
@@ -202,7 +225,20 @@ bool ParsePpmCsvHeights(QByteArrayView line, const TPpmCsvColumns& columns,
                          .arg(column.Mass);
             return false;
         }
-        heights->Heights.emplace_hint(heights->Heights.end(), column.Mass, value);
+        (*heights)[k] = value;
+    }
+    return true;
+}
+
+bool ParsePpmCsvHeights(QByteArrayView line, const TPpmCsvColumns& columns,
+                        TPpmHeightsLine* heights, QString* error) {
+    thread_local std::vector<double> values;
+    if (!ParsePpmCsvHeightCells(line, columns, &heights->Time, &values, error))
+        return false;
+    heights->Heights.clear();
+    for (size_t k = 0; k < values.size(); ++k) {
+        if (!std::isnan(values[k]))
+            heights->Heights.emplace(columns.Heights[k].Mass, values[k]);
     }
     return true;
 }

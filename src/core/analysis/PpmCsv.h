@@ -39,6 +39,11 @@ QByteArray PpmCsvHeader(const TGasComposition& composition);
 // end; the height cells follow `masses`, empty where the composition has no height.
 void AppendPpmCsvCells(QByteArray& line, const TGasComposition& composition,
                        const std::vector<int>& masses);
+// The cells after the time that come from the analysis (gases, TG, resid and, with `ratios`,
+// the ratio columns), each with its leading comma.
+void AppendPpmCsvResultCells(QByteArray& line, const TGasComposition& composition, bool ratios);
+// The height cells, each with its leading comma: %.6g, empty for NaN.
+void AppendPpmCsvHeightCells(QByteArray& line, const std::vector<double>& heights);
 // A whole line with its line end, the time from the composition.
 QByteArray PpmCsvLine(const TGasComposition& composition, const std::vector<int>& masses);
 QByteArray PpmCsvLine(const TGasComposition& composition);
@@ -58,7 +63,7 @@ struct TPpmCsvColumns {
 };
 
 // Reads a header line (line end optional). False with *error set when the line has no h<mz>
-// column, names a column twice or an m/z outside 1 ... 250.
+// column, names a column or an m/z ("h16", "h016") twice or an m/z outside 1 ... 250.
 bool ParsePpmCsvHeader(QByteArrayView line, TPpmCsvColumns* columns, QString* error);
 
 // One line of heights: the time text as it stands and m/z -> height for every non-empty height
@@ -73,3 +78,8 @@ struct TPpmHeightsLine {
 // `line`.
 bool ParsePpmCsvHeights(QByteArrayView line, const TPpmCsvColumns& columns,
                         TPpmHeightsLine* heights, QString* error);
+
+// The same without a map: *time as above, and heights->at(k) the height of columns.Heights[k],
+// NaN where the cell is empty. The same faults.
+bool ParsePpmCsvHeightCells(QByteArrayView line, const TPpmCsvColumns& columns,
+                            QByteArrayView* time, std::vector<double>* heights, QString* error);

@@ -11,6 +11,14 @@ constexpr qint64 kTailChunk = 64 * 1024;
 // The size of the file's whole lines: up to and including its last line end (0 when it has none).
 qint64 WholeLinesSize(QFile& file) {
     qint64 end = file.size();
+    // Usually the file ends with its last line's end: one byte tells.
+    if (end > 0) {
+        char last = 0;
+        if (!file.seek(end - 1) || !file.getChar(&last))
+            return -1;
+        if (last == '\n')
+            return end;
+    }
     while (end > 0) {
         const qint64 start = end > kTailChunk ? end - kTailChunk : 0;
         if (!file.seek(start))

@@ -158,16 +158,22 @@ QString CalibrNumberText(int number) {
     return QString::number(number);
 }
 
+namespace {
+
+// Each record goes through InsertCalibr: the codes are recomputed from the masses, refused
+// records are dropped and records past the thirtieth raise the limit box.
+void AppendFileRange(const TCalibrData& d) {
+    InsertCalibr(static_cast<int>(CalibrCount()), d.StartMass(), d.StartAmplitude(), d.EndMass(),
+                 d.EndAmplitude(), d.Lambda(), d.DelayTime(), d.ReservedWord(),
+                 d.RegistrationTime(), d.MassScale(), d.VisualResolution(), d.BaseIncrement(),
+                 d.GroupColor());
+}
+
+} // namespace
+
 bool LoadCalibrTable() {
-    // Each record goes through InsertCalibr: the codes are recomputed from the masses, refused
-    // records are dropped and records past the thirtieth raise the limit box.
     const TTableFileLoad loaded =
-        LoadRecordTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, [](const TCalibrData& d) {
-            InsertCalibr(static_cast<int>(CalibrCount()), d.StartMass(), d.StartAmplitude(),
-                         d.EndMass(), d.EndAmplitude(), d.Lambda(), d.DelayTime(), d.ReservedWord(),
-                         d.RegistrationTime(), d.MassScale(), d.VisualResolution(),
-                         d.BaseIncrement(), d.GroupColor());
-        });
+        LoadRecordTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
     FileKeeper().Loaded(loaded);
     return loaded != TTableFileLoad::NotCreated;
 }
@@ -176,4 +182,12 @@ bool SaveCalibrTable() {
     if (!FileKeeper().MayReplace())
         return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+}
+
+void ParseCalibrTable(const QByteArray& bytes) {
+    ParseRecordTable<TCalibrData>(bytes, kFileTexts, AppendFileRange);
+}
+
+QByteArray CalibrTableBytes() {
+    return RecordTableContent(Table());
 }

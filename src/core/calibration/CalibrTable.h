@@ -2,6 +2,7 @@
 
 #include "core/calibration/CalibrRange.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The program's one table of calibrated mass ranges, at most 30, in the order of the calibration
@@ -23,6 +24,11 @@ constexpr int kCalibrTableLimit = 30;
 // until an insert, change, delete or move has changed the table.
 bool LoadCalibrTable();
 bool SaveCalibrTable();
+
+// The file's bytes without the file: appends their ranges as loading does (the same rules and
+// boxes), and the bytes a save writes.
+void ParseCalibrTable(const QByteArray& bytes);
+QByteArray CalibrTableBytes();
 
 unsigned CalibrCount();
 // The record at i; i must name a record.

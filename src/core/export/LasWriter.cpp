@@ -9,6 +9,9 @@
 namespace {
 
 constexpr int kColumnWidth = 12; // every ~A value is right-aligned in this many characters
+// The longest number text: a sign, the 309 digits of the largest double, the point and nine
+// decimals.
+constexpr int kLongestNumber = 1 + 309 + 1 + 9;
 
 const QString kNullText = QStringLiteral("-999.25");
 
@@ -44,7 +47,7 @@ char* WriteFixed(char* at, char* end, double value, int decimals) {
 QString NumberText(double value, int decimals) {
     if (!std::isfinite(value))
         return kNullText;
-    char text[64];
+    char text[kLongestNumber];
     char* const end = WriteFixed(text, text + sizeof text, value == 0.0 ? 0.0 : value, decimals);
     return QString::fromLatin1(text, end - text);
 }
@@ -174,11 +177,13 @@ QByteArray TLasWriter::Header() const {
 
 void TLasWriter::AppendRow(QByteArray& out, const double* values) const {
     const qsizetype count = header_.Curves.size();
-    char line[512];
-    char* const limit = line + sizeof line - 64;
+    // The line goes out in parts when it is long: a part is flushed once it passes `limit`,
+    // which leaves room for one more cell, its padding and the line end.
+    char line[1024];
+    char* const limit = line + sizeof line - (kLongestNumber + kColumnWidth + 1);
     char* at = line;
     for (qsizetype k = 0; k < count; ++k) {
-        char cell[64];
+        char cell[kLongestNumber];
         const double value = values[k];
         const char* end;
         if (std::isfinite(value)) {

@@ -44,31 +44,49 @@ TTableFileLoad LoadRecordTableFile(const QString& path, int recordSize,
         return TTableFileLoad::Created;
     }
 
-    char countBytes[4];
-    const int countRead = ReadWhole(file, countBytes, sizeof countBytes);
+    // The count and then the whole records up to it, as far as the file holds them; the bytes
+    // read go to the parser before a read error's box, so the records read before it are kept.
+    QByteArray bytes(4, '\0');
+    const int countRead = ReadWhole(file, bytes.data(), 4);
     if (countRead < 0) {
         ShowError(texts.ReadCaption, texts.ReadError);
         return TTableFileLoad::Unreadable;
     }
-    const qint32 count = countRead == 1 ? ReadLE<qint32>(countBytes) : 0;
-    if (count < 1) {
-        ShowWarning(texts.ReadCaption, texts.FileEmpty);
-        return TTableFileLoad::Read;
-    }
-
-    // Whole records only: a short last record ends the reading.
-    const auto record = std::make_unique<unsigned char[]>(static_cast<size_t>(recordSize));
-    for (qint32 k = 0; k < count; ++k) {
-        const int got = ReadWhole(file, reinterpret_cast<char*>(record.get()), recordSize);
-        if (got < 0) {
-            ShowError(texts.ReadCaption, texts.ReadError);
-            return TTableFileLoad::Unreadable;
+    const qint32 count = countRead == 1 ? ReadLE<qint32>(bytes.constData()) : 0;
+    bool readError = false;
+    if (count >= 1) {
+        const auto record = std::make_unique<char[]>(static_cast<size_t>(recordSize));
+        for (qint32 k = 0; k < count; ++k) {
+            const int got = ReadWhole(file, record.get(), recordSize);
+            readError = got < 0;
+            if (got != 1)
+                break;
+            bytes.append(record.get(), recordSize);
         }
-        if (got == 0)
-            break;
-        insert(record.get());
+    } else {
+        bytes.clear();
+    }
+    ParseRecordTableBytes(bytes, recordSize, texts, insert);
+    if (readError) {
+        ShowError(texts.ReadCaption, texts.ReadError);
+        return TTableFileLoad::Unreadable;
     }
     return TTableFileLoad::Read;
+}
+
+void ParseRecordTableBytes(const QByteArray& bytes, int recordSize, const TRecordFileTexts& texts,
+                           const std::function<void(const unsigned char* record)>& insert) {
+    const qint32 count = bytes.size() >= 4 ? ReadLE<qint32>(bytes.constData()) : 0;
+    if (count < 1) {
+        ShowWarning(texts.ReadCaption, texts.FileEmpty);
+        return;
+    }
+    // Whole records only: a short last record ends the reading.
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qint64 whole = (bytes.size() - 4) / recordSize;
+    const qint64 present = qMin<qint64>(count, whole);
+    for (qint64 k = 0; k < present; ++k)
+        insert(data + 4 + k * recordSize);
 }
 
 bool SaveRecordTableFile(const QString& path, const QByteArray& content,

@@ -51,6 +51,12 @@ TTableFileLoad LoadRecordTableFile(const QString& path, int recordSize,
                                    const TRecordFileTexts& texts,
                                    const std::function<void(const unsigned char* record)>& insert);
 
+// A table file's bytes as loading reads them: fewer than four bytes or a count below 1 is an
+// empty file (its box); otherwise the whole records up to the count go to insert, in order, and a
+// short last record or bytes past the count are ignored. No file is touched.
+void ParseRecordTableBytes(const QByteArray& bytes, int recordSize, const TRecordFileTexts& texts,
+                           const std::function<void(const unsigned char* record)>& insert);
+
 // Guards a table's file that was there but could not be read (no permission, locked by another
 // program, a bad sector): the table then holds less than the file, so saving leaves the file
 // as it is until the operator has changed the table in this run.
@@ -86,6 +92,14 @@ template <typename T>
 TTableFileLoad LoadRecordTable(const QString& path, const TRecordFileTexts& texts,
                                const std::function<void(const T&)>& insert) {
     return LoadRecordTableFile(path, T::kRecordSize, texts, [&insert](const unsigned char* record) {
+        insert(T::FromRecord(record));
+    });
+}
+
+template <typename T>
+void ParseRecordTable(const QByteArray& bytes, const TRecordFileTexts& texts,
+                      const std::function<void(const T&)>& insert) {
+    ParseRecordTableBytes(bytes, T::kRecordSize, texts, [&insert](const unsigned char* record) {
         insert(T::FromRecord(record));
     });
 }

@@ -246,15 +246,21 @@ TKarotEditorValues KarotEditorValues(int i) {
     return v;
 }
 
+namespace {
+
+// Each record goes through InsertKarotRecord: the codes are recomputed, refused records are
+// skipped.
+void AppendFileRange(const TKarrotData& d) {
+    InsertKarotRecord(KarotCount(), d.StartMass(), d.EndMass(), d.Resolution(), d.Name(),
+                      d.Embedding(), d.Color(), d.Percent(), d.Intensity(), d.InKarot(), d.InSum(),
+                      d.Reserved());
+}
+
+} // namespace
+
 bool LoadKarotTable() {
-    // Each record goes through InsertKarotRecord: the codes are recomputed, refused records are
-    // skipped.
     const TTableFileLoad loaded =
-        LoadRecordTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, [](const TKarrotData& d) {
-            InsertKarotRecord(KarotCount(), d.StartMass(), d.EndMass(), d.Resolution(), d.Name(),
-                              d.Embedding(), d.Color(), d.Percent(), d.Intensity(), d.InKarot(),
-                              d.InSum(), d.Reserved());
-        });
+        LoadRecordTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
     FileKeeper().Loaded(loaded);
     return loaded != TTableFileLoad::NotCreated;
 }
@@ -263,4 +269,12 @@ bool SaveKarotTable() {
     if (!FileKeeper().MayReplace())
         return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+}
+
+void ParseKarotTable(const QByteArray& bytes) {
+    ParseRecordTable<TKarrotData>(bytes, kFileTexts, AppendFileRange);
+}
+
+QByteArray KarotTableBytes() {
+    return RecordTableContent(Table());
 }

@@ -2,6 +2,7 @@
 
 #include "core/logging/LoggingRange.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,11 @@ bool LoadKarotTable();
 // Replaces ktd.dat with the whole table. The new content replaces the file only when every byte
 // is written: a failed save (after its box) returns false and leaves the previous file whole.
 bool SaveKarotTable();
+
+// The file's bytes without the file: appends their ranges as loading does (the same rules and
+// boxes), and the bytes a save writes.
+void ParseKarotTable(const QByteArray& bytes);
+QByteArray KarotTableBytes();
 
 // Inserts a range before position (a position past the end appends). False when the table is
 // full (after the box "Превышен лимит записей!"), when a mass is not calibrated, or when the

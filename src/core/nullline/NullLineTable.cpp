@@ -171,14 +171,19 @@ void ClearNullLineTable() {
     FileKeeper().Cleared();
 }
 
+namespace {
+
+// Each record goes through InsertNullLine: the codes are recomputed from the masses and records
+// past the sixtieth raise the limit box.
+void AppendFileRange(const TNullLine& d) {
+    InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(), d.Subtract());
+}
+
+} // namespace
+
 bool LoadNullLineTable() {
-    // Each record goes through InsertNullLine: the codes are recomputed from the masses and
-    // records past the sixtieth raise the limit box.
     const TTableFileLoad loaded =
-        LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, [](const TNullLine& d) {
-            InsertNullLine(static_cast<int>(NullLineCount()), d.StartMass(), d.EndMass(),
-                           d.Subtract());
-        });
+        LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
     FileKeeper().Loaded(loaded);
     return loaded != TTableFileLoad::NotCreated;
 }
@@ -187,6 +192,14 @@ bool SaveNullLineTable() {
     if (!FileKeeper().MayReplace())
         return true;
     return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+}
+
+void ParseNullLineTable(const QByteArray& bytes) {
+    ParseRecordTable<TNullLine>(bytes, kFileTexts, AppendFileRange);
+}
+
+QByteArray NullLineTableBytes() {
+    return RecordTableContent(Table());
 }
 
 void SetNullLine(TCodePackage& package) {

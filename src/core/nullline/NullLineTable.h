@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <array>
@@ -64,6 +65,11 @@ constexpr int kNullLineTableLimit = 60;
 // until an insert, change, delete or move has changed the table.
 bool LoadNullLineTable();
 bool SaveNullLineTable();
+
+// The file's bytes without the file: appends their ranges as loading does (the same rules and
+// boxes), and the bytes a save writes.
+void ParseNullLineTable(const QByteArray& bytes);
+QByteArray NullLineTableBytes();
 
 unsigned NullLineCount();
 // The record at i; i must name a record.

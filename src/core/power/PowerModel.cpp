@@ -158,12 +158,19 @@ bool LoadPowerSettings(TPower& power) {
             SavePowerSettings(power);
         return false;
     }
-    const QByteArray data = FromTextStream(file.readAll());
+    const QByteArray stored = file.readAll();
     file.close();
+    // A file too short for all eleven codes is written again in full.
+    if (!ParsePowerSettings(power, stored))
+        SavePowerSettings(power);
+    return true;
+}
 
+bool ParsePowerSettings(TPower& power, const QByteArray& stored) {
+    const QByteArray data = FromTextStream(stored);
     // Codes are taken as stored, without a range test. A file too short for all eleven leaves
-    // the remaining channels as they are and is written again in full. A lone trailing byte of
-    // an odd-length file is not half a code: that channel keeps its value too.
+    // the remaining channels as they are. A lone trailing byte of an odd-length file is not half
+    // a code: that channel keeps its value too.
     bool complete = true;
     for (int c = 0; c < kPowerChannelCount; ++c) {
         const qsizetype offset = qsizetype(2) * c;
@@ -173,9 +180,7 @@ bool LoadPowerSettings(TPower& power) {
         }
         power.channels_[c].SetCode = ReadLE<qint16>(data.constData() + offset);
     }
-    if (!complete)
-        SavePowerSettings(power);
-    return true;
+    return complete;
 }
 
 bool SavePowerSettings(const TPower& power) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -56,7 +57,7 @@ public:
     QByteArray SettingsFileBytes() const;
 
 private:
-    friend bool LoadPowerSettings(TPower& power);
+    friend bool ParsePowerSettings(TPower& power, const QByteArray& stored);
 
     struct Channel {
         qint16 ReadCode = 0;
@@ -74,5 +75,9 @@ private:
 // with the current codes (false); one that is there but cannot be read is left as it is (false);
 // a short file keeps the defaults past its end and is rewritten.
 bool LoadPowerSettings(TPower& power);
+// The file's bytes without the file: takes the set codes they hold as loading does (no range
+// test; a channel past a short file's end, or a lone trailing byte, keeps its code). True when
+// the bytes held all eleven codes; loading rewrites a file that did not.
+bool ParsePowerSettings(TPower& power, const QByteArray& stored);
 // Writes all set codes to Power.cfg; false when the file cannot be written.
 bool SavePowerSettings(const TPower& power);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/acquisition/ScanControl.h"
+#include "core/acquisition/ScanStartGate.h"
 #include "core/link/CodePackage.h"
 #include "core/link/DeviceLink.h"
 #include "core/power/PowerModel.h"
@@ -8,7 +9,8 @@
 
 // The one instance of each piece of the instrument's state that the windows share: the code
 // package (shown by the spectrum chart), the power-supply model (shown by the power window), the
-// device link that fills both and the scan control that drives the scan controller over it. The
+// device link that fills both, the scan control that drives the scan controller over it and the
+// gate the windows starting a scan pass. The
 // main window creates it before any child window and destroys it after the last one; windows
 // and the core reach it by reference.
 struct TInstrument {
@@ -22,4 +24,5 @@ struct TInstrument {
     TPower Power;
     TDeviceLink Link{Package, Power};
     TScanControl Scan{Link, Package};
+    TScanStartGate StartGate;
 };

@@ -80,10 +80,8 @@ void TWitsClient::Feed() {
 }
 
 void TWitsClient::ReadAndDiscard() {
-    const QByteArray inbound = socket_->readAll();
-    if (!inboundLogged_ && !inbound.isEmpty()) {
-        inboundLogged_ = true;
-        qCDebug(WitsLog) << "discarding what" << PeerText()
-                         << "sends, first bytes:" << inbound.left(64);
-    }
+    const QString first = inbound_.Take(socket_->readAll());
+    if (!first.isEmpty())
+        qCDebug(WitsLog).noquote()
+            << "discarding what" << PeerText() << "sends, first bytes:" << first;
 }

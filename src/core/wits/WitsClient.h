@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/wits/WitsInbound.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -48,5 +50,5 @@ private:
     qint64 dropped_ = 0;
     int dropsInRow_ = 0;
     bool finished_ = false;
-    bool inboundLogged_ = false;
+    TWitsInbound inbound_;
 };

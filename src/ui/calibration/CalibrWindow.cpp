@@ -16,7 +16,6 @@
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
 #include "ui/spectrum/ChartLocked.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/FieldEditors.h"
 
@@ -100,6 +99,10 @@ TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
     grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
     connect(grafUpdateTimer_, &QTimer::timeout, this, &TCalibrMidiChildForm::GrafUpdateTimerTimer);
+    connect(&instrument_.StartGate, &TScanStartGate::StartBegins, this,
+            [this](const QObject* starter) { OtherStartBegins(starter); });
+    connect(&instrument_.StartGate, &TScanStartGate::StartEnds, this,
+            &TCalibrMidiChildForm::OtherStartEnds);
 
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { GridCellSelected(row, column); });
@@ -124,8 +127,12 @@ TCalibrMidiChildForm::~TCalibrMidiChildForm() {
     SaveCalibrTable();
 }
 
-void TCalibrMidiChildForm::SetChartWindow(TChartMidiChildForm* chart) {
+void TCalibrMidiChildForm::SetChartWindow(TSpectrumSeriesSink* chart) {
     chart_ = chart;
+}
+
+void TCalibrMidiChildForm::StopPeriodicWork() {
+    grafUpdateTimer_->stop();
 }
 
 QStringList TCalibrMidiChildForm::StoredControls() {
@@ -457,7 +464,7 @@ void TCalibrMidiChildForm::StartScanOf(int index, QAction* own) {
     const bool all = index < 0;
     ActionStartAll->setEnabled(false);
     ActionStartGroup->setEnabled(false);
-    emit ScanStartBegins(all);
+    instrument_.StartGate.Begin(this, all);
 
     StartCalibrScan(index, instrument_.Package);
 
@@ -467,7 +474,22 @@ void TCalibrMidiChildForm::StartScanOf(int index, QAction* own) {
 
     ActionStartAll->setEnabled(true);
     ActionStartGroup->setEnabled(true);
-    emit ScanStartEnds();
+    instrument_.StartGate.End(this);
+}
+
+void TCalibrMidiChildForm::OtherStartBegins(const QObject* starter) {
+    if (starter == this)
+        return;
+    ActionStartAll->setEnabled(false);
+    ActionStartGroup->setEnabled(false);
+    grafUpdateTimer_->stop();
+}
+
+void TCalibrMidiChildForm::OtherStartEnds(const QObject* starter) {
+    if (starter == this)
+        return;
+    ActionStartAll->setEnabled(true);
+    ActionStartGroup->setEnabled(true);
 }
 
 void TCalibrMidiChildForm::ActionStartGroupExecute() {
@@ -501,7 +523,7 @@ bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package) {
 void TCalibrMidiChildForm::GrafUpdateTimerTimer() {
     if (!chart_)
         return;
-    TChartMidiChildForm& chart = *chart_;
+    TSpectrumSeriesSink& chart = *chart_;
     TChartLocked locked(&chart);
     grafUpdateTimer_->stop();
     for (int s = kTempGroupSeries; s < kTempGroupSeries + kGroupSeriesCount; ++s)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/MidiChildForm.h"
+#include "ui/shell/WindowLink.h"
 
 #include <QPointer>
 #include <QSet>
@@ -17,9 +18,9 @@ class QTableWidget;
 class QTimer;
 class MainScanCommands;
 class MainStatusPanels;
-class TChartMidiChildForm;
 class TCodePackage;
 class TColorPickerButton;
+class TSpectrumSeriesSink;
 struct TInstrument;
 
 // The calibration window "Калибровка ": the operator edits the table of calibrated mass ranges
@@ -52,7 +53,7 @@ public:
     // amplitude) leaves the stored amplitudes in place.
     static QStringList StoredControls();
 
-    void SetChartWindow(TChartMidiChildForm* chart);
+    void SetChartWindow(TSpectrumSeriesSink* chart);
 
     // The window's actions; the main menu and the settings window carry them too.
     QAction* ActionNew = nullptr;
@@ -68,8 +69,10 @@ public:
     QAction* ActionClearAll = nullptr;
     QAction* ActionRoll = nullptr;
 
-    // The live redraw of a calibration scan; ActionTerminateAll and shutdown stop it.
+    // The live redraw of a calibration scan; StopPeriodicWork (ActionTerminateAll, shutdown)
+    // stops it.
     QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    void StopPeriodicWork() override;
     QTableWidget* GridKalibr() const { return grid_; }
     QMenu* PopupMenu1() const { return popupMenu_; }
 
@@ -101,14 +104,6 @@ public slots:
     // "Вычислить": shifts both amplitudes by the sync points and stores the range.
     void BitBtn1Click();
 
-signals:
-    // A scan start begins: the logging window disables its start actions (ActionRunGroup,
-    // ActionRunAll) and stops its range redraw; with allRanges the logging run is stopped.
-    void ScanStartBegins(bool allRanges);
-    // The scan start has ended, successful or not: the logging window enables its start
-    // actions again.
-    void ScanStartEnds();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -125,7 +120,11 @@ private:
     void EndMassChanged(double mass);
     void GridCellSelected(int row, int column);
     void StoreFromEditors(bool change);
+    // A scan start passes the instrument's start gate: the logging window keeps its run
+    // commands off meanwhile; its own starts keep ours off and stop the live redraw.
     void StartScanOf(int index, QAction* own);
+    void OtherStartBegins(const QObject* starter);
+    void OtherStartEnds(const QObject* starter);
     void ShowStatus(const QString& text);
     // Appends the scanned points of range `range` to chart series `series`, in the range's colour.
     void ShowRangeInSeries(int series, int range);
@@ -136,7 +135,7 @@ private:
     TInstrument& instrument_;
     MainStatusPanels& status_;
     MainScanCommands& commands_;
-    QPointer<TChartMidiChildForm> chart_;
+    TWindowLink<TSpectrumSeriesSink> chart_;
 
     QDoubleSpinBox* startMass_ = nullptr;        // RxSpinEdit7
     QDoubleSpinBox* startAmplitude_ = nullptr;   // RxSpinEdit2

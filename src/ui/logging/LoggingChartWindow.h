@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/logging/KarotChartAxes.h"
 #include "core/logging/KarotChartSink.h"
 #include "ui/shell/MidiChildForm.h"
 
@@ -18,12 +19,15 @@ class TStatusPanelBar;
 // time marker: each marker point moves the visible time span (Series31AfterAdd).
 //
 // The logging cycle fills the series through TKarotChartSink; the settings window chooses the
-// span (SetKarotSpan) and the horizontal axis (ApplyKarotPercentAxis), holding KarotChartLock
+// span (SetKarotSpan) and the horizontal axis (ApplyKarotPercentAxis) through TKarotChartAxes,
+// holding KarotChartLock
 // around its calls. A zoom (a rectangle dragged to the lower right) freezes the time axis until it
 // is undone (a rectangle dragged to the upper left); the right mouse button pans the time axis.
 // Times are day counts (core/text/DayCount.h); the series keep their keys in time order, so a
 // redraw touches only the points in view.
-class TChartKarotMidiChildForm : public TMidiChildForm, public TKarotChartSink {
+class TChartKarotMidiChildForm : public TMidiChildForm,
+                                 public TKarotChartSink,
+                                 public TKarotChartAxes {
     Q_OBJECT
 public:
     // The settings window's page that follows this window's activation ("График каротажа").
@@ -39,19 +43,19 @@ public:
 
     // Guards the span, the zoom state and the axis changes; the settings window's handlers that
     // change this chart hold it around their calls.
-    QRecursiveMutex& KarotChartLock() { return karotChartLock_; }
-    int KarotSpanIndex() const { return karotSpanIndex_; }
+    QRecursiveMutex& KarotChartLock() override { return karotChartLock_; }
+    int KarotSpanIndex() const override { return karotSpanIndex_; }
     bool KarotZoomed() const { return karotZoomed_; }
 
     // The visible time span, an index of KarotSpanItems (0 automatic). The time axis follows it
     // at once when there are marker points and the chart is not zoomed, and at every marker
     // point after.
-    void SetKarotSpan(int index);
+    void SetKarotSpan(int index) override;
     // Span and horizontal axis together. Bounds with maximum >= minimum are applied with the
     // logarithmic flag; others give the "Ошибка границ" box and leave the axis as it was.
-    void ApplyKarotPercentAxis(int span, bool logarithmic, float minimum, float maximum);
+    void ApplyKarotPercentAxis(int span, bool logarithmic, float minimum, float maximum) override;
     // The horizontal axis becomes logarithmic or linear, its bounds kept.
-    void SetPercentLogarithmic(bool on);
+    void SetPercentLogarithmic(bool on) override;
 
     // TKarotChartSink: the logging cycle's access to the series. Colours are taken as opaque.
     void AddRangePoint(int series, double x, double time, quint32 argb) override;

@@ -6,7 +6,6 @@
 #include "core/shell/Instrument.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/KarotGrid.h"
 #include "ui/shell/ActionGuard.h"
 #include "ui/shell/ActionTable.h"
@@ -15,7 +14,6 @@
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
 #include "ui/spectrum/ChartLocked.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/FieldEditors.h"
 
@@ -91,6 +89,10 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
     grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
     connect(grafUpdateTimer_, &QTimer::timeout, this, &TKalibrMidiChildForm::GrafUpdateTimerTimer);
+    connect(&instrument_.StartGate, &TScanStartGate::StartBegins, this,
+            &TKalibrMidiChildForm::OtherStartBegins);
+    connect(&instrument_.StartGate, &TScanStartGate::StartEnds, this,
+            &TKalibrMidiChildForm::OtherStartEnds);
     run_ = std::make_unique<TKarotRun>(timer1_);
     AddKarotOutputs(*run_, karotChart_, *this);
     SetProgramKarotRun(run_.get());
@@ -120,16 +122,16 @@ QStringList TKalibrMidiChildForm::StoredControls() {
             QStringLiteral("Edit1"),       QStringLiteral("JvOfficeColorButton1")};
 }
 
-void TKalibrMidiChildForm::SetChartWindow(TChartMidiChildForm* chart) {
+void TKalibrMidiChildForm::SetChartWindow(TSpectrumSeriesSink* chart) {
     chart_ = chart;
+}
+
+void TKalibrMidiChildForm::StopPeriodicWork() {
+    grafUpdateTimer_->stop();
 }
 
 void TKalibrMidiChildForm::SetLoggingChart(TKarotChartSink* chart) {
     karotChart_ = chart;
-}
-
-void TKalibrMidiChildForm::SetCalibrWindow(TCalibrMidiChildForm* calibr) {
-    calibr_ = calibr;
 }
 
 void TKalibrMidiChildForm::SetCycleSettingsSource(std::function<TLoggingCycleSettings()> source) {
@@ -398,17 +400,12 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
 void TKalibrMidiChildForm::EnableRunActions(bool enabled) {
     ActionRunGroup->setEnabled(enabled);
     ActionRunAll->setEnabled(enabled);
-    if (calibr_) {
-        calibr_->ActionStartAll->setEnabled(enabled);
-        calibr_->ActionStartGroup->setEnabled(enabled);
-    }
 }
 
 void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     TActionGuard running(own);
     EnableRunActions(false);
-    if (calibr_)
-        calibr_->GrafUpdateTimer()->stop();
+    instrument_.StartGate.Begin(this, index < 0);
     // The cycle timer runs from step 6 of the start, while the scan start still talks to the
     // board with the event loop running, and the status text below lets events through too; a
     // cycle then would find no data file yet. Cycles wait until the file exists, and the first
@@ -419,6 +416,7 @@ void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
         ~Reenable() {
             form->startingRun_ = false;
             form->EnableRunActions(true);
+            form->instrument_.StartGate.End(form);
         }
     } reenable{this};
     startingRun_ = true;
@@ -443,7 +441,9 @@ void TKalibrMidiChildForm::ActionRunGroupExecute() {
     RunFrom(currentRow_, ActionRunGroup);
 }
 
-void TKalibrMidiChildForm::CalibrStartBegins(bool allRanges) {
+void TKalibrMidiChildForm::OtherStartBegins(const QObject* starter, bool allRanges) {
+    if (starter == this)
+        return;
     // A calibration of all ranges ends the logging run before anything else.
     if (allRanges)
         run_->Stop();
@@ -452,7 +452,9 @@ void TKalibrMidiChildForm::CalibrStartBegins(bool allRanges) {
     grafUpdateTimer_->stop();
 }
 
-void TKalibrMidiChildForm::CalibrStartEnds() {
+void TKalibrMidiChildForm::OtherStartEnds(const QObject* starter) {
+    if (starter == this)
+        return;
     ActionRunGroup->setEnabled(true);
     ActionRunAll->setEnabled(true);
 }

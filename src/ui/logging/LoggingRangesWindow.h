@@ -3,6 +3,7 @@
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/logging/LoggingRun.h"
 #include "ui/shell/MidiChildForm.h"
+#include "ui/shell/WindowLink.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,10 +23,9 @@ class QTableWidget;
 class QTimer;
 class MainScanCommands;
 class MainStatusPanels;
-class TCalibrMidiChildForm;
-class TChartMidiChildForm;
 class TColorPickerButton;
 class TKarotChartSink;
+class TSpectrumSeriesSink;
 struct TInstrument;
 
 // The logging ranges window "Каротаж": the operator edits the named logging ranges in a row of
@@ -57,9 +57,8 @@ public:
 
     // The windows created after this one are handed over once they exist; until then the chart
     // actions, the redraw and the cycle's drawing do nothing.
-    void SetChartWindow(TChartMidiChildForm* chart);
+    void SetChartWindow(TSpectrumSeriesSink* chart);
     void SetLoggingChart(TKarotChartSink* chart);
-    void SetCalibrWindow(TCalibrMidiChildForm* calibr);
     // Where every cycle reads CarPoint, "Обработка" and "Интенсивность по оси Х" (the settings
     // window); the defaults until it is set.
     void SetCycleSettingsSource(std::function<TLoggingCycleSettings()> source);
@@ -80,6 +79,8 @@ public:
     QTimer* Timer1() const { return timer1_; }
     // The live redraw of the logged ranges on the spectrum chart.
     QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    // The redraw stops (the run is ended on its own: TScanCommands::StopLoggingRun).
+    void StopPeriodicWork() override;
     QTableWidget* GridKarot() const { return grid_; }
     QMenu* PopupMenu1() const { return popupMenu_; }
     int CurrentRow() const { return currentRow_; }
@@ -116,10 +117,6 @@ public slots:
     void GrafUpdateTimerTimer();
     // The cycle period chosen in the settings window.
     void SetCyclePeriod(int milliseconds);
-    // A calibration start: the run actions wait until it has ended; a calibration of all
-    // ranges also stops the logging run.
-    void CalibrStartBegins(bool allRanges);
-    void CalibrStartEnds();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -137,7 +134,12 @@ private:
     void SaveTable();
     void SaveMovedOrder();
     void MoveCurrent(bool up);
+    // A run's start passes the instrument's start gate: the calibration window keeps its start
+    // commands off meanwhile. A calibration start keeps the run actions off until it has ended
+    // and stops the redraw; a calibration of all ranges also ends the logging run.
     void RunFrom(int index, QAction* own);
+    void OtherStartBegins(const QObject* starter, bool allRanges);
+    void OtherStartEnds(const QObject* starter);
     void EnableRunActions(bool enabled);
     void ShowRangeInSeries(int series, int range, int firstCodeOffset);
     bool HandleKey(QObject* watched, QKeyEvent* key);
@@ -145,9 +147,8 @@ private:
     TInstrument& instrument_;
     MainStatusPanels& status_;
     MainScanCommands& commands_;
-    QPointer<TChartMidiChildForm> chart_;
+    TWindowLink<TSpectrumSeriesSink> chart_;
     TKarotChartSink* karotChart_ = nullptr;
-    QPointer<TCalibrMidiChildForm> calibr_;
     std::function<TLoggingCycleSettings()> cycleSettings_;
 
     QDoubleSpinBox* startMass_ = nullptr; // RxSpinEdit8

@@ -5,8 +5,8 @@
 #include "core/link/CodePackage.h"
 #include "core/message/MessageService.h"
 #include "core/spectrum/ChartLock.h"
+#include "core/spectrum/SpectrumAxes.h"
 #include "ui/report/ReportWindow.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -215,13 +215,13 @@ TReportSources TSetupReportForm::GatherSources() const {
     TReportSources sources;
     sources.LeftAxis = kDesignIntensityAxis;
     sources.BottomAxis = kDesignMassAxis;
-    if (TChartMidiChildForm* chart = sources_.Chart) {
-        const bool intensityAuto = chart->IntensityAutoScale();
-        sources.LeftAxis = {intensityAuto, intensityAuto, intensityAuto, chart->IntensityMinimum(),
-                            chart->IntensityMaximum()};
-        const bool massAuto = chart->MassAutoScale();
-        sources.BottomAxis = {massAuto, massAuto, massAuto, chart->MassMinimum(),
-                              chart->MassMaximum()};
+    if (const TSpectrumAxes* chart = sources_.Chart) {
+        const TSpectrumAxisState axes = chart->AxisState();
+        const bool intensityAuto = axes.IntensityAutoScale;
+        sources.LeftAxis = {intensityAuto, intensityAuto, intensityAuto, axes.IntensityMinimum,
+                            axes.IntensityMaximum};
+        const bool massAuto = axes.MassAutoScale;
+        sources.BottomAxis = {massAuto, massAuto, massAuto, axes.MassMinimum, axes.MassMaximum};
     }
     for (int i = 0; i < int(CalibrCount()); ++i) {
         TReportRange range;

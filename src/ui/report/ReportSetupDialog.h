@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/report/ReportComposer.h"
+#include "ui/shell/WindowLink.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -13,9 +14,9 @@ class QMdiArea;
 class QPushButton;
 class QTableWidget;
 class QTextEdit;
-class TChartMidiChildForm;
 class TCodePackage;
 class TReportMidiChildForm;
+class TSpectrumAxes;
 
 // The texts of a grid row exactly as shown, column 0 first (empty for a missing cell).
 QStringList GridRowTexts(const QTableWidget& grid, int row);
@@ -31,7 +32,8 @@ public:
     // shutdown): its section then has no lines and the chart keeps the design's axes.
     struct Sources {
         TCodePackage* Package = nullptr;
-        QPointer<TChartMidiChildForm> Chart;
+        // The spectrum chart: the report draws with the axes it shows.
+        TWindowLink<TSpectrumAxes> Chart;
         QPointer<QTableWidget> GridKalibr; // rows follow the calibration table
         QPointer<QTableWidget> PowerGrid;  // rows 1 ... 11
         // The logging ranges in table order with the texts of their GridKarot rows.

@@ -27,7 +27,7 @@ class QWidget;
 //
 // Usage: Restore(form) when the window is created (an MDI child once it lies in its subwindow),
 // ShowRestored(form) to show it in its stored state, Save(form) when it is destroyed. The main
-// window does all three for its children (TMainMidiForm::AttachChildWindow).
+// window does all three for its children (TChildWindowRegistry::Attach).
 class FormStorage {
 public:
     // Without a file name: Restore and Save do nothing (a window without a form file).

@@ -16,8 +16,8 @@ class QKeyEvent;
 //     and given a shortcut;
 //   - typed values: an action that reads the edit fields first calls TakeTypedValues, so a value
 //     typed into a spin box and not yet confirmed with Enter counts;
-//   - close-means-minimise and the form file are done by the main window for every child
-//     (TMainMidiForm::AttachChildWindow).
+//   - close-means-minimise and the form file are done by the main window's registry of child
+//     windows for every child (TChildWindowRegistry::Attach).
 class TMidiChildForm : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +25,11 @@ public:
 
     // The page of the settings window that follows this window's activation (-1: none).
     int SettingsPage() const { return settingsPage_; }
+
+    // Stops whatever the window does by itself that touches the code package or the board
+    // (redraw timers, the marker timer, the logging cycle), before a new scan start and at
+    // shutdown. Sends nothing, reports nothing; a window without such work does nothing.
+    virtual void StopPeriodicWork() {}
 
     // Interprets the text typed into every spin box of the window, as if Enter had been pressed.
     void TakeTypedValues();

@@ -2,17 +2,17 @@
 
 #include "core/files/WorkDir.h"
 #include "core/link/DeviceLink.h"
+#include "core/logging/KarotChartAxes.h"
 #include "core/logging/KarotSpan.h"
 #include "core/message/MessageService.h"
 #include "core/shell/PortChoice.h"
 #include "core/shell/StartupOptions.h"
 #include "core/spectrum/ChartLock.h"
+#include "core/spectrum/SpectrumAxes.h"
 #include "core/text/FloatText.h"
 #include "ui/alarms/AlarmSettingsPage.h"
-#include "ui/logging/LoggingChartWindow.h"
 #include "ui/shell/Hint.h"
 #include "ui/shell/WitsSettingsPage.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/PageControl.h"
 
 #include <QAction>
@@ -465,13 +465,13 @@ QWidget* TSetupMidiChildForm::BuildNullLinePage() {
 
 // ---- the windows it drives ----
 
-void TSetupMidiChildForm::SetSpectrumChart(TChartMidiChildForm* chart) {
+void TSetupMidiChildForm::SetSpectrumChart(TSpectrumAxes* chart) {
     spectrumChart_ = chart;
     if (chart)
         chart->SetSmoothing(JvXPCheckbox2->isChecked());
 }
 
-void TSetupMidiChildForm::SetLoggingChart(TChartKarotMidiChildForm* chart) {
+void TSetupMidiChildForm::SetLoggingChart(TKarotChartAxes* chart) {
     loggingChart_ = chart;
 }
 
@@ -637,7 +637,7 @@ void TSetupMidiChildForm::JvgCheckBox3Click() {
     if (!settingsReady_ || !spectrumChart_)
         return;
     QMutexLocker lock(&ChartLock());
-    TChartMidiChildForm& chart = *spectrumChart_;
+    TSpectrumAxes& chart = *spectrumChart_;
     // A logarithmic axis needs bounds above zero.
     const QString tiny = FormatGeneral(kLogMinimum);
     if (!(chart.IntensityMaximum() > 0) && !(chart.IntensityMinimum() > 0)) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/logging/LoggingCycleSettings.h"
+#include "core/shell/SetupFormFile.h"
 #include "core/wits/WitsSettings.h"
 #include "ui/shell/MidiChildForm.h"
+#include "ui/shell/WindowLink.h"
 
 #include <QMap>
 #include <QPointer>
@@ -15,8 +17,8 @@ class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TChartKarotMidiChildForm;
-class TChartMidiChildForm;
+class TKarotChartAxes;
+class TSpectrumAxes;
 class TDeviceLink;
 class TPageControl;
 class TAlarmSettingsPage;
@@ -74,14 +76,14 @@ public:
 
     // What SetupForm.cfg keeps besides the placement.
     static QStringList StoredControls();
-    static QString FormFileName() { return QStringLiteral("SetupForm.cfg"); }
+    static QString FormFileName() { return SetupFormFileName(); }
     static QString FormSection() { return QStringLiteral("SetupMidiChildForm"); }
 
     // ---- the windows it drives ----
     // The spectrum chart: its axes (page 5) and smoothing (JvXPCheckbox2) follow this window.
-    void SetSpectrumChart(TChartMidiChildForm* chart);
+    void SetSpectrumChart(TSpectrumAxes* chart);
     // The logging chart: its span (Yaxis) and horizontal axis (page 3) follow this window.
-    void SetLoggingChart(TChartKarotMidiChildForm* chart);
+    void SetLoggingChart(TKarotChartAxes* chart);
     // The window that choosing `page` brings to the front.
     void SetPageWindow(int page, QWidget* form);
     // Binds a command button to an action: the button shows the action's caption and hint, runs
@@ -177,8 +179,8 @@ private:
     void ApplySpectrumBounds(QLineEdit* minimumEdit, QLineEdit* maximumEdit, bool intensity);
 
     TDeviceLink& link_;
-    QPointer<TChartMidiChildForm> spectrumChart_;
-    QPointer<TChartKarotMidiChildForm> loggingChart_;
+    TWindowLink<TSpectrumAxes> spectrumChart_;
+    TWindowLink<TKarotChartAxes> loggingChart_;
     QPointer<QWidget> pageWindows_[kPageCount];
     QMap<QString, QPushButton*> buttons_;
     bool settingsReady_ = false;

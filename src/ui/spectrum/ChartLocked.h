@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ui/spectrum/SpectrumChartWindow.h"
-
-#include <QPointer>
+#include "core/spectrum/SpectrumSeriesSink.h"
+#include "ui/shell/WindowLink.h"
 
 // Holds the spectrum chart's lock while a window draws several series (no chart: no lock).
 class TChartLocked {
 public:
-    explicit TChartLocked(TChartMidiChildForm* chart) : chart_(chart) {
+    explicit TChartLocked(TSpectrumSeriesSink* chart) : chart_(chart) {
         if (chart_)
             chart_->LockChart();
     }
@@ -19,5 +18,5 @@ public:
     TChartLocked& operator=(const TChartLocked&) = delete;
 
 private:
-    QPointer<TChartMidiChildForm> chart_;
+    TWindowLink<TSpectrumSeriesSink> chart_;
 };

@@ -311,6 +311,11 @@ void TChartMidiChildForm::SetIntensityBounds(double minimum, double maximum) {
     RequestReplot();
 }
 
+TSpectrumAxisState TChartMidiChildForm::AxisState() const {
+    return {intensityAuto_, IntensityMinimum(), IntensityMaximum(),
+            massAuto_,      MassMinimum(),      MassMaximum()};
+}
+
 double TChartMidiChildForm::IntensityMaximum() const {
     return chart_->yAxis->range().upper;
 }

@@ -1,7 +1,7 @@
-// CalibrData.dat with any content: the table never exceeds 30 ranges, every range obeys its
-// setters' rules with the codes recomputed from the masses, the boxes are the ones loading
-// shows, a saved table loads back as the same table, and the scan points generated from it stay
-// on the mass scale.
+// CalibrData.dat with any content, parsed from bytes in memory: the table never exceeds 30 ranges,
+// every range obeys its setters' rules with the codes recomputed from the masses, the boxes are the
+// ones loading shows, the saved bytes load back as the same table, and the scan points generated
+// from it stay on the mass scale.
 
 #include "FuzzTarget.h"
 
@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("CalibrData.dat");
 const QString kFileEmpty = QStringLiteral("Файл калибровки пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
 
@@ -125,13 +124,12 @@ void CheckScanPoints(TCodePackage& package) {
 
 DIRON_FUZZ_TARGET(calibr_table) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    FuzzPutFile(kFileName, file);
     ClearCalibrTable();
 
     const Expected want = ExpectedTable(file);
     {
         ScopedMessageRecorder boxes;
-        FuzzCheck(LoadCalibrTable(), "loading an existing file reported failure");
+        ParseCalibrTable(file);
         FuzzCheck(CountBoxes(boxes.recorder, kFileEmpty) == (want.emptyWarning ? 1 : 0),
                   "the empty-file warning is wrong");
         FuzzCheck(CountBoxes(boxes.recorder, kTableFull) == want.overLimit,
@@ -146,15 +144,14 @@ DIRON_FUZZ_TARGET(calibr_table) {
 
     // Saved and loaded again, it is the same table, and the file is exactly the table.
     const std::vector<TCalibrData::Record> before = TableRecords();
-    FuzzCheck(SaveCalibrTable(), "saving the table failed");
-    const QByteArray saved = FuzzReadFile(kFileName);
+    const QByteArray saved = CalibrTableBytes();
     FuzzCheck(saved.size() == 4 + TCalibrData::kRecordSize * qsizetype(before.size()) &&
                   ReadLE<qint32>(saved.constData()) == qint32(before.size()),
               "the saved file is not the count and the records");
     ClearCalibrTable();
     {
         ScopedMessageRecorder boxes;
-        LoadCalibrTable();
+        ParseCalibrTable(saved);
         FuzzCheck(boxes.recorder.boxes.size() == (before.empty() ? 1 : 0),
                   "loading a saved table showed a box");
     }

@@ -16,15 +16,14 @@ bool IsLoaded() {
 } // namespace
 
 void FuzzLoadCalibration() {
-    FuzzWorkDir(); // the calibration file goes to the private folder, never the current one
     if (IsLoaded())
         return;
     ClearCalibrTable();
     InsertCalibr(0, 1.0f, 10.0f, 60.0f, 50.0f, 0.164f, 1.0f, 65535, 2.0f, 1.0f, 4096, 0, 0xFFu);
     InsertCalibr(1, 80.0f, 10.0f, 190.0f, 50.0f, 0.164f, 1.0f, 65535, 2.0f, 1.02f, 4096, 0, 0xFFu);
-    FuzzCheck(SaveCalibrTable(), "the calibration could not be saved");
+    const QByteArray bytes = CalibrTableBytes();
     ClearCalibrTable();
     ScopedMessageRecorder boxes;
-    FuzzCheck(LoadCalibrTable() && boxes.recorder.boxes.isEmpty() && IsLoaded(),
-              "the calibration could not be loaded");
+    ParseCalibrTable(bytes);
+    FuzzCheck(boxes.recorder.boxes.isEmpty() && IsLoaded(), "the calibration could not be loaded");
 }

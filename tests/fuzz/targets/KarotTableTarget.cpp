@@ -1,8 +1,8 @@
-// ktd.dat with any content, read with a real calibration: the table never exceeds 30 ranges,
-// it keeps exactly the records whose masses are calibrated and whose percent and intensity are
-// accepted, every kept range obeys its setters' rules with codes in 1 ... 4095, and the saved
-// table is the count and the records; loaded again it keeps every range whose saved masses are
-// calibrated, and from then on save and load change nothing.
+// ktd.dat with any content, parsed from bytes in memory with a real calibration: the table never
+// exceeds 30 ranges, it keeps exactly the records whose masses are calibrated and whose percent and
+// intensity are accepted, every kept range obeys its setters' rules with codes in 1 ... 4095, and
+// the saved table is the count and the records; loaded again it keeps every range whose saved
+// masses are calibrated, and from then on save and load change nothing.
 
 #include "FuzzCalibration.h"
 #include "FuzzTarget.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("ktd.dat");
 const QString kFileEmpty = QStringLiteral("Файл настройки каротажа пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
 
@@ -112,14 +111,15 @@ std::vector<TKarrotData::Record> TableRecords() {
     return records;
 }
 
-void SaveAndCheckFile(const std::vector<TKarrotData::Record>& table) {
-    FuzzCheck(SaveKarotTable(), "saving the table failed");
-    const QByteArray saved = FuzzReadFile(kFileName);
+// The bytes a save writes, checked to be the count and the records.
+QByteArray SaveAndCheckBytes(const std::vector<TKarrotData::Record>& table) {
+    const QByteArray saved = KarotTableBytes();
     QByteArray want;
     AppendLE<qint32>(want, qint32(table.size()));
     for (const auto& r : table)
         want.append(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
     FuzzCheck(saved == want, "the saved file is not the count and the records");
+    return saved;
 }
 
 } // namespace
@@ -127,13 +127,12 @@ void SaveAndCheckFile(const std::vector<TKarrotData::Record>& table) {
 DIRON_FUZZ_TARGET(karot_table) {
     FuzzLoadCalibration();
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    FuzzPutFile(kFileName, file);
     ClearKarotTable();
 
     const Expected want = ExpectedTable(file);
     {
         ScopedMessageRecorder boxes;
-        FuzzCheck(LoadKarotTable(), "loading an existing file reported failure");
+        ParseKarotTable(file);
         FuzzCheck(CountBoxes(boxes.recorder, kFileEmpty) == (want.emptyWarning ? 1 : 0),
                   "the empty-file warning is wrong");
         FuzzCheck(CountBoxes(boxes.recorder, kTableFull) == want.fullBoxes,
@@ -152,11 +151,11 @@ DIRON_FUZZ_TARGET(karot_table) {
     std::vector<TKarrotData> first;
     for (int i = 0; i < KarotCount(); ++i)
         first.push_back(KarotAt(i));
-    SaveAndCheckFile(TableRecords());
+    const QByteArray saved = SaveAndCheckBytes(TableRecords());
     ClearKarotTable();
     {
         ScopedMessageRecorder boxes;
-        LoadKarotTable();
+        ParseKarotTable(saved);
     }
     int next = 0;
     for (size_t k = 0; k < first.size(); ++k) {
@@ -183,11 +182,11 @@ DIRON_FUZZ_TARGET(karot_table) {
 
     // From here on the table is settled: saving and loading give the same table and file.
     const std::vector<TKarrotData::Record> settled = TableRecords();
-    SaveAndCheckFile(settled);
+    const QByteArray settledBytes = SaveAndCheckBytes(settled);
     ClearKarotTable();
     {
         ScopedMessageRecorder boxes;
-        LoadKarotTable();
+        ParseKarotTable(settledBytes);
         FuzzCheck(boxes.recorder.boxes.size() == (settled.empty() ? 1 : 0),
                   "loading a settled table showed a box");
     }

@@ -1,8 +1,8 @@
-// NullLineData.dat with any content, read with a real calibration: the table never exceeds 60
-// ranges and keeps the file's whole records in order, every range obeys the record's setter with
-// codes made of the masses as given (an uncalibrated mass gives code 0, which the setter
-// corrects), the saved table is the count and the records, and from the first save on, saving
-// and loading change nothing.
+// NullLineData.dat with any content, parsed from bytes in memory with a real calibration: the table
+// never exceeds 60 ranges and keeps the file's whole records in order, every range obeys the
+// record's setter with codes made of the masses as given (an uncalibrated mass gives code 0, which
+// the setter corrects), the saved table is the count and the records, and from the first save on,
+// saving and loading change nothing.
 
 #include "FuzzCalibration.h"
 #include "FuzzTarget.h"
@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("NullLineData.dat");
 const QString kFileEmpty = QStringLiteral("Файл нулевой линии пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
 
@@ -72,13 +71,15 @@ std::vector<TNullLine::Record> TableRecords() {
     return records;
 }
 
-void SaveAndCheckFile(const std::vector<TNullLine::Record>& table) {
-    FuzzCheck(SaveNullLineTable(), "saving the table failed");
+// The bytes a save writes, checked to be the count and the records.
+QByteArray SaveAndCheckBytes(const std::vector<TNullLine::Record>& table) {
+    const QByteArray saved = NullLineTableBytes();
     QByteArray want;
     AppendLE<qint32>(want, qint32(table.size()));
     for (const auto& r : table)
         want.append(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
-    FuzzCheck(FuzzReadFile(kFileName) == want, "the saved file is not the count and the records");
+    FuzzCheck(saved == want, "the saved file is not the count and the records");
+    return saved;
 }
 
 } // namespace
@@ -86,7 +87,6 @@ void SaveAndCheckFile(const std::vector<TNullLine::Record>& table) {
 DIRON_FUZZ_TARGET(null_line_table) {
     FuzzLoadCalibration();
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    FuzzPutFile(kFileName, file);
     ClearNullLineTable();
 
     const qint32 count = file.size() >= 4 ? ReadLE<qint32>(file.constData()) : 0;
@@ -105,7 +105,7 @@ DIRON_FUZZ_TARGET(null_line_table) {
     }
     {
         ScopedMessageRecorder boxes;
-        FuzzCheck(LoadNullLineTable(), "loading an existing file reported failure");
+        ParseNullLineTable(file);
         FuzzCheck(CountBoxes(boxes.recorder, kFileEmpty) == (count < 1 ? 1 : 0),
                   "the empty-file warning is wrong");
         FuzzCheck(CountBoxes(boxes.recorder, kTableFull) == present - kept,
@@ -125,11 +125,11 @@ DIRON_FUZZ_TARGET(null_line_table) {
     std::vector<TNullLine> first;
     for (int i = 0; i < int(NullLineCount()); ++i)
         first.push_back(NullLineAt(i));
-    SaveAndCheckFile(TableRecords());
+    const QByteArray saved = SaveAndCheckBytes(TableRecords());
     ClearNullLineTable();
     {
         ScopedMessageRecorder boxes;
-        LoadNullLineTable();
+        ParseNullLineTable(saved);
     }
     FuzzCheck(NullLineCount() == first.size(), "a saved table loads back with other ranges");
     for (int i = 0; i < int(first.size()); ++i) {
@@ -142,11 +142,11 @@ DIRON_FUZZ_TARGET(null_line_table) {
     }
 
     const std::vector<TNullLine::Record> settled = TableRecords();
-    SaveAndCheckFile(settled);
+    const QByteArray settledBytes = SaveAndCheckBytes(settled);
     ClearNullLineTable();
     {
         ScopedMessageRecorder boxes;
-        LoadNullLineTable();
+        ParseNullLineTable(settledBytes);
     }
     FuzzCheck(TableRecords() == settled, "a settled table loads back different");
 }

@@ -1,6 +1,7 @@
-// Power.cfg with any content: every code the file holds is taken as stored (the Windows text
-// mapping of 0x0D 0x0A undone), the channels past a short file's end keep their defaults and the
-// file is completed, and saved settings load back to the same codes and the same bytes.
+// Power.cfg with any content, parsed from bytes in memory: every code the file holds is taken as
+// stored (the Windows text mapping of 0x0D 0x0A undone), the channels past a short file's end
+// keep their defaults and the file is told short, and saved settings load back to the same codes
+// and the same bytes.
 
 #include "FuzzTarget.h"
 
@@ -8,8 +9,6 @@
 #include "core/text/LittleEndian.h"
 
 namespace {
-
-const QString kFileName = QStringLiteral("Power.cfg");
 
 // The data a Windows text-stream read returns: each 0x0D 0x0A pair is one 0x0A.
 QByteArray TextStreamData(const QByteArray& stored) {
@@ -25,13 +24,14 @@ QByteArray TextStreamData(const QByteArray& stored) {
 
 DIRON_FUZZ_TARGET(power_settings) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    FuzzPutFile(kFileName, file);
 
     const TPower defaults;
     TPower power;
-    FuzzCheck(LoadPowerSettings(power), "loading an existing file reported failure");
+    const bool complete = ParsePowerSettings(power, file);
 
     const QByteArray codes = TextStreamData(file);
+    FuzzCheck(complete == (codes.size() >= 2 * kPowerChannelCount),
+              "a short file was taken as complete, or a complete one as short");
     for (int c = 0; c < kPowerChannelCount; ++c) {
         const auto channel = TPowerChannel(c);
         const qint16 want = codes.size() >= 2 * c + 2 ? ReadLE<qint16>(codes.constData() + 2 * c)
@@ -41,21 +41,15 @@ DIRON_FUZZ_TARGET(power_settings) {
         // The values shown for any code are finite.
         FuzzCheck(qIsFinite(double(power.SetValue(channel))), "a set value is not finite");
     }
-    const QByteArray after = FuzzReadFile(kFileName);
-    if (codes.size() < 2 * kPowerChannelCount)
-        FuzzCheck(after == power.SettingsFileBytes(), "a short file was not completed");
-    else
-        FuzzCheck(after == file, "a complete file was rewritten on loading");
 
-    FuzzCheck(SavePowerSettings(power), "saving the settings failed");
-    const QByteArray saved = FuzzReadFile(kFileName);
-    FuzzCheck(saved == power.SettingsFileBytes(), "the saved file is not the set codes");
+    // The bytes a save writes hold exactly the eleven codes and load back to the same codes.
+    const QByteArray saved = power.SettingsFileBytes();
     FuzzCheck(TextStreamData(saved).size() == 2 * kPowerChannelCount,
               "the saved file does not hold exactly eleven codes");
     TPower again;
-    FuzzCheck(LoadPowerSettings(again), "loading the saved settings failed");
+    FuzzCheck(ParsePowerSettings(again, saved), "the saved settings read as a short file");
     for (int c = 0; c < kPowerChannelCount; ++c)
         FuzzCheck(again.SetCode(TPowerChannel(c)) == power.SetCode(TPowerChannel(c)),
                   "saved settings load back different");
-    FuzzCheck(FuzzReadFile(kFileName) == saved, "loading saved settings rewrote them");
+    FuzzCheck(again.SettingsFileBytes() == saved, "saved settings save again to other bytes");
 }
