@@ -3,122 +3,25 @@
 // never reads harms nobody.
 
 #include "PseudoTerminal.h"
+#include "WitsReceiver.h"
 
 #include "core/message/MessageService.h"
 #include "core/wits/WitsClient.h"
 #include "core/wits/WitsOutput.h"
 
-#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include <QFile>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kWait = 10000;
-
-// One frame as a receiver parses it: the items in order, code and value.
-struct Frame {
-    QList<QPair<int, QByteArray>> items;
-    QByteArray Value(int code) const {
-        for (const auto& [c, v] : items)
-            if (c == code)
-                return v;
-        return {};
-    }
-    bool Has(int code) const {
-        for (const auto& item : items)
-            if (item.first == code)
-                return true;
-        return false;
-    }
-};
-
-// Splits what came into whole frames, checking each against the format: "&&", "RRIIvalue" lines,
-// "!!", every line ending CR LF; only the items the output may send; one record per frame (the
-// vendor item aside); integers for ppm.
-QList<Frame> TakeFrames(QByteArray& pending) {
-    static const QSet<int> known = {1984, 1204, 1205, 1206, 1212, 1213, 1214, 1215,
-                                    1216, 1217, 1218, 1222, 105,  106,  140,  111};
-    static const QRegularExpression integer(QStringLiteral("^-?\\d+$"));
-    QList<Frame> frames;
-    for (qsizetype end; (end = pending.indexOf("!!\r\n")) >= 0;) {
-        const QByteArray bytes = pending.left(end + 4);
-        pending.remove(0, end + 4);
-        const QList<QByteArray> lines = bytes.chopped(1).split('\n');
-        [&] {
-            QCOMPARE(lines.first(), QByteArray("&&\r"));
-            QCOMPARE(lines.last(), QByteArray("!!\r"));
-        }();
-        Frame frame;
-        int record = -1;
-        for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
-            const QByteArray& line = lines[i];
-            [&] {
-                QVERIFY2(line.endsWith('\r') && line.count('\r') == 1 && line.size() > 5,
-                         line.constData());
-            }();
-            bool ok = false;
-            const int code = line.left(4).toInt(&ok);
-            const QByteArray value = line.mid(4).chopped(1);
-            [&] {
-                QVERIFY2(ok && known.contains(code), line.constData());
-                if (code != 1984) {
-                    QVERIFY2(record < 0 || record == code / 100, bytes.constData());
-                    record = code / 100;
-                }
-                if (code >= 1212 && code <= 1222)
-                    QVERIFY2(integer.match(QString::fromLatin1(value)).hasMatch(),
-                             line.constData());
-            }();
-            frame.items.append({code, value});
-        }
-        frames.append(frame);
-    }
-    return frames;
-}
-
-// A receiver on loopback that collects every frame.
-class Receiver : public QObject {
-public:
-    explicit Receiver(quint16 port) {
-        connect(&socket, &QTcpSocket::readyRead, this, [this] {
-            pending += socket.readAll();
-            frames += TakeFrames(pending);
-        });
-        socket.connectToHost(QHostAddress::LocalHost, port);
-    }
-    QTcpSocket socket;
-    QByteArray pending;
-    QList<Frame> frames;
-};
-
-// A receiver that connects and never reads, with the smallest receive buffer the system allows.
-class StuckReceiver {
-public:
-    explicit StuckReceiver(quint16 port) {
-        fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        int size = 1024;
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~StuckReceiver() { ::close(fd); }
-    int fd = -1;
-    bool connected = false;
-};
 
 TGasValue Gas(const char* name, int item, double ppm) {
     TGasValue gas;
@@ -160,7 +63,7 @@ private slots:
         TWitsOutput output;
         QVERIFY(output.Apply(Loopback()));
         QVERIFY(output.ListeningPort() != 0);
-        Receiver a(output.ListeningPort()), b(output.ListeningPort());
+        WitsTcpReceiver a(output.ListeningPort()), b(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 2, kWait);
 
         constexpr int kCycles = 8; // the last ones after midnight: the date changes
@@ -168,11 +71,12 @@ private slots:
             output.Send(Cycle(n));
             QCoreApplication::processEvents();
         }
-        for (Receiver* r : {&a, &b}) {
+        for (WitsTcpReceiver* r : {&a, &b}) {
             QTRY_COMPARE_WITH_TIMEOUT(r->frames.size(), 2 * kCycles, kWait);
+            QCOMPARE(r->problems, QStringList());
             for (int n = 0; n < kCycles; ++n) {
-                const Frame& gas = r->frames[2 * n];
-                const Frame& total = r->frames[2 * n + 1];
+                const ReceivedWitsFrame& gas = r->frames[2 * n];
+                const ReceivedWitsFrame& total = r->frames[2 * n + 1];
                 const QDateTime time = Cycle(n).Time;
                 QCOMPARE(gas.items.first(), qMakePair(1984, QByteArray("DIRON")));
                 QCOMPARE(gas.Value(1204).toInt(), n + 1);
@@ -200,10 +104,11 @@ private slots:
     void heartbeatWhenSendsStop() {
         TWitsOutput output;
         QVERIFY(output.Apply(Loopback(100)));
-        Receiver r(output.ListeningPort());
+        WitsTcpReceiver r(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
         output.Send(Cycle(0));
         QTRY_VERIFY_WITH_TIMEOUT(r.frames.size() >= 4, kWait);
+        QCOMPARE(r.problems, QStringList());
         QCOMPARE(r.frames[0].Value(1204), QByteArray("1"));
         for (qsizetype i = 2; i < r.frames.size(); ++i) {
             QCOMPARE(r.frames[i].items.size(), 2);
@@ -214,14 +119,15 @@ private slots:
     void stuckClientHarmsNobody() {
         TWitsOutput output;
         QVERIFY(output.Apply(Loopback()));
-        StuckReceiver stuck(output.ListeningPort());
-        QVERIFY(stuck.connected);
-        Receiver good(output.ListeningPort());
+        StuckWitsReceiver stuck(output.ListeningPort());
+        QVERIFY(stuck.Connected());
+        WitsTcpReceiver good(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 2, kWait);
 
         // Far more than the kernel buffers of the stuck connection hold.
         constexpr int kCycles = 2000;
-        const qint64 bound = (TWitsClient::kQueueFrames + 1) * 200LL * output.ClientCount();
+        const qint64 bound =
+            (TWitsClient::kQueueFrames * 200LL + TWitsClient::kSocketHold) * output.ClientCount();
         qint64 mostPending = 0;
         for (int n = 0; n < kCycles; ++n) {
             output.Send(Cycle(n));
@@ -230,6 +136,7 @@ private slots:
         }
         QVERIFY2(mostPending <= bound, qPrintable(QString::number(mostPending)));
         QTRY_COMPARE_WITH_TIMEOUT(good.frames.size(), 2 * kCycles, kWait);
+        QCOMPARE(good.problems, QStringList());
         for (int n = 0; n < kCycles; ++n)
             QCOMPARE(good.frames[2 * n].Value(1204).toInt(), n + 1);
         // The stuck one lost frames and was closed; the good one stays.
@@ -241,7 +148,7 @@ private slots:
     void inboundBytesAreDiscarded() {
         TWitsOutput output;
         QVERIFY(output.Apply(Loopback()));
-        Receiver r(output.ListeningPort());
+        WitsTcpReceiver r(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
         // Receivers may send frames of their own, or anything: far more than any buffer holds.
         QByteArray inbound = "&&\r\n0108123\r\n!!\r\n";
@@ -273,7 +180,7 @@ private slots:
         ::close(line);
         QCOMPARE(::cfgetospeed(&mode), speed_t(B9600));
 
-        Receiver r(output.ListeningPort());
+        WitsTcpReceiver r(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
         output.Send(Cycle(1));
         output.Send(Cycle(2));
@@ -285,8 +192,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((serial += terminal.Read(10)).size() >= expected.size(), kWait);
         QCOMPARE(serial, expected);
         // The receiver parsed the very same frames.
-        QByteArray again = expected;
-        QCOMPARE(TakeFrames(again).size(), r.frames.size());
+        QCOMPARE(r.received, expected);
     }
 
     void openingTroubleIsReportedOnce() {
@@ -313,7 +219,7 @@ private slots:
         QCOMPARE(boxes.recorder.boxes.size(), 2);
         QVERIFY(boxes.recorder.boxes[1].text.contains(s.SerialPort));
         QVERIFY(output.ListeningPort() != 0);
-        Receiver r(output.ListeningPort());
+        WitsTcpReceiver r(output.ListeningPort());
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
         output.Send(Cycle(0));
         QTRY_COMPARE_WITH_TIMEOUT(r.frames.size(), 2, kWait);

@@ -4,7 +4,10 @@
 
 #include <QTcpSocket>
 
-TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent) : QObject(parent), socket_(socket) {
+TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent)
+    : QObject(parent), socket_(socket),
+      // Kept from the start: a closed socket no longer knows its peer.
+      peer_(QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort())) {
     socket_->setParent(this);
     // A small kernel buffer, so that a receiver that stops reading is noticed after a few
     // frames instead of megabytes.
@@ -12,9 +15,11 @@ TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent) : QObject(parent),
     socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // What the receiver sends back is read as it comes and never piles up here.
     socket_->setReadBufferSize(kReadBuffer);
+    // The socket writes on its own when the network takes bytes; each time it did, the next
+    // frames move up.
     connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
         dropsInRow_ = 0;
-        Pump();
+        Feed();
     });
     connect(socket_, &QTcpSocket::readyRead, this, &TWitsClient::ReadAndDiscard);
     connect(socket_, &QTcpSocket::disconnected, this, [this] {
@@ -28,7 +33,7 @@ TWitsClient::TWitsClient(QTcpSocket* socket, QObject* parent) : QObject(parent),
 TWitsClient::~TWitsClient() = default;
 
 QString TWitsClient::PeerText() const {
-    return QStringLiteral("%1:%2").arg(socket_->peerAddress().toString()).arg(socket_->peerPort());
+    return peer_;
 }
 
 void TWitsClient::Push(const QByteArray& frame) {
@@ -36,6 +41,7 @@ void TWitsClient::Push(const QByteArray& frame) {
         return;
     queue_.push_back(frame);
     queuedBytes_ += frame.size();
+    Feed();
     while (queue_.size() > size_t(kQueueFrames)) {
         queuedBytes_ -= queue_.front().size();
         queue_.pop_front();
@@ -50,30 +56,27 @@ void TWitsClient::Push(const QByteArray& frame) {
         queuedBytes_ = 0;
         socket_->abort();
         emit Finished(this);
-        return;
     }
-    Pump();
 }
 
 qint64 TWitsClient::PendingBytes() const {
     return queuedBytes_ + socket_->bytesToWrite();
 }
 
-void TWitsClient::Pump() {
-    if (pumping_ || finished_)
-        return;
-    pumping_ = true;
-    // The socket takes a frame only when it has sent everything before, so that its own buffer
-    // never holds more than one frame.
-    while (!queue_.empty() && socket_->bytesToWrite() == 0 &&
-           socket_->state() == QAbstractSocket::ConnectedState) {
+void TWitsClient::Feed() {
+    // Writing to a buffered socket only copies the bytes and asks the event loop to tell when
+    // the network is ready; no system call happens here. The socket takes whole frames while it
+    // holds less than kSocketHold unsent bytes (and always one when it holds none), so the frames
+    // that can still be dropped are those in the queue.
+    while (!finished_ && !queue_.empty() && socket_->state() == QAbstractSocket::ConnectedState) {
+        const qint64 unsent = socket_->bytesToWrite();
+        if (unsent > 0 && unsent + queue_.front().size() > kSocketHold)
+            break;
         const QByteArray frame = std::move(queue_.front());
         queue_.pop_front();
         queuedBytes_ -= frame.size();
         socket_->write(frame);
-        socket_->flush();
     }
-    pumping_ = false;
 }
 
 void TWitsClient::ReadAndDiscard() {

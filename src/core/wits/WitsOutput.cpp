@@ -9,6 +9,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCaption = QStringLiteral("WITS");
@@ -49,7 +51,7 @@ bool TWitsOutput::Apply(const TWitsSettings& settings) {
     if (settings_.SerialEnabled)
         ok = OpenSerial() && ok;
     if (Active())
-        heartbeat_.start(settings_.EffectiveHeartbeatMs());
+        heartbeat_.start(HeartbeatTimerMs(settings_.EffectiveHeartbeatMs()));
     // The same trouble is reported again only after it was gone.
     if (ok)
         lastReport_.clear();
@@ -225,14 +227,17 @@ void TWitsOutput::Send(const TGasComposition& composition) {
         return;
     Broadcast(WitsGasFrame(composition, ++sequence_, settings_.Frame));
     Broadcast(WitsTotalGasFrame(composition, settings_.Frame));
+    FramesOut();
 }
 
 void TWitsOutput::SendHeartbeat() {
     Broadcast(WitsHeartbeatFrame(settings_.Frame));
+    FramesOut();
 }
 
 void TWitsOutput::Broadcast(const QByteArray& frame) {
-    // A receiver may leave while frames are handed out.
+    // Every receiver only queues the frame: the network takes it when the event loop finds each
+    // socket ready. A receiver may leave while frames are handed out.
     const QList<TWitsClient*> clients = clients_;
     for (TWitsClient* client : clients)
         client->Push(frame);
@@ -243,10 +248,17 @@ void TWitsOutput::Broadcast(const QByteArray& frame) {
             ++serialDropped_;
     }
     ++framesSent_;
+}
+
+void TWitsOutput::FramesOut() {
     lastFrame_ = QDateTime::currentDateTime();
     // The heartbeat period counts from the last frame of any kind.
-    heartbeat_.start(settings_.EffectiveHeartbeatMs());
+    heartbeat_.start(HeartbeatTimerMs(settings_.EffectiveHeartbeatMs()));
     emit StatusChanged();
+}
+
+int HeartbeatTimerMs(int periodMs) {
+    return periodMs - std::min(periodMs / 40, 500);
 }
 
 QString WitsStatusText(int clients, const QDateTime& lastFrame) {

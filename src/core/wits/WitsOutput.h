@@ -15,9 +15,10 @@ class TWitsClient;
 
 // The gas data on WITS level 0: a TCP server any number of receivers connect to, and optionally
 // a serial line. The logging cycle calls Send once per completed cycle with concentrations; it
-// returns at once whatever the receivers do (each has a bounded queue, see TWitsClient). When
-// nothing else went out for the heartbeat period a heartbeat frame goes out, so that receivers
-// keep the source.
+// formats each frame once and queues it for every receiver and returns at once whatever the
+// receivers do: the bytes go out from the event loop when each socket is ready (each receiver has
+// a bounded queue, see TWitsClient). When nothing else went out for the heartbeat period a
+// heartbeat frame goes out, so that receivers keep the source.
 //
 // Lives on the main thread. A server or serial port that cannot be opened is reported once, in
 // words, through the message service, and the output goes on with whatever did open.
@@ -58,7 +59,10 @@ private:
     bool StartServer();
     bool OpenSerial();
     void AcceptClients();
+    // Queues one frame for every receiver and the serial line.
     void Broadcast(const QByteArray& frame);
+    // After the frames of a cycle or a heartbeat: their time, the next heartbeat, the status.
+    void FramesOut();
     void SendHeartbeat();
     void ReportOnce(const QString& text);
 
@@ -74,6 +78,11 @@ private:
     QDateTime lastFrame_;
     QString lastReport_;
 };
+
+// The heartbeat timer's interval for a heartbeat period: a little short of the period (by 2.5 %,
+// at most half a second), so that a timer that fires late or a busy event loop never lets the
+// silence at a receiver run past the period.
+int HeartbeatTimerMs(int periodMs);
 
 // "WITS: 2 клиент(ов)", followed by the time of the last frame when one went out.
 QString WitsStatusText(int clients, const QDateTime& lastFrame);
