@@ -1,5 +1,7 @@
 #include "core/analysis/GasLibrary.h"
 
+#include "core/text/PlainNumbers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -16,41 +18,6 @@ struct TFault {
     QString Text;
 };
 
-QString Quoted(const QString& text) {
-    return QStringLiteral("«") + text + QStringLiteral("»");
-}
-
-bool ParseDouble(const QString& text, double* value) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.isEmpty())
-        return false;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, *value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
-}
-
-bool ParseInt(const QString& text, int* value) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.isEmpty())
-        return false;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, *value);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
-bool IsShortName(const QString& name) {
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        const bool latin = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!latin && !digit && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 std::optional<TFault> ParsePattern(const QString& value, int line,
                                    std::vector<std::pair<int, double>>* pattern) {
     std::set<int> masses;
@@ -63,7 +30,7 @@ std::optional<TFault> ParsePattern(const QString& value, int line,
                 line,
                 QStringLiteral("неверная пара %1, нужна «m/z:интенсивность»").arg(Quoted(pair))};
         int mass = 0;
-        if (!ParseInt(pair.left(colon), &mass))
+        if (!ParsePlainInt(pair.left(colon), &mass))
             return TFault{line, QStringLiteral("неверное m/z %1").arg(Quoted(pair.left(colon)))};
         if (mass < kLowestLibraryMass || mass > kHighestLibraryMass)
             return TFault{line, QStringLiteral("m/z %1 вне пределов %2…%3")
@@ -71,7 +38,7 @@ std::optional<TFault> ParsePattern(const QString& value, int line,
                                     .arg(kLowestLibraryMass)
                                     .arg(kHighestLibraryMass)};
         double intensity = 0.0;
-        if (!ParseDouble(pair.mid(colon + 1), &intensity))
+        if (!ParsePlainDouble(pair.mid(colon + 1), &intensity))
             return TFault{line,
                           QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
         if (intensity < 0.0)
@@ -113,7 +80,7 @@ std::optional<TFault> ParseField(const QString& key, const QString& value, int l
     } else if (key == QLatin1String("formula")) {
         gas.Formula = value;
     } else if (key == QLatin1String("sensitivity")) {
-        if (!ParseDouble(value, &gas.Sensitivity))
+        if (!ParsePlainDouble(value, &gas.Sensitivity))
             return TFault{line, QStringLiteral("неверное число %1").arg(Quoted(value))};
         if (!(gas.Sensitivity > 0.0))
             return TFault{line, QStringLiteral("чувствительность должна быть больше 0")};
@@ -122,7 +89,7 @@ std::optional<TFault> ParseField(const QString& key, const QString& value, int l
     } else if (key == QLatin1String("las")) {
         gas.LasMnemonic = value;
     } else if (key == QLatin1String("wits")) {
-        if (!ParseInt(value, &gas.WitsItem) || gas.WitsItem < 0)
+        if (!ParsePlainInt(value, &gas.WitsItem) || gas.WitsItem < 0)
             return TFault{line, QStringLiteral("неверный номер WITS %1").arg(Quoted(value))};
     } else {
         return TFault{line, QStringLiteral("неизвестное поле %1").arg(Quoted(key))};
@@ -144,7 +111,7 @@ std::optional<TFault> ParseLines(const QString& text, TGasLibrary* library) {
             if (!line.endsWith(QLatin1Char(']')))
                 return TFault{lineNumber, QStringLiteral("нет закрывающей скобки «]»")};
             const QString name = line.mid(1, line.size() - 2).trimmed();
-            if (!IsShortName(name))
+            if (!IsGasShortName(name))
                 return TFault{lineNumber,
                               QStringLiteral("недопустимое имя газа %1 (латинские буквы, "
                                              "цифры и «_»)")

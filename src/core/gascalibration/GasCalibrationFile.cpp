@@ -1,6 +1,7 @@
 #include "core/gascalibration/GasCalibrationFile.h"
 
 #include "core/analysis/GasLibrary.h"
+#include "core/text/PlainNumbers.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -46,43 +47,8 @@ struct TFault {
     QString Text;
 };
 
-QString Quoted(const QString& text) {
-    return QStringLiteral("«") + text + QStringLiteral("»");
-}
-
-bool ParseDouble(const QString& text, double* value) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.isEmpty())
-        return false;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, *value);
-    return result.ec == std::errc() && result.ptr == end && std::isfinite(*value);
-}
-
-bool ParseInt(const QString& text, int* value) {
-    const QByteArray bytes = text.trimmed().toUtf8();
-    if (bytes.isEmpty())
-        return false;
-    const char* end = bytes.constData() + bytes.size();
-    const auto result = std::from_chars(bytes.constData(), end, *value);
-    return result.ec == std::errc() && result.ptr == end;
-}
-
-bool IsGasName(const QString& name) {
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        const bool latin = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (!latin && !digit && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 std::optional<TFault> ParseNumber(const QString& value, int line, double* out) {
-    if (!ParseDouble(value, out))
+    if (!ParsePlainDouble(value, out))
         return TFault{line, QStringLiteral("неверное число %1").arg(Quoted(value))};
     return std::nullopt;
 }
@@ -108,7 +74,7 @@ std::optional<TFault> ParseMassList(const QString& value, int line, std::map<int
             return TFault{line,
                           QStringLiteral("неверная пара %1, нужна «m/z:число»").arg(Quoted(pair))};
         int mass = 0;
-        if (!ParseInt(pair.left(colon), &mass))
+        if (!ParsePlainInt(pair.left(colon), &mass))
             return TFault{line, QStringLiteral("неверное m/z %1").arg(Quoted(pair.left(colon)))};
         if (mass < kLowestLibraryMass || mass > kHighestLibraryMass)
             return TFault{line, QStringLiteral("m/z %1 вне пределов %2…%3")
@@ -116,7 +82,7 @@ std::optional<TFault> ParseMassList(const QString& value, int line, std::map<int
                                     .arg(kLowestLibraryMass)
                                     .arg(kHighestLibraryMass)};
         double number = 0.0;
-        if (!ParseDouble(pair.mid(colon + 1), &number))
+        if (!ParsePlainDouble(pair.mid(colon + 1), &number))
             return TFault{line,
                           QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
         if (number < 0.0)
@@ -139,14 +105,14 @@ std::optional<TFault> ParseGasList(const QString& value, int line, int count,
         if (parts.size() != count + 1)
             return TFault{line, QStringLiteral("неверная запись %1").arg(Quoted(item.trimmed()))};
         const QString gas = parts[0].trimmed();
-        if (!IsGasName(gas))
+        if (!IsGasShortName(gas))
             return TFault{line, QStringLiteral("недопустимое имя газа %1").arg(Quoted(gas))};
         if (!seen.insert(gas).second)
             return TFault{line, QStringLiteral("газ %1 указан дважды").arg(gas)};
         std::vector<double> numbers;
         for (int k = 1; k <= count; ++k) {
             double number = 0.0;
-            if (!ParseDouble(parts[k], &number))
+            if (!ParsePlainDouble(parts[k], &number))
                 return TFault{line,
                               QStringLiteral("неверное число %1").arg(Quoted(parts[k].trimmed()))};
             if (number < 0.0)
@@ -279,7 +245,7 @@ std::optional<TFault> TReader::Open(const QString& header, int line) {
         return TFault{line, QStringLiteral("неизвестный раздел [%1]").arg(header)};
     const bool perGas =
         section.Kind == QLatin1String("pure") || section.Kind == QLatin1String("response");
-    if (perGas && !IsGasName(section.Argument))
+    if (perGas && !IsGasShortName(section.Argument))
         return TFault{line, QStringLiteral("в разделе [%1] нужно имя газа").arg(header)};
     if (!perGas && !section.Argument.isEmpty())
         return TFault{line, QStringLiteral("неизвестный раздел [%1]").arg(header)};
@@ -352,7 +318,7 @@ std::optional<TFault> TReader::Field(const QString& key, const QString& value, i
             if (!known)
                 return TFault{
                     line, QStringLiteral("неизвестное отношение %1").arg(Quoted(item.trimmed()))};
-            if (!ParseDouble(parts[1], &ratio) || ratio < 0.0)
+            if (!ParsePlainDouble(parts[1], &ratio) || ratio < 0.0)
                 return TFault{line,
                               QStringLiteral("неверное число %1").arg(Quoted(parts[1].trimmed()))};
             if (!zero.AirRatios.emplace(parts[0].trimmed(), ratio).second)
