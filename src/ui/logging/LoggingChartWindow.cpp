@@ -6,6 +6,7 @@
 #include "core/text/DayCount.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/shell/StatusPanelBar.h"
+#include "ui/widgets/AxisTicker.h"
 #include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
@@ -51,19 +52,9 @@ private:
     QCPAxis* axis_;
 };
 
-class KarotPercentTicker : public QCPAxisTicker {
-protected:
-    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-        return KarotPercentLabel(tick, locale);
-    }
-};
-
-class KarotPercentLogTicker : public QCPAxisTickerLog {
-protected:
-    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-        return KarotPercentLabel(tick, locale);
-    }
-};
+QString PercentLabel(double tick, const QLocale& locale) {
+    return KarotPercentLabel(tick, locale);
+}
 
 QPen GridPen(Qt::PenStyle style) {
     QPen pen(QColor(160, 160, 160));
@@ -118,8 +109,7 @@ void TChartKarotMidiChildForm::BuildChart() {
 
     // Horizontal: the percentage (or intensity), fixed bounds, logarithmic at creation.
     QCPAxis* percent = chart_->xAxis;
-    percent->setScaleType(QCPAxis::stLogarithmic);
-    percent->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentLogTicker));
+    SetAxisScale(percent, true, PercentLabel);
     percent->setRange(kDesignPercentMinimum, kDesignPercentMaximum);
     percent->grid()->setPen(GridPen(Qt::DashDotDotLine));
     percent->grid()->setSubGridVisible(true);
@@ -297,14 +287,7 @@ void TChartKarotMidiChildForm::ApplyKarotPercentAxis(int span, bool logarithmic,
 
 void TChartKarotMidiChildForm::SetPercentLogarithmic(bool on) {
     QMutexLocker lock(&karotChartLock_);
-    QCPAxis* axis = chart_->xAxis;
-    if (on) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentLogTicker));
-    } else {
-        axis->setScaleType(QCPAxis::stLinear);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentTicker));
-    }
+    SetAxisScale(chart_->xAxis, on, PercentLabel);
     RequestReplot();
 }
 
