@@ -83,14 +83,13 @@ TCalibrMidiChildForm::TCalibrMidiChildForm(TInstrument& instrument, MainStatusPa
         {ActionStartGroup, ActionStartAll});
     popupMenu_->addAction(ActionRoll);
 
-    chartRanges_ = new TRangeChartActions(this, kGrafUpdateIntervalMs,
-                                          {kCalibrGroupSeries, [] { return int(CalibrCount()); },
-                                           [](int range) {
-                                               return TChartRange{int(CalibrStartCode(range)),
-                                                                  int(CalibrEndCode(range)),
-                                                                  CalibrColor(range)};
-                                           },
-                                           [this] { return selectedRow_; }});
+    chartRanges_ = new TRangeChartActions(
+        this, {kCalibrGroupSeries, [] { return int(CalibrCount()); },
+               [](int range) {
+                   return TChartRange{int(CalibrStartCode(range)), int(CalibrEndCode(range)),
+                                      CalibrColor(range)};
+               },
+               [this] { return selectedRow_; }});
     chartRanges_->Connect(ActionPrintGroup, ActionClearSeries, ActionBrashAll, ActionClearAll);
     startGate_ = new TStartGateActions(instrument_.StartGate, this,
                                        {ActionStartAll, ActionStartGroup}, chartRanges_->Timer());

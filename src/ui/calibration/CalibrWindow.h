@@ -37,9 +37,6 @@ class TCalibrMidiChildForm : public TMidiChildForm {
 public:
     // The settings window's page that follows this window's activation ("Калибровка").
     static constexpr int kSettingsPage = 1;
-    // Range i is shown on the chart's series kCalibrGroupSeries + i, and redrawn live during a
-    // scan on kTempGroupSeries + i (core/spectrum/SpectrumSeries.h).
-    static constexpr int kGrafUpdateIntervalMs = 250;
 
     // The window is created before the spectrum chart (start-up creates it right after the
     // settings window); the chart is handed over with SetChartWindow once it exists, and the
@@ -137,7 +134,8 @@ private:
     TCalibrSyncPanel* syncPanel_ = nullptr; // Panel12
     // Enter and Ctrl+Up/Down: only in the row of edit fields, the grid and the sync panel.
     std::unique_ptr<TRangeTableKeys> keys_;
-    // The chart actions and the live redraw GrafUpdateTimer.
+    // The chart actions and the live redraw GrafUpdateTimer: range i is shown on the chart's
+    // series kCalibrGroupSeries + i, and redrawn live during a scan on kTempGroupSeries + i.
     TRangeChartActions* chartRanges_ = nullptr;
     TStartGateActions* startGate_ = nullptr;
 

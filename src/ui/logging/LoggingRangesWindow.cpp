@@ -70,13 +70,12 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     // Logging range k is shown on demand on series 32 + k and redrawn live on 62 + k, both from
     // the code after its start but for the selected range alone.
     chartRanges_ = new TRangeChartActions(
-        this, kGrafUpdateIntervalMs,
-        {kKarotGroupSeries, [] { return std::min(KarotCount(), kGroupSeriesCount); },
-         [](int range) {
-             return TChartRange{int(KarotStartCode(range)), int(KarotEndCode(range)),
-                                quint32(KarotColor(range))};
-         },
-         [this] { return currentRow_; }, 1});
+        this, {kKarotGroupSeries, [] { return std::min(KarotCount(), kGroupSeriesCount); },
+               [](int range) {
+                   return TChartRange{int(KarotStartCode(range)), int(KarotEndCode(range)),
+                                      quint32(KarotColor(range))};
+               },
+               [this] { return currentRow_; }, 1});
     chartRanges_->Connect(ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll);
 
     timer1_ = new QTimer(this);

@@ -46,7 +46,6 @@ class TKalibrMidiChildForm : public TMidiChildForm, public TKarotRunView {
 public:
     // The settings window's page that follows this window's activation ("Каротаж").
     static constexpr int kSettingsPage = 2;
-    static constexpr int kGrafUpdateIntervalMs = 250;
 
     TKalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                          MainScanCommands& commands, QWidget* parent = nullptr);

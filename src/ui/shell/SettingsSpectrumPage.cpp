@@ -157,30 +157,30 @@ void TSetupMidiChildForm::ApplyMassBounds() {
     ApplySpectrumBounds(Edit2, Edit1, false);
 }
 
-void TSetupMidiChildForm::JvgCheckBox4Click() {
+void TSetupMidiChildForm::ApplyAutoScale(bool intensity) {
     if (!settingsReady_ || !spectrumChart_)
         return;
     QMutexLocker lock(&ChartLock());
-    if (JvgCheckBox4->isChecked()) {
-        SetBoundEditsActive(Edit3, Edit4, false);
-        spectrumChart_->SetIntensityAutoScale(true);
-    } else {
-        spectrumChart_->SetIntensityAutoScale(false);
-        ApplySpectrumBounds(Edit3, Edit4, true);
-    }
+    QLineEdit* minimum = intensity ? Edit3 : Edit2;
+    QLineEdit* maximum = intensity ? Edit4 : Edit1;
+    // Automatic bounds grey the bound edits out; fixed bounds are read from them again.
+    const bool on = (intensity ? JvgCheckBox4 : JvgCheckBox1)->isChecked();
+    if (on)
+        SetBoundEditsActive(minimum, maximum, false);
+    if (intensity)
+        spectrumChart_->SetIntensityAutoScale(on);
+    else
+        spectrumChart_->SetMassAutoScale(on);
+    if (!on)
+        ApplySpectrumBounds(minimum, maximum, intensity);
+}
+
+void TSetupMidiChildForm::JvgCheckBox4Click() {
+    ApplyAutoScale(true);
 }
 
 void TSetupMidiChildForm::JvgCheckBox1Click() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    if (JvgCheckBox1->isChecked()) {
-        SetBoundEditsActive(Edit2, Edit1, false);
-        spectrumChart_->SetMassAutoScale(true);
-    } else {
-        spectrumChart_->SetMassAutoScale(false);
-        ApplySpectrumBounds(Edit2, Edit1, false);
-    }
+    ApplyAutoScale(false);
 }
 
 void TSetupMidiChildForm::JvgCheckBox3Click() {

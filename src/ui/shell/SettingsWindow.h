@@ -168,6 +168,8 @@ private:
     static void SetBoundEditsActive(QLineEdit* a, QLineEdit* b, bool active);
     // Reads the bounds from the edits and applies them to one spectrum axis.
     void ApplySpectrumBounds(QLineEdit* minimumEdit, QLineEdit* maximumEdit, bool intensity);
+    // JvgCheckBox4 (intensity) or JvgCheckBox1 (mass) applied to the spectrum chart.
+    void ApplyAutoScale(bool intensity);
 
     TDeviceLink& link_;
     TWindowLink<TSpectrumAxes> spectrumChart_;

@@ -7,11 +7,11 @@
 #include <QAction>
 #include <QTimer>
 
-TRangeChartActions::TRangeChartActions(QObject* owner, int redrawIntervalMs, Table table)
+TRangeChartActions::TRangeChartActions(QObject* owner, Table table)
     : QObject(owner), table_(std::move(table)) {
     timer_ = new QTimer(owner);
     timer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
-    timer_->setInterval(redrawIntervalMs);
+    timer_->setInterval(kRedrawIntervalMs);
     connect(timer_, &QTimer::timeout, this, &TRangeChartActions::Redraw);
 }
 

@@ -37,8 +37,10 @@ public:
         int AllFirstCodeOffset = 0;
     };
 
+    static constexpr int kRedrawIntervalMs = 250;
+
     // The timer is created as a child of `owner`, which finds it by name.
-    TRangeChartActions(QObject* owner, int redrawIntervalMs, Table table);
+    TRangeChartActions(QObject* owner, Table table);
 
     void SetChart(TSpectrumSeriesSink* chart);
     // Runs the four actions' commands; each action is disabled while its command runs.
