@@ -7,13 +7,13 @@
 #include "ui/logging/KarotDataActions.h"
 #include "ui/shell/StatusPanelBar.h"
 #include "ui/widgets/AxisTicker.h"
+#include "ui/widgets/ChartFrame.h"
 #include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
 
 #include <QMenu>
 #include <QMutexLocker>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -69,12 +69,8 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
     setObjectName(QStringLiteral("ChartKarotMidiChildForm"));
     setWindowTitle(QStringLiteral("График каротажа"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    chart_ = new QCustomPlot(this);
-    chart_->setObjectName(QStringLiteral("Chart"));
-    layout->addWidget(chart_, 1);
+    const TChartFrame frame = MakeChartFrame(this);
+    chart_ = frame.Chart;
     BuildChart();
 
     // Panel 0 holds the time readout, panel 1 the value readout; the time panel is at least as
@@ -83,7 +79,7 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
         std::max(85, fontMetrics().horizontalAdvance(KarotTimeReadoutText(0.0)) + 12);
     status_ = new TStatusPanelBar({{timeWidth, true}, {50, true}}, this);
     status_->setObjectName(QStringLiteral("Status"));
-    layout->addWidget(status_);
+    frame.Layout->addWidget(status_);
 
     karotData_ = new TKarotDataActions(*this, this);
     contextMenu_ = new QMenu(this);
@@ -98,12 +94,6 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
 TChartKarotMidiChildForm::~TChartKarotMidiChildForm() = default;
 
 void TChartKarotMidiChildForm::BuildChart() {
-    chart_->setBackground(Qt::white);
-    chart_->axisRect()->setBackground(Qt::white);
-    chart_->legend->setVisible(false);
-    chart_->setCursor(Qt::CrossCursor);
-    chart_->setMouseTracking(true);
-    chart_->setNotAntialiasedElements(QCP::aeAll);
     chart_->axisRect()->setAutoMargins(QCP::msAll);
     chart_->plotLayout()->setMargins(QMargins(1, 2, 5, 2));
 

@@ -7,6 +7,7 @@
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/ChartColour.h"
 #include "ui/widgets/AxisTicker.h"
+#include "ui/widgets/ChartFrame.h"
 #include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -68,13 +68,8 @@ TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels
     setWindowTitle(QStringLiteral("График спектра"));
     setMinimumSize(445, 225);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    chart_ = new QCustomPlot(this);
-    chart_->setObjectName(QStringLiteral("Chart"));
-    layout->addWidget(chart_, 1);
+    const TChartFrame frame = MakeChartFrame(this);
+    chart_ = frame.Chart;
     BuildChart();
 
     statusBar_ = new QStatusBar(this);
@@ -85,7 +80,7 @@ TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels
     panels_[1] = new QLabel(InitialMassReadoutText(), statusBar_);
     statusBar_->addWidget(panels_[0]);
     statusBar_->addWidget(panels_[1], 1);
-    layout->addWidget(statusBar_);
+    frame.Layout->addWidget(statusBar_);
 
     spectrUpdateTimer_ = new QTimer(this);
     spectrUpdateTimer_->setObjectName(QStringLiteral("SpectrUpdateTimer"));
@@ -99,12 +94,6 @@ TChartMidiChildForm::~TChartMidiChildForm() {
 }
 
 void TChartMidiChildForm::BuildChart() {
-    chart_->setBackground(Qt::white);
-    chart_->axisRect()->setBackground(Qt::white);
-    chart_->legend->setVisible(false);
-    chart_->setCursor(Qt::CrossCursor);
-    chart_->setMouseTracking(true);
-    chart_->setNotAntialiasedElements(QCP::aeAll);
 
     QCPAxis* mass = chart_->xAxis;
     QCPAxis* intensity = chart_->yAxis;
