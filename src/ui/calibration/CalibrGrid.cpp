@@ -4,9 +4,8 @@
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
 #include "ui/spectrum/ChartColour.h"
+#include "ui/widgets/RangeGrid.h"
 
-#include <QAbstractItemView>
-#include <QHeaderView>
 #include <QPainter>
 #include <QTableWidget>
 
@@ -31,34 +30,10 @@ QStringList RowTexts(const TCalibrData& range) {
     };
 }
 
-void SetCell(QTableWidget& grid, int row, int column, const QString& text) {
-    QTableWidgetItem* item = grid.item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        item->setTextAlignment(Qt::AlignCenter);
-        grid.setItem(row, column, item);
-    }
-    item->setText(text);
-}
-
 } // namespace
 
 void SetupCalibrGrid(QTableWidget& grid) {
-    grid.setColumnCount(kCalibrGridColumns);
-    grid.setRowCount(1);
-    grid.horizontalHeader()->hide();
-    grid.verticalHeader()->hide();
-    grid.horizontalHeader()->setDefaultSectionSize(68);
-    grid.horizontalHeader()->setMinimumSectionSize(1);
-    grid.verticalHeader()->setMinimumSectionSize(1);
-    grid.verticalHeader()->setDefaultSectionSize(16);
-    grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid.setSelectionMode(QAbstractItemView::SingleSelection);
-    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid.setDragEnabled(false);
-    grid.setTabKeyNavigation(false);
+    SetupRangeGrid(grid, kCalibrGridColumns, 1);
     grid.setItemDelegateForColumn(kCalibrColorColumn, new TCalibrColorDelegate(&grid));
 }
 
@@ -67,13 +42,13 @@ void FillCalibrGrid(QTableWidget& grid) {
     grid.setRowCount(count > 0 ? count : 1);
     if (count == 0) {
         for (int column = 0; column < grid.columnCount(); ++column)
-            SetCell(grid, 0, column, QString());
+            SetRangeGridCell(grid, 0, column, QString());
         return;
     }
     for (int row = 0; row < count; ++row) {
         const QStringList texts = RowTexts(CalibrAt(row));
         for (int column = 0; column < kCalibrGridColumns; ++column)
-            SetCell(grid, row, column, texts[column]);
+            SetRangeGridCell(grid, row, column, texts[column]);
     }
 }
 

@@ -1,25 +1,25 @@
 #pragma once
 
 #include "ui/shell/MidiChildForm.h"
-#include "ui/shell/WindowLink.h"
 
-#include <QPointer>
-#include <QSet>
 #include <QStringList>
+
+#include <memory>
 
 class QAction;
 class QDoubleSpinBox;
-class QFrame;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 class QSpinBox;
 class QTableWidget;
 class QTimer;
 class MainScanCommands;
 class MainStatusPanels;
 class TCodePackage;
+class TCalibrSyncPanel;
 class TColorPickerButton;
+class TRangeChartActions;
+class TRangeTableKeys;
+class TStartGateActions;
 class TSpectrumSeriesSink;
 struct TInstrument;
 
@@ -37,9 +37,6 @@ class TCalibrMidiChildForm : public TMidiChildForm {
 public:
     // The settings window's page that follows this window's activation ("Калибровка").
     static constexpr int kSettingsPage = 1;
-    // Range i is shown on the chart's series kCalibrGroupSeries + i, and redrawn live during a
-    // scan on kTempGroupSeries + i (core/spectrum/SpectrumSeries.h).
-    static constexpr int kGrafUpdateIntervalMs = 250;
 
     // The window is created before the spectrum chart (start-up creates it right after the
     // settings window); the chart is handed over with SetChartWindow once it exists, and the
@@ -71,7 +68,7 @@ public:
 
     // The live redraw of a calibration scan; StopPeriodicWork (ActionTerminateAll, shutdown)
     // stops it.
-    QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    QTimer* GrafUpdateTimer() const;
     void StopPeriodicWork() override;
     QTableWidget* GridKalibr() const { return grid_; }
     QMenu* PopupMenu1() const { return popupMenu_; }
@@ -95,26 +92,17 @@ public slots:
     void ActionBackwardExecute();
     void ActionStartGroupExecute();
     void ActionStartAllExecute();
-    void ActionPrintGroupExecute();
-    void ActionClearSeriesExecute();
-    void ActionBrashAllExecute();
-    void ActionClearAllExecute();
     void ActionRollExecute();
-    void GrafUpdateTimerTimer();
     // "Вычислить": shifts both amplitudes by the sync points and stores the range.
     void BitBtn1Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void BuildEditFields();
-    QFrame* BuildSyncPanel();
+    void BuildEditFields(QWidget* fields);
     void BuildActions();
-    void BuildPopupMenu();
-    void WatchKeys(QWidget* control);
 
     void StartMassChanged(double mass);
     void EndMassChanged(double mass);
@@ -123,19 +111,12 @@ private:
     // A scan start passes the instrument's start gate: the logging window keeps its run
     // commands off meanwhile; its own starts keep ours off and stop the live redraw.
     void StartScanOf(int index, QAction* own);
-    void OtherStartBegins(const QObject* starter);
-    void OtherStartEnds(const QObject* starter);
     void ShowStatus(const QString& text);
-    // Appends the scanned points of range `range` to chart series `series`, in the range's colour.
-    void ShowRangeInSeries(int series, int range);
     void MoveSelected(bool up);
-    bool HandleKey(QObject* watched, QKeyEvent* key);
-    bool HandleGridMouse(QEvent* event);
 
     TInstrument& instrument_;
     MainStatusPanels& status_;
     MainScanCommands& commands_;
-    TWindowLink<TSpectrumSeriesSink> chart_;
 
     QDoubleSpinBox* startMass_ = nullptr;        // RxSpinEdit7
     QDoubleSpinBox* startAmplitude_ = nullptr;   // RxSpinEdit2
@@ -147,27 +128,17 @@ private:
     QSpinBox* visualResolution_ = nullptr;       // RxSpinEdit1
     QSpinBox* baseIncrement_ = nullptr;          // RxSpinEdit6
     TColorPickerButton* groupColor_ = nullptr;   // JvOfficeColorButton1
-    QList<QWidget*> enterOrder_;                 // the edit fields by tag
-    QSet<const QObject*> keyControls_;           // where Enter and Ctrl+Up/Down are ours
 
     QTableWidget* grid_ = nullptr;
     QMenu* popupMenu_ = nullptr;
-    QTimer* grafUpdateTimer_ = nullptr;
-
-    QFrame* syncPanel_ = nullptr;                // Panel12
-    QDoubleSpinBox* syncStartCurrent_ = nullptr; // JvSpinEdit1
-    QDoubleSpinBox* syncStartNew_ = nullptr;     // JvSpinEdit4
-    QDoubleSpinBox* syncEndCurrent_ = nullptr;   // JvSpinEdit2
-    QDoubleSpinBox* syncEndNew_ = nullptr;       // JvSpinEdit3
-    QLineEdit* syncStartShift_ = nullptr;        // JvEdit2
-    QLineEdit* syncEndShift_ = nullptr;          // JvEdit1
-    QPushButton* computeButton_ = nullptr;       // BitBtn1
+    TCalibrSyncPanel* syncPanel_ = nullptr; // Panel12
+    // Enter and Ctrl+Up/Down: only in the row of edit fields, the grid and the sync panel.
+    std::unique_ptr<TRangeTableKeys> keys_;
+    // The chart actions and the live redraw GrafUpdateTimer: range i is shown on the chart's
+    // series kCalibrGroupSeries + i, and redrawn live during a scan on kTempGroupSeries + i.
+    TRangeChartActions* chartRanges_ = nullptr;
+    TStartGateActions* startGate_ = nullptr;
 
     int selectedColumn_ = 0;
     int selectedRow_ = 0;
-
-    // Reordering a row with the mouse.
-    bool dragPressed_ = false;
-    bool dragging_ = false;
-    QPoint dragOrigin_;
 };

@@ -2,42 +2,21 @@
 
 #include "core/logging/LoggingTable.h"
 #include "ui/spectrum/ChartColour.h"
+#include "ui/widgets/RangeGrid.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QHeaderView>
 #include <QPainter>
 #include <QTableWidget>
 
 void SetKarotGridCell(QTableWidget& grid, int row, int column, const QString& text) {
-    if (row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount())
-        return;
-    QTableWidgetItem* item = grid.item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        item->setTextAlignment(Qt::AlignCenter);
-        grid.setItem(row, column, item);
-    }
-    item->setText(text);
+    SetRangeGridCell(grid, row, column, text);
 }
 
 void SetupKarotGrid(QTableWidget& grid) {
     static const int widths[kKarotGridColumns] = {68, 68, 68, 124, 68, 70, 10, 70, 68, 68, 68};
-    grid.setColumnCount(kKarotGridColumns);
-    grid.setRowCount(0);
-    grid.horizontalHeader()->hide();
-    grid.verticalHeader()->hide();
-    grid.horizontalHeader()->setMinimumSectionSize(1);
+    SetupRangeGrid(grid, kKarotGridColumns, 0);
     for (int column = 0; column < kKarotGridColumns; ++column)
         grid.setColumnWidth(column, widths[column]);
-    grid.verticalHeader()->setMinimumSectionSize(1);
-    grid.verticalHeader()->setDefaultSectionSize(16);
-    grid.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid.setSelectionMode(QAbstractItemView::SingleSelection);
-    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid.setTabKeyNavigation(false);
     grid.setShowGrid(true);
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -6,13 +6,14 @@
 #include "core/text/DayCount.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/shell/StatusPanelBar.h"
+#include "ui/widgets/AxisTicker.h"
+#include "ui/widgets/ChartFrame.h"
 #include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
 
 #include <QMenu>
 #include <QMutexLocker>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -51,19 +52,9 @@ private:
     QCPAxis* axis_;
 };
 
-class KarotPercentTicker : public QCPAxisTicker {
-protected:
-    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-        return KarotPercentLabel(tick, locale);
-    }
-};
-
-class KarotPercentLogTicker : public QCPAxisTickerLog {
-protected:
-    QString getTickLabel(double tick, const QLocale& locale, QChar, int) override {
-        return KarotPercentLabel(tick, locale);
-    }
-};
+QString PercentLabel(double tick, const QLocale& locale) {
+    return KarotPercentLabel(tick, locale);
+}
 
 QPen GridPen(Qt::PenStyle style) {
     QPen pen(QColor(160, 160, 160));
@@ -78,12 +69,8 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
     setObjectName(QStringLiteral("ChartKarotMidiChildForm"));
     setWindowTitle(QStringLiteral("График каротажа"));
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    chart_ = new QCustomPlot(this);
-    chart_->setObjectName(QStringLiteral("Chart"));
-    layout->addWidget(chart_, 1);
+    const TChartFrame frame = MakeChartFrame(this);
+    chart_ = frame.Chart;
     BuildChart();
 
     // Panel 0 holds the time readout, panel 1 the value readout; the time panel is at least as
@@ -92,7 +79,7 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
         std::max(85, fontMetrics().horizontalAdvance(KarotTimeReadoutText(0.0)) + 12);
     status_ = new TStatusPanelBar({{timeWidth, true}, {50, true}}, this);
     status_->setObjectName(QStringLiteral("Status"));
-    layout->addWidget(status_);
+    frame.Layout->addWidget(status_);
 
     karotData_ = new TKarotDataActions(*this, this);
     contextMenu_ = new QMenu(this);
@@ -107,19 +94,12 @@ TChartKarotMidiChildForm::TChartKarotMidiChildForm(QWidget* parent)
 TChartKarotMidiChildForm::~TChartKarotMidiChildForm() = default;
 
 void TChartKarotMidiChildForm::BuildChart() {
-    chart_->setBackground(Qt::white);
-    chart_->axisRect()->setBackground(Qt::white);
-    chart_->legend->setVisible(false);
-    chart_->setCursor(Qt::CrossCursor);
-    chart_->setMouseTracking(true);
-    chart_->setNotAntialiasedElements(QCP::aeAll);
     chart_->axisRect()->setAutoMargins(QCP::msAll);
     chart_->plotLayout()->setMargins(QMargins(1, 2, 5, 2));
 
     // Horizontal: the percentage (or intensity), fixed bounds, logarithmic at creation.
     QCPAxis* percent = chart_->xAxis;
-    percent->setScaleType(QCPAxis::stLogarithmic);
-    percent->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentLogTicker));
+    SetAxisScale(percent, true, PercentLabel);
     percent->setRange(kDesignPercentMinimum, kDesignPercentMaximum);
     percent->grid()->setPen(GridPen(Qt::DashDotDotLine));
     percent->grid()->setSubGridVisible(true);
@@ -297,14 +277,7 @@ void TChartKarotMidiChildForm::ApplyKarotPercentAxis(int span, bool logarithmic,
 
 void TChartKarotMidiChildForm::SetPercentLogarithmic(bool on) {
     QMutexLocker lock(&karotChartLock_);
-    QCPAxis* axis = chart_->xAxis;
-    if (on) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentLogTicker));
-    } else {
-        axis->setScaleType(QCPAxis::stLinear);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new KarotPercentTicker));
-    }
+    SetAxisScale(chart_->xAxis, on, PercentLabel);
     RequestReplot();
 }
 

@@ -12,10 +12,14 @@
 #include "ui/shell/Hint.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
+#include "ui/shell/StartGateActions.h"
 #include "ui/shell/StatusPanelsLoadProgress.h"
-#include "ui/spectrum/ChartLocked.h"
+#include "ui/spectrum/RangeChartActions.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/FieldEditors.h"
+#include "ui/widgets/RangeGrid.h"
+#include "ui/widgets/RangePopupMenu.h"
+#include "ui/widgets/RangeTableKeys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,14 +27,12 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -38,18 +40,6 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Каротаж");
-// Spectrum chart series: logging range k is shown on demand on 32 + k and redrawn live on 62 + k.
-constexpr int kSeriesPerBlock = kGroupSeriesCount;
-constexpr int kGroupSeries = kKarotGroupSeries;
-constexpr int kLiveSeries = kTempGroupSeries;
-
-QComboBox* MakeChoice(QWidget* parent, const char* name) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(name));
-    combo->addItems({QStringLiteral("Да"), QStringLiteral("Нет")});
-    combo->setCurrentIndex(0);
-    return combo;
-}
 
 } // namespace
 
@@ -62,37 +52,43 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
     setFixedWidth(772);
     setMinimumHeight(155);
 
-    auto* layout = new QVBoxLayout(this);
     // The grid's eleven columns and its scroll bar fill the fixed width.
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(4);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    layout->addWidget(panel);
-
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("GridKarot"));
+    const TRangeTableFrame frame = MakeRangeTableFrame(this, 2);
+    grid_ = AddRangeGrid(frame, "GridKarot");
     SetupKarotGrid(*grid_);
-    grid_->setMinimumHeight(2 * 16 + 4);
     SetHint(grid_, QStringLiteral("блица всех доступных диапазонов масс каротажа (от 1 до 30 )."));
-    layout->addWidget(grid_, 1);
 
-    BuildEditors(panel);
+    BuildEditors(frame.Fields);
     BuildActions();
-    BuildPopupMenu();
+    keys_ = std::make_unique<TRangeTableKeys>(grid_, ActionUp, ActionDown);
+    SetKeyPreview(keys_->Preview());
+    keys_->SetEnterWalk({startMass_, endMass_, resolution_, name_, embedding_, inKarot_, inSum_});
+    popupMenu_ =
+        MakeRangePopupMenu(this, {ActionNew, ActionSetup, ActionDelete}, {ActionUp, ActionDown},
+                           {ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll},
+                           {ActionRunGroup, ActionRunAll});
+    // Logging range k is shown on demand on series 32 + k and redrawn live on 62 + k, both from
+    // the code after its start but for the selected range alone.
+    chartRanges_ = new TRangeChartActions(
+        this, {kKarotGroupSeries, [] { return std::min(KarotCount(), kGroupSeriesCount); },
+               [](int range) {
+                   return TChartRange{int(KarotStartCode(range)), int(KarotEndCode(range)),
+                                      quint32(KarotColor(range))};
+               },
+               [this] { return currentRow_; }, 1});
+    chartRanges_->Connect(ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll);
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(kKarotFirstPeriodMs);
     connect(timer1_, &QTimer::timeout, this, &TKalibrMidiChildForm::Timer1Timer);
-    grafUpdateTimer_ = new QTimer(this);
-    grafUpdateTimer_->setObjectName(QStringLiteral("GrafUpdateTimer"));
-    grafUpdateTimer_->setInterval(kGrafUpdateIntervalMs);
-    connect(grafUpdateTimer_, &QTimer::timeout, this, &TKalibrMidiChildForm::GrafUpdateTimerTimer);
-    connect(&instrument_.StartGate, &TScanStartGate::StartBegins, this,
-            &TKalibrMidiChildForm::OtherStartBegins);
-    connect(&instrument_.StartGate, &TScanStartGate::StartEnds, this,
-            &TKalibrMidiChildForm::OtherStartEnds);
+    // A calibration start keeps the run actions off until it has ended and stops the redraw; a
+    // calibration of all ranges ends the logging run before anything else.
+    startGate_ = new TStartGateActions(instrument_.StartGate, this, {ActionRunGroup, ActionRunAll},
+                                       chartRanges_->Timer(), [this](bool allRanges) {
+                                           if (allRanges)
+                                               run_->Stop();
+                                       });
     run_ = std::make_unique<TKarotRun>(timer1_);
     AddKarotOutputs(*run_, karotChart_, *this);
     SetProgramKarotRun(run_.get());
@@ -112,7 +108,7 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
 TKalibrMidiChildForm::~TKalibrMidiChildForm() {
     run_->Stop();
     SetProgramKarotRun(nullptr);
-    grafUpdateTimer_->stop();
+    chartRanges_->Timer()->stop();
     SaveMovedOrder();
 }
 
@@ -123,11 +119,15 @@ QStringList TKalibrMidiChildForm::StoredControls() {
 }
 
 void TKalibrMidiChildForm::SetChartWindow(TSpectrumSeriesSink* chart) {
-    chart_ = chart;
+    chartRanges_->SetChart(chart);
+}
+
+QTimer* TKalibrMidiChildForm::GrafUpdateTimer() const {
+    return chartRanges_->Timer();
 }
 
 void TKalibrMidiChildForm::StopPeriodicWork() {
-    grafUpdateTimer_->stop();
+    chartRanges_->Timer()->stop();
 }
 
 void TKalibrMidiChildForm::SetLoggingChart(TKarotChartSink* chart) {
@@ -157,8 +157,8 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
     color_->setObjectName(QStringLiteral("JvOfficeColorButton1"));
     color_->setFixedHeight(startMass_->sizeHint().height());
     embedding_ = MakeDoubleEdit(panel, "RxSpinEdit1", 0.001, 100, 0.01, 3, 1);
-    inKarot_ = MakeChoice(panel, "ComboBox1");
-    inSum_ = MakeChoice(panel, "ComboBox2");
+    inKarot_ = MakeYesNoChoice(panel, "ComboBox1");
+    inSum_ = MakeYesNoChoice(panel, "ComboBox2");
 
     // One editor over each grid column, as wide as the column.
     struct Field {
@@ -200,8 +200,6 @@ void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
     }
     layout->setColumnMinimumWidth(kKarotColSeparator, grid_->columnWidth(kKarotColSeparator));
     layout->setColumnStretch(kKarotGridColumns, 1);
-
-    enterOrder_ = {startMass_, endMass_, resolution_, name_, embedding_, inKarot_, inSum_};
 }
 
 void TKalibrMidiChildForm::BuildActions() {
@@ -231,29 +229,14 @@ void TKalibrMidiChildForm::BuildActions() {
              &TKalibrMidiChildForm::ActionDownExecute},
             {&ActionPrintGroup, "ActionPrintGroup", "Отобразить",
              QKeySequence(Qt::CTRL | Qt::Key_P),
-             "Вывести спектр текущего диапазона масс на график спектра.",
-             &TKalibrMidiChildForm::ActionPrintGroupExecute},
+             "Вывести спектр текущего диапазона масс на график спектра.", nullptr},
             {&ActionClearGroup, "ActionClearGroup", "Очистить", QKeySequence(Qt::CTRL | Qt::Key_C),
-             "Скрыть спектр текущего массового диапазона.",
-             &TKalibrMidiChildForm::ActionClearGroupExecute},
+             "Скрыть спектр текущего массового диапазона.", nullptr},
             {&ActionBrashAll, "ActionBrashAll", "Отобразить все спектры", QKeySequence(), "",
-             &TKalibrMidiChildForm::ActionBrashAllExecute},
+             nullptr},
             {&ActionClearAll, "ActionClearAll", "Очистить все спектры", QKeySequence(), "",
-             &TKalibrMidiChildForm::ActionClearAllExecute},
+             nullptr},
         });
-}
-
-void TKalibrMidiChildForm::BuildPopupMenu() {
-    popupMenu_ = new QMenu(this);
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-    popupMenu_->addMenu(QStringLiteral("Диапазон масс ..."))
-        ->addActions({ActionNew, ActionSetup, ActionDelete});
-    popupMenu_->addMenu(QStringLiteral("Переместить диапазон ..."))
-        ->addActions({ActionUp, ActionDown});
-    popupMenu_->addMenu(QStringLiteral("Диапазон на графике ..."))
-        ->addActions({ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll});
-    popupMenu_->addMenu(QStringLiteral("Запуск по диапазону(ам) ..."))
-        ->addActions({ActionRunGroup, ActionRunAll});
 }
 
 // --- Grid and editors ---------------------------------------------------------------------
@@ -397,35 +380,25 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
     return RunScanStart(instrument_.Scan, progress, start);
 }
 
-void TKalibrMidiChildForm::EnableRunActions(bool enabled) {
-    ActionRunGroup->setEnabled(enabled);
-    ActionRunAll->setEnabled(enabled);
-}
-
 void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     TActionGuard running(own);
-    EnableRunActions(false);
-    instrument_.StartGate.Begin(this, index < 0);
+    const TStartGateActions::Pass pass(*startGate_, index < 0);
     // The cycle timer runs from step 6 of the start, while the scan start still talks to the
     // board with the event loop running, and the status text below lets events through too; a
     // cycle then would find no data file yet. Cycles wait until the file exists, and the first
     // comes one period after it. The run actions come back and the cycles are let through
     // whatever happens below, an exception included.
     struct Reenable {
-        TKalibrMidiChildForm* form;
-        ~Reenable() {
-            form->startingRun_ = false;
-            form->EnableRunActions(true);
-            form->instrument_.StartGate.End(form);
-        }
-    } reenable{this};
+        bool& starting;
+        ~Reenable() { starting = false; }
+    } reenable{startingRun_};
     startingRun_ = true;
     StartKarot(index);
     // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
     // data file is begun (a failed start leaves it empty, as the timer stays off).
     SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
                             : QStringLiteral("Каротаж группы"));
-    grafUpdateTimer_->start();
+    chartRanges_->Timer()->start();
     if (karotChart_)
         run_->CreateDataFile(*karotChart_);
     startingRun_ = false;
@@ -439,24 +412,6 @@ void TKalibrMidiChildForm::ActionRunAllExecute() {
 
 void TKalibrMidiChildForm::ActionRunGroupExecute() {
     RunFrom(currentRow_, ActionRunGroup);
-}
-
-void TKalibrMidiChildForm::OtherStartBegins(const QObject* starter, bool allRanges) {
-    if (starter == this)
-        return;
-    // A calibration of all ranges ends the logging run before anything else.
-    if (allRanges)
-        run_->Stop();
-    ActionRunGroup->setEnabled(false);
-    ActionRunAll->setEnabled(false);
-    grafUpdateTimer_->stop();
-}
-
-void TKalibrMidiChildForm::OtherStartEnds(const QObject* starter) {
-    if (starter == this)
-        return;
-    ActionRunGroup->setEnabled(true);
-    ActionRunAll->setEnabled(true);
 }
 
 void TKalibrMidiChildForm::SetCyclePeriod(int milliseconds) {
@@ -473,102 +428,11 @@ void TKalibrMidiChildForm::Timer1Timer() {
 
 // --- Spectrum chart -----------------------------------------------------------------------
 
-void TKalibrMidiChildForm::ShowRangeInSeries(int series, int range, int firstCodeOffset) {
-    chart_->ShowPointsInSeries(series, int(KarotStartCode(range)) + firstCodeOffset,
-                               int(KarotEndCode(range)), quint32(KarotColor(range)));
-}
-
 void TKalibrMidiChildForm::GrafUpdateTimerTimer() {
-    if (!chart_)
-        return;
-    TChartLocked locked(chart_);
-    grafUpdateTimer_->stop();
-    for (int s = kLiveSeries; s < kLiveSeries + kSeriesPerBlock; ++s)
-        chart_->ClearSeries(s);
-    const int count = std::min(KarotCount(), kSeriesPerBlock);
-    for (int k = 0; k < count; ++k) {
-        chart_->ClearSeries(kLiveSeries + k);
-        ShowRangeInSeries(kLiveSeries + k, k, 1);
-    }
-    grafUpdateTimer_->start();
-}
-
-void TKalibrMidiChildForm::ActionPrintGroupExecute() {
-    TActionGuard running(ActionPrintGroup);
-    if (!chart_ || currentRow_ < 0 || currentRow_ >= std::min(KarotCount(), kSeriesPerBlock))
-        return;
-    ShowRangeInSeries(kGroupSeries + currentRow_, currentRow_, 0);
-}
-
-void TKalibrMidiChildForm::ActionClearGroupExecute() {
-    TActionGuard running(ActionClearGroup);
-    if (!chart_ || currentRow_ < 0 || currentRow_ >= kSeriesPerBlock)
-        return;
-    chart_->ClearSeries(kGroupSeries + currentRow_);
-}
-
-void TKalibrMidiChildForm::ActionBrashAllExecute() {
-    TActionGuard running(ActionBrashAll);
-    if (!chart_)
-        return;
-    TChartLocked locked(chart_);
-    const int count = std::min(KarotCount(), kSeriesPerBlock);
-    for (int k = 0; k < count; ++k)
-        ShowRangeInSeries(kGroupSeries + k, k, 1);
-}
-
-void TKalibrMidiChildForm::ActionClearAllExecute() {
-    TActionGuard running(ActionClearAll);
-    if (!chart_)
-        return;
-    TChartLocked locked(chart_);
-    for (int s = kGroupSeries; s < kGroupSeries + kSeriesPerBlock; ++s)
-        chart_->ClearSeries(s);
+    chartRanges_->Redraw();
 }
 
 // --- Keys, menu, closing ------------------------------------------------------------------
-
-bool TKalibrMidiChildForm::HandleKey(QObject* watched, QKeyEvent* key) {
-    const int code = key->key();
-    if (key->modifiers() & Qt::ControlModifier) {
-        if (code == Qt::Key_Up) {
-            ActionUp->trigger();
-            return true;
-        }
-        if (code == Qt::Key_Down) {
-            ActionDown->trigger();
-            return true;
-        }
-        return false;
-    }
-    if (code != Qt::Key_Return && code != Qt::Key_Enter)
-        return false;
-    if (watched == grid_) {
-        startMass_->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    auto* control = qobject_cast<QWidget*>(watched);
-    // A spin box hands its keys to its inner line edit: the walk goes by the spin box.
-    if (control && qobject_cast<QLineEdit*>(control) && control != name_ &&
-        qobject_cast<QAbstractSpinBox*>(control->parentWidget()))
-        control = control->parentWidget();
-    const int tag = int(enterOrder_.indexOf(control));
-    if (tag < 0)
-        return false;
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(control))
-        spin->interpretText();
-    if (tag + 1 < enterOrder_.size())
-        enterOrder_[tag + 1]->setFocus(Qt::TabFocusReason);
-    else
-        grid_->setFocus(Qt::TabFocusReason);
-    return true;
-}
-
-bool TKalibrMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && HandleKey(watched, static_cast<QKeyEvent*>(event)))
-        return true;
-    return TMidiChildForm::eventFilter(watched, event);
-}
 
 void TKalibrMidiChildForm::contextMenuEvent(QContextMenuEvent* event) {
     popupMenu_->exec(event->globalPos());
@@ -576,7 +440,7 @@ void TKalibrMidiChildForm::contextMenuEvent(QContextMenuEvent* event) {
 
 void TKalibrMidiChildForm::closeEvent(QCloseEvent* event) {
     // The new order of a move reaches the file when the window closes (it then only minimises).
-    grafUpdateTimer_->stop();
+    chartRanges_->Timer()->stop();
     SaveMovedOrder();
     TMidiChildForm::closeEvent(event);
 }

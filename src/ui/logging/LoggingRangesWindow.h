@@ -3,10 +3,7 @@
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/logging/LoggingRun.h"
 #include "ui/shell/MidiChildForm.h"
-#include "ui/shell/WindowLink.h"
 
-#include <QList>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -25,6 +22,9 @@ class MainScanCommands;
 class MainStatusPanels;
 class TColorPickerButton;
 class TKarotChartSink;
+class TRangeChartActions;
+class TRangeTableKeys;
+class TStartGateActions;
 class TSpectrumSeriesSink;
 struct TInstrument;
 
@@ -46,7 +46,6 @@ class TKalibrMidiChildForm : public TMidiChildForm, public TKarotRunView {
 public:
     // The settings window's page that follows this window's activation ("Каротаж").
     static constexpr int kSettingsPage = 2;
-    static constexpr int kGrafUpdateIntervalMs = 250;
 
     TKalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
                          MainScanCommands& commands, QWidget* parent = nullptr);
@@ -78,7 +77,7 @@ public:
     // Timer1: the logging cycle (1500 ms at start, then the settings' "Обновление, мс ").
     QTimer* Timer1() const { return timer1_; }
     // The live redraw of the logged ranges on the spectrum chart.
-    QTimer* GrafUpdateTimer() const { return grafUpdateTimer_; }
+    QTimer* GrafUpdateTimer() const;
     // The redraw stops (the run is ended on its own: TScanCommands::StopLoggingRun).
     void StopPeriodicWork() override;
     QTableWidget* GridKarot() const { return grid_; }
@@ -109,24 +108,18 @@ public slots:
     void ActionRunGroupExecute();
     void ActionUpExecute();
     void ActionDownExecute();
-    void ActionPrintGroupExecute();
-    void ActionClearGroupExecute();
-    void ActionBrashAllExecute();
-    void ActionClearAllExecute();
     void Timer1Timer();
     void GrafUpdateTimerTimer();
     // The cycle period chosen in the settings window.
     void SetCyclePeriod(int milliseconds);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void BuildEditors(QWidget* panel);
     void BuildActions();
-    void BuildPopupMenu();
     void FillGrid();
     void ShowRecordInEditors(int index);
     void GridCellSelected(int row);
@@ -135,19 +128,12 @@ private:
     void SaveMovedOrder();
     void MoveCurrent(bool up);
     // A run's start passes the instrument's start gate: the calibration window keeps its start
-    // commands off meanwhile. A calibration start keeps the run actions off until it has ended
-    // and stops the redraw; a calibration of all ranges also ends the logging run.
+    // commands off meanwhile.
     void RunFrom(int index, QAction* own);
-    void OtherStartBegins(const QObject* starter, bool allRanges);
-    void OtherStartEnds(const QObject* starter);
-    void EnableRunActions(bool enabled);
-    void ShowRangeInSeries(int series, int range, int firstCodeOffset);
-    bool HandleKey(QObject* watched, QKeyEvent* key);
 
     TInstrument& instrument_;
     MainStatusPanels& status_;
     MainScanCommands& commands_;
-    TWindowLink<TSpectrumSeriesSink> chart_;
     TKarotChartSink* karotChart_ = nullptr;
     std::function<TLoggingCycleSettings()> cycleSettings_;
 
@@ -159,12 +145,15 @@ private:
     QDoubleSpinBox* embedding_ = nullptr; // RxSpinEdit1
     QComboBox* inKarot_ = nullptr;        // ComboBox1
     QComboBox* inSum_ = nullptr;          // ComboBox2
-    QList<QWidget*> enterOrder_;
 
     QTableWidget* grid_ = nullptr;
     QMenu* popupMenu_ = nullptr;
     QTimer* timer1_ = nullptr;
-    QTimer* grafUpdateTimer_ = nullptr;
+    // Enter and Ctrl+Up/Down anywhere in the window.
+    std::unique_ptr<TRangeTableKeys> keys_;
+    // The chart actions and the live redraw GrafUpdateTimer.
+    TRangeChartActions* chartRanges_ = nullptr;
+    TStartGateActions* startGate_ = nullptr;
     std::unique_ptr<TKarotRun> run_;
     std::function<bool(TCodePackage&)> extraScanPoints_;
 

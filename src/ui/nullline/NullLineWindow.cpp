@@ -5,19 +5,20 @@
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
 #include "ui/shell/ActionGuard.h"
+#include "ui/shell/ActionTable.h"
+#include "ui/widgets/FieldEditors.h"
+#include "ui/widgets/RangeGrid.h"
+#include "ui/widgets/RangeTableKeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -26,43 +27,9 @@ namespace {
 constexpr int kEditWidth = 68;
 constexpr int kGridColumns = 3;
 
-QLabel* MakeCaption(QWidget* parent, const QString& text) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    QFont font = label->font();
-    font.setPixelSize(10);
-    label->setFont(font);
-    label->setFixedWidth(kEditWidth);
-    return label;
-}
-
-QDoubleSpinBox* MakeMassEdit(QWidget* parent, const char* name, double minimum, double maximum,
-                             int decimals, double initial) {
-    auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setDecimals(decimals);
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(0.05);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
-    edit->setFixedWidth(kEditWidth);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
-}
-
 // A mass as the grid shows it: cut (not rounded) to two decimals, in the locale's form.
 QString MassText(float mass) {
     return FormatGeneral(CutFloatDecimals(mass, 2));
-}
-
-void SetCell(QTableWidget& grid, int row, int column, const QString& text) {
-    QTableWidgetItem* item = grid.item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        grid.setItem(row, column, item);
-    }
-    item->setText(text);
 }
 
 } // namespace
@@ -74,31 +41,16 @@ TNullForm::TNullForm(QWidget* parent) : TMidiChildForm(kSettingsPage, parent) {
     setMinimumHeight(154);
     setMaximumHeight(QWIDGETSIZE_MAX);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->setSpacing(4);
-    layout->addWidget(BuildEditFields());
-
-    grid_ = new QTableWidget(this);
-    grid_->setObjectName(QStringLiteral("GridNullLine"));
-    grid_->setColumnCount(kGridColumns);
-    grid_->setRowCount(1);
-    grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
-    grid_->horizontalHeader()->setDefaultSectionSize(kEditWidth);
-    grid_->horizontalHeader()->setMinimumSectionSize(1);
-    grid_->verticalHeader()->setMinimumSectionSize(1);
-    grid_->verticalHeader()->setDefaultSectionSize(16);
-    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setTabKeyNavigation(false);
-    grid_->setMinimumHeight(2 * 16 + 4);
-    layout->addWidget(grid_, 1);
+    const TRangeTableFrame frame = MakeRangeTableFrame(this, 4);
+    BuildEditFields(frame.Fields);
+    grid_ = AddRangeGrid(frame, "GridNullLine");
+    SetupRangeGrid(*grid_, kGridColumns, 1);
 
     BuildActions();
     BuildPopupMenu();
+    // Ctrl+Up and Ctrl+Down anywhere in the window; Enter is left to the controls.
+    keys_ = std::make_unique<TRangeTableKeys>(grid_, ActionForward, ActionBackward);
+    SetKeyPreview(keys_->Preview());
 
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int column, int, int) { GridCellSelected(row, column); });
@@ -123,21 +75,17 @@ QStringList TNullForm::StoredControls() {
             QStringLiteral("ComboBox1.Text"), QStringLiteral("ComboBox1.ItemIndex")};
 }
 
-QWidget* TNullForm::BuildEditFields() {
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+void TNullForm::BuildEditFields(QWidget* panel) {
     auto* layout = new QGridLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(2);
 
-    startMass_ = MakeMassEdit(panel, "RxSpinEdit7", 0.05, 200, 2, 1);
-    endMass_ = MakeMassEdit(panel, "RxSpinEdit5", 0.01, 250, 3, 0.164);
-    subtract_ = new QComboBox(panel);
-    subtract_->setObjectName(QStringLiteral("ComboBox1"));
-    subtract_->addItems({QStringLiteral("Да"), QStringLiteral("Нет")});
-    subtract_->setCurrentIndex(0);
-    subtract_->setFixedWidth(kEditWidth);
+    startMass_ =
+        FixedWidth(MakeDoubleEdit(panel, "RxSpinEdit7", 0.05, 200, 0.05, 2, 1), kEditWidth);
+    endMass_ =
+        FixedWidth(MakeDoubleEdit(panel, "RxSpinEdit5", 0.01, 250, 0.05, 3, 0.164), kEditWidth);
+    subtract_ = FixedWidth(MakeYesNoChoice(panel, "ComboBox1"), kEditWidth);
 
     const struct {
         QWidget* control;
@@ -149,43 +97,27 @@ QWidget* TNullForm::BuildEditFields() {
     };
     int column = 0;
     for (const auto& field : fields) {
-        layout->addWidget(MakeCaption(panel, field.caption), 0, column);
+        layout->addWidget(MakeFieldCaption(panel, field.caption, kEditWidth), 0, column);
         layout->addWidget(field.control, 1, column, Qt::AlignHCenter);
         ++column;
     }
     layout->setColumnStretch(column, 1);
-    return panel;
 }
 
 void TNullForm::BuildActions() {
-    const struct {
-        QAction** action;
-        const char* name;
-        QString caption;
-        QKeySequence shortcut;
-        void (TNullForm::*execute)();
-    } rows[] = {
-        {&ActionNew, "ActionNew", QStringLiteral("Создать"), QKeySequence(),
-         &TNullForm::ActionNewExecute},
-        {&ActionSetup, "ActionSetup", QStringLiteral("Изменить "), QKeySequence(),
-         &TNullForm::ActionSetupExecute},
-        {&ActionDelete, "ActionDelete", QStringLiteral("Удалить"),
-         QKeySequence(Qt::CTRL | Qt::Key_Delete), &TNullForm::ActionDeleteExecute},
-        // Ctrl+Up and Ctrl+Down reach these two through the window's key preview.
-        {&ActionForward, "ActionForward", QStringLiteral("Вверх"), QKeySequence(),
-         &TNullForm::ActionForwardExecute},
-        {&ActionBackward, "ActionBackward", QStringLiteral("Вниз"), QKeySequence(),
-         &TNullForm::ActionBackwardExecute},
-    };
-    for (const auto& row : rows) {
-        auto* action = new QAction(row.caption, this);
-        action->setObjectName(QLatin1String(row.name));
-        action->setShortcut(row.shortcut);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, row.execute);
-        addAction(action);
-        *row.action = action;
-    }
+    CreateActionTable<TNullForm>(
+        this,
+        {
+            {&ActionNew, "ActionNew", "Создать", QKeySequence(), "", &TNullForm::ActionNewExecute},
+            {&ActionSetup, "ActionSetup", "Изменить ", QKeySequence(), "",
+             &TNullForm::ActionSetupExecute},
+            {&ActionDelete, "ActionDelete", "Удалить", QKeySequence(Qt::CTRL | Qt::Key_Delete), "",
+             &TNullForm::ActionDeleteExecute},
+            {&ActionForward, "ActionForward", "Вверх", QKeySequence(), "",
+             &TNullForm::ActionForwardExecute},
+            {&ActionBackward, "ActionBackward", "Вниз", QKeySequence(), "",
+             &TNullForm::ActionBackwardExecute},
+        });
 }
 
 void TNullForm::BuildPopupMenu() {
@@ -209,14 +141,15 @@ void TNullForm::FillNullLineGrid() {
         grid_->setRowCount(std::max(count, 1));
         for (int row = 0; row < count; ++row) {
             const TNullLine& range = NullLineAt(row);
-            SetCell(*grid_, row, 0, MassText(range.StartMass()));
-            SetCell(*grid_, row, 1, MassText(range.EndMass()));
-            SetCell(*grid_, row, 2,
-                    range.Subtract() != 0 ? QStringLiteral("Да") : QStringLiteral("Нет"));
+            SetRangeGridCell(*grid_, row, 0, MassText(range.StartMass()), false);
+            SetRangeGridCell(*grid_, row, 1, MassText(range.EndMass()), false);
+            SetRangeGridCell(*grid_, row, 2,
+                             range.Subtract() != 0 ? QStringLiteral("Да") : QStringLiteral("Нет"),
+                             false);
         }
         if (count == 0) {
             for (int column = 0; column < kGridColumns; ++column)
-                SetCell(*grid_, 0, column, QString());
+                SetRangeGridCell(*grid_, 0, column, QString(), false);
         }
         // After a delete of the last row the selection stays on a row that exists, and the
         // operations act on the row the operator sees highlighted.
@@ -310,20 +243,6 @@ void TNullForm::ActionBackwardExecute() {
 }
 
 // --- Window --------------------------------------------------------------------------------
-
-bool TNullForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
-            (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            QAction* action = key->key() == Qt::Key_Up ? ActionForward : ActionBackward;
-            if (action->isEnabled())
-                action->trigger();
-            return true;
-        }
-    }
-    return TMidiChildForm::eventFilter(watched, event);
-}
 
 void TNullForm::closeEvent(QCloseEvent* event) {
     SaveTable();

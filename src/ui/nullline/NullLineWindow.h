@@ -4,11 +4,14 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QDoubleSpinBox;
 class QMenu;
 class QTableWidget;
+class TRangeTableKeys;
 
 // The null-line window "Нулевая линия": the operator names the mass ranges that the null line is
 // subtracted from ("Да") or that keep their spectrum as measured ("Нет"), in three edit fields
@@ -56,7 +59,6 @@ public slots:
     void ActionBackwardExecute();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -66,7 +68,7 @@ private:
         quint8 subtract;
     };
 
-    QWidget* BuildEditFields();
+    void BuildEditFields(QWidget* panel);
     void BuildActions();
     void BuildPopupMenu();
     void GridCellSelected(int row, int column);
@@ -82,6 +84,7 @@ private:
     QComboBox* subtract_ = nullptr;       // ComboBox1
     QTableWidget* grid_ = nullptr;
     QMenu* popupMenu_ = nullptr;
+    std::unique_ptr<TRangeTableKeys> keys_;
 
     int selectedColumn_ = 0;
     int selectedRow_ = 0;

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 // One action of a window's table: the member it is kept in, its designer name, caption, shortcut,
-// hint (with the hint markup) and handler.
+// hint (with the hint markup) and handler (none: a shared part of the window runs the action).
 template <typename Form> struct TActionRow {
     QAction** Action;
     const char* Name;
@@ -34,7 +34,8 @@ void CreateActionTable(Form* form, std::initializer_list<TActionRow<Form>> rows)
         SetHint(action, hint);
         if (hint.isEmpty())
             action->setToolTip(action->text());
-        QObject::connect(action, &QAction::triggered, form, row.Execute);
+        if (row.Execute)
+            QObject::connect(action, &QAction::triggered, form, row.Execute);
         form->addAction(action);
         *row.Action = action;
     }

@@ -65,12 +65,6 @@ void FillSubmenus(const QList<QMenu*>& submenus, const QList<QList<QAction*>>& i
     }
 }
 
-void BindButtons(TSetupMidiChildForm& setup,
-                 const QList<std::pair<const char*, QAction*>>& buttons) {
-    for (const auto& [name, action] : buttons)
-        setup.BindButton(QString::fromLatin1(name), action);
-}
-
 } // namespace
 
 struct TChildWindowWiring::Windows {
@@ -397,50 +391,21 @@ void TChildWindowWiring::Windows::BindSettingsWindow() {
     setup->SetPageWindow(TSetupMidiChildForm::kSpectrumPage, chart);
     setup->SetPageWindow(TSetupMidiChildForm::kKarotPage, kalibr);
     setup->SetPageWindow(TSetupMidiChildForm::kNullLinePage, null);
-    BindButtons(*setup, {{"MainActionStart", main.ActionStart},
-                         {"MainActionSaveNullLine", main.ActionSaveNullLine},
-                         {"MainActionDropNullLine", main.ActionDropNullLine}});
+    setup->BindButtons(QStringLiteral("Main"), &main);
     if (TKalibrMidiChildForm* k = kalibr) {
         // Every cycle reads its settings afresh; the period follows "Обновление, мс ".
         k->SetCycleSettingsSource(
             [s = setup] { return s ? s->LoggingCycleSettings() : TLoggingCycleSettings{}; });
         QObject::connect(setup, &TSetupMidiChildForm::CarTimeOutChanged, k,
                          &TKalibrMidiChildForm::SetCyclePeriod);
-        BindButtons(*setup, {{"KarotActionNew", k->ActionNew},
-                             {"KarotActionSetup", k->ActionSetup},
-                             {"KarotActionDelete", k->ActionDelete},
-                             {"KarotActionUp", k->ActionUp},
-                             {"KarotActionDown", k->ActionDown},
-                             {"KarotActionPrintGroup", k->ActionPrintGroup},
-                             {"KarotActionClearGroup", k->ActionClearGroup},
-                             {"KarotActionRunGroup", k->ActionRunGroup},
-                             {"KarotActionRunAll", k->ActionRunAll}});
+        setup->BindButtons(QStringLiteral("Karot"), k);
     }
-    if (TNullForm* n = null) {
-        BindButtons(*setup, {{"NullActionNew", n->ActionNew},
-                             {"NullActionSetup", n->ActionSetup},
-                             {"NullActionDelete", n->ActionDelete},
-                             {"NullActionForward", n->ActionForward},
-                             {"NullActionBackward", n->ActionBackward}});
-    }
-    BindButtons(*setup, {{"MainActionStop", main.ActionStop}});
-    if (TPowerMidiChildForm* p = power) {
-        BindButtons(*setup, {{"PowerActionOn", p->ActionOn()},
-                             {"PowerActionOff", p->ActionOff()},
-                             {"PowerActionNakalOn", p->ActionNakalOn()},
-                             {"PowerActionNakalOff", p->ActionNakalOff()}});
-    }
-    if (TCalibrMidiChildForm* c = calibr) {
-        BindButtons(*setup, {{"CalibrActionNew", c->ActionNew},
-                             {"CalibrActionConfig", c->ActionConfig},
-                             {"CalibrActionDelete", c->ActionDelete},
-                             {"CalibrActionForward", c->ActionForward},
-                             {"CalibrActionBackward", c->ActionBackward},
-                             {"CalibrActionPrintGroup", c->ActionPrintGroup},
-                             {"CalibrActionClearSeries", c->ActionClearSeries},
-                             {"CalibrActionStartGroup", c->ActionStartGroup},
-                             {"CalibrActionStartAll", c->ActionStartAll}});
-    }
+    if (null)
+        setup->BindButtons(QStringLiteral("Null"), null);
+    if (power)
+        setup->BindButtons(QStringLiteral("Power"), power);
+    if (calibr)
+        setup->BindButtons(QStringLiteral("Calibr"), calibr);
 }
 
 // Where reports read from.

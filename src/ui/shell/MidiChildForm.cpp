@@ -40,6 +40,9 @@ QAction* TMidiChildForm::ActionForKey(const QKeyEvent* event) const {
 bool TMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         WatchEditors(static_cast<QChildEvent*>(event)->child());
+    } else if (event->type() == QEvent::KeyPress && keyPreview_ &&
+               keyPreview_(watched, static_cast<QKeyEvent*>(event))) {
+        return true;
     } else if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (ActionForKey(key)) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QKeyEvent;
 
@@ -14,6 +16,8 @@ class QKeyEvent;
 //     Ctrl+Z, Ctrl+X, Ctrl+Insert, Ctrl+Del in a spin box or line edit reach the action, not the
 //     editor), for every action added to this window (or to the main window) with addAction
 //     and given a shortcut;
+//   - key preview: a window that takes some keys before its controls do (Enter, Ctrl+Up) says
+//     so with SetKeyPreview, which sees every key pressed anywhere in the window;
 //   - typed values: an action that reads the edit fields first calls TakeTypedValues, so a value
 //     typed into a spin box and not yet confirmed with Enter counts;
 //   - close-means-minimise and the form file are done by the main window's registry of child
@@ -40,9 +44,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The handler answers true for a key it has taken.
+    void SetKeyPreview(std::function<bool(QObject* watched, const QKeyEvent* key)> preview) {
+        keyPreview_ = std::move(preview);
+    }
 
 private:
     void WatchEditors(QObject* root);
 
     int settingsPage_;
+    std::function<bool(QObject*, const QKeyEvent*)> keyPreview_;
 };

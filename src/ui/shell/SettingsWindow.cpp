@@ -1,38 +1,25 @@
 #include "ui/shell/SettingsWindow.h"
 
 #include "core/files/WorkDir.h"
-#include "core/link/DeviceLink.h"
 #include "core/logging/KarotChartAxes.h"
-#include "core/logging/KarotSpan.h"
 #include "core/message/MessageService.h"
-#include "core/shell/PortChoice.h"
-#include "core/shell/StartupOptions.h"
-#include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumAxes.h"
-#include "core/text/FloatText.h"
 #include "ui/alarms/AlarmSettingsPage.h"
 #include "ui/shell/Hint.h"
+#include "ui/shell/SettingsCommandButtons.h"
+#include "ui/shell/SettingsPageParts.h"
 #include "ui/shell/WitsSettingsPage.h"
 #include "ui/widgets/PageControl.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMutexLocker>
 #include <QPushButton>
-#include <QSerialPortInfo>
-#include <QSettings>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-#include <functional>
 
 namespace {
 
@@ -41,76 +28,6 @@ constexpr int kPageControlHeight = 304;
 constexpr int kTabWidth = 95;
 constexpr int kTabHeight = 18;
 constexpr int kButtonHeight = 22;
-constexpr double kLogMinimum = 0.00001;
-
-const QString kBoundsCaption = QStringLiteral("Ошибка границ");
-const QString kIntensityBoundsText =
-    QStringLiteral("Максимальное значение оси У должно \nбыть больше минимального значения.");
-const QString kMassBoundsText =
-    QStringLiteral("Максимальное значение оси X должно \nбыть больше минимального значения.");
-const QString kLogHint = QStringLiteral(
-    "Установите галочку для включения режима логарифмирования оси Y (интенсивности).");
-const QString kPortKey = QStringLiteral("ComComboBox2.Text");
-// The port a device link names before anyone has chosen one.
-const QString kLinkDefaultPort = QStringLiteral("COM1");
-
-// The port list is read again whenever the operator opens it: ports come and go.
-class PortComboBox : public QComboBox {
-public:
-    PortComboBox(std::function<void()> beforePopup, QWidget* parent)
-        : QComboBox(parent), beforePopup_(std::move(beforePopup)) {}
-
-protected:
-    void showPopup() override {
-        beforePopup_();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> beforePopup_;
-};
-
-QStringList SystemPortNames() {
-    QStringList names;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        names.append(info.portName());
-    return names;
-}
-
-// A bound as the operator typed it: the locale's decimal form, or else the point form.
-bool ReadBound(const QLineEdit* edit, double& value) {
-    const QString text = edit->text().trimmed();
-    bool ok = false;
-    value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        value = QLocale::c().toDouble(text, &ok);
-    return ok;
-}
-
-QLabel* Caption(const QString& text, QWidget* parent) {
-    return new QLabel(text, parent);
-}
-
-QLineEdit* BoundEdit(const char* name, const QString& text, const QString& hint, QWidget* parent) {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedSize(69, 19);
-    QFont font = edit->font();
-    font.setBold(true);
-    edit->setFont(font);
-    SetHint(edit, hint);
-    return edit;
-}
-
-QCheckBox* CheckBox(const char* name, const QString& text, bool checked, const QString& hint,
-                    QWidget* parent) {
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setChecked(checked);
-    if (!hint.isEmpty())
-        SetHint(box, hint);
-    return box;
-}
 
 } // namespace
 
@@ -127,11 +44,11 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
         const char* hint;
     };
     const PageRow pages[kPageCount] = {
-        {BuildPowerPage(), "Блок питания ",
+        {SettingsPageOf(CommandGroups(kPowerPage)), "Блок питания ",
          "Данная страница позволяет управлять блоками питания и накалом катода ДИРОН."},
-        {BuildCalibrPage(), "Калибровка",
+        {SettingsPageOf(CommandGroups(kCalibrPage)), "Калибровка",
          "Данная страница позволяет производить калибровку прибора."},
-        {BuildKarotPage(), "Каротаж",
+        {SettingsPageOf(CommandGroups(kKarotPage)), "Каротаж",
          "Данная страница настроек позволяет управлять массовыми группами, участвующими в "
          "режиме каротажа."},
         {BuildKarotChartPage(), "График каротажа",
@@ -141,7 +58,7 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
          "разверткой и нулевой линией. "},
         {BuildSpectrumPage(), "График спектра",
          "Данная страница настроек позволяет корректировать граници осец графика спектра."},
-        {BuildNullLinePage(), "Нулевая линия", ""},
+        {SettingsPageOf(CommandGroups(kNullLinePage)), "Нулевая линия", ""},
         {WitsPage = new TWitsSettingsPage, "WITS",
          "Данная страница настроек позволяет передавать состав газа приемникам WITS."},
         {AlarmsPage = new TAlarmSettingsPage(WorkFilePath(FormFileName())), "Тревоги",
@@ -165,14 +82,8 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
     // The window takes the size of its content.
     setFixedSize(layout->sizeHint().expandedTo(QSize(kPageControlWidth, kPageControlHeight)));
 
-    // The port the link starts on; nothing is opened here. A link that names a port other than
-    // its own default was told one before (the command line, or whoever owns the instrument):
-    // that port stays for this run.
-    QString told = StartupPortName();
-    if (told.isEmpty() && link_.PortName() != kLinkDefaultPort)
-        told = link_.PortName();
-    link_.SetPortName(StartPortName(told, StoredPortName(), SystemPortNames(), link_.PortName()));
-    RefreshPorts();
+    // The port the link starts on; nothing is opened here.
+    ChooseStartPort();
 
     WitsPage->SetSettings(WitsSettings());
     connect(WitsPage, &TWitsSettingsPage::Applied, this, [this](const TWitsSettings& wits) {
@@ -200,15 +111,23 @@ QStringList TSetupMidiChildForm::StoredControls() {
 
 // ---- pages ----
 
-QWidget* TSetupMidiChildForm::ButtonGroup(const QString& caption, const QStringList& buttonNames) {
-    auto* group = new QGroupBox(caption);
-    auto* layout = new QVBoxLayout(group);
-    layout->setContentsMargins(4, 2, 4, 4);
-    layout->setSpacing(2);
-    for (const QString& name : buttonNames) {
+QList<QWidget*> TSetupMidiChildForm::CommandGroups(int page) {
+    QList<QWidget*> groups;
+    QGroupBox* group = nullptr;
+    for (const TSettingsCommandButton& row : SettingsCommandButtons()) {
+        if (row.Page != page)
+            continue;
+        const QString caption = QString::fromUtf8(row.Group);
+        if (!group || group->title() != caption) {
+            group = new QGroupBox(caption);
+            auto* layout = new QVBoxLayout(group);
+            layout->setContentsMargins(4, 2, 4, 4);
+            layout->setSpacing(2);
+            groups.append(group);
+        }
         // Red flat buttons with italic text; blank and disabled until bound.
         auto* button = new QPushButton(group);
-        button->setObjectName(name);
+        button->setObjectName(QLatin1String(row.Button));
         button->setFlat(true);
         button->setFixedHeight(kButtonHeight);
         QFont font = button->font();
@@ -218,249 +137,10 @@ QWidget* TSetupMidiChildForm::ButtonGroup(const QString& caption, const QStringL
         palette.setColor(QPalette::ButtonText, Qt::red);
         button->setPalette(palette);
         button->setEnabled(false);
-        layout->addWidget(button);
-        buttons_.insert(name, button);
+        group->layout()->addWidget(button);
+        buttons_.insert(button->objectName(), button);
     }
-    return group;
-}
-
-namespace {
-
-QWidget* PageOf(const QList<QWidget*>& groups) {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(3, 3, 3, 3);
-    layout->setSpacing(3);
-    for (QWidget* group : groups)
-        layout->addWidget(group);
-    layout->addStretch(1);
-    return page;
-}
-
-} // namespace
-
-QWidget* TSetupMidiChildForm::BuildPowerPage() {
-    return PageOf(
-        {ButtonGroup(QStringLiteral("Общее питание"),
-                     {QStringLiteral("PowerActionOn"), QStringLiteral("PowerActionOff")}),
-         ButtonGroup(QStringLiteral("Накал катода"), {QStringLiteral("PowerActionNakalOn"),
-                                                      QStringLiteral("PowerActionNakalOff")})});
-}
-
-QWidget* TSetupMidiChildForm::BuildCalibrPage() {
-    return PageOf(
-        {ButtonGroup(QStringLiteral("Диапазон масс ..."),
-                     {QStringLiteral("CalibrActionNew"), QStringLiteral("CalibrActionConfig"),
-                      QStringLiteral("CalibrActionDelete")}),
-         ButtonGroup(
-             QStringLiteral("Переместить диапазон ..."),
-             {QStringLiteral("CalibrActionForward"), QStringLiteral("CalibrActionBackward")}),
-         ButtonGroup(
-             QStringLiteral("Диапазон на графике ..."),
-             {QStringLiteral("CalibrActionPrintGroup"), QStringLiteral("CalibrActionClearSeries")}),
-         ButtonGroup(
-             QStringLiteral("Запуск по диапазону(ам) ..."),
-             {QStringLiteral("CalibrActionStartGroup"), QStringLiteral("CalibrActionStartAll")})});
-}
-
-QWidget* TSetupMidiChildForm::BuildKarotPage() {
-    return PageOf(
-        {ButtonGroup(QStringLiteral("Диапазон масс ..."),
-                     {QStringLiteral("KarotActionNew"), QStringLiteral("KarotActionSetup"),
-                      QStringLiteral("KarotActionDelete")}),
-         ButtonGroup(QStringLiteral("Переместить диапазон ..."),
-                     {QStringLiteral("KarotActionUp"), QStringLiteral("KarotActionDown")}),
-         ButtonGroup(
-             QStringLiteral("Диапазон на графике ..."),
-             {QStringLiteral("KarotActionPrintGroup"), QStringLiteral("KarotActionClearGroup")}),
-         ButtonGroup(
-             QStringLiteral("Запуск по диапазону(ам) ..."),
-             {QStringLiteral("KarotActionRunGroup"), QStringLiteral("KarotActionRunAll")})});
-}
-
-QWidget* TSetupMidiChildForm::BuildKarotChartPage() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(3, 3, 3, 3);
-    layout->setSpacing(2);
-
-    auto* spanGroup = new QGroupBox(QStringLiteral("Размах шкалы Y"), page);
-    auto* spanLayout = new QVBoxLayout(spanGroup);
-    spanLayout->setContentsMargins(4, 2, 4, 4);
-    Yaxis = new QComboBox(spanGroup);
-    Yaxis->setObjectName(QStringLiteral("Yaxis"));
-    Yaxis->addItems(KarotSpanItems());
-    Yaxis->setCurrentIndex(0);
-    SetHint(Yaxis, QStringLiteral("Размер видимой области оси Y"));
-    connect(Yaxis, &QComboBox::currentIndexChanged, this, &TSetupMidiChildForm::YaxisChange);
-    spanLayout->addWidget(Yaxis);
-    layout->addWidget(spanGroup);
-
-    auto* grid = new QGridLayout;
-    grid->setSpacing(2);
-    CarTimeOut = new QSpinBox(page);
-    CarTimeOut->setObjectName(QStringLiteral("CarTimeOut"));
-    CarTimeOut->setRange(1000, 60000);
-    CarTimeOut->setSingleStep(1000);
-    CarTimeOut->setValue(3000);
-    // The period changes when the operator confirms it, not at every digit typed.
-    CarTimeOut->setKeyboardTracking(false);
-    SetHint(CarTimeOut, QStringLiteral("Левая граница оси X"));
-    connect(CarTimeOut, &QSpinBox::valueChanged, this, &TSetupMidiChildForm::CarTimeOutChanged);
-    grid->addWidget(Caption(QStringLiteral("Обновление, мс "), page), 0, 0);
-    grid->addWidget(CarTimeOut, 0, 1);
-
-    CarPoint = new QSpinBox(page);
-    CarPoint->setObjectName(QStringLiteral("CarPoint"));
-    CarPoint->setRange(3, 15);
-    CarPoint->setSingleStep(2);
-    CarPoint->setValue(5);
-    SetHint(CarPoint, QStringLiteral("Левая граница оси X"));
-    grid->addWidget(Caption(QStringLiteral("Точек в массиве"), page), 1, 0);
-    grid->addWidget(CarPoint, 1, 1);
-    layout->addLayout(grid);
-
-    CarMajor = CheckBox("CarMajor", QStringLiteral("Обработка"), true, QString(), page);
-    layout->addWidget(CarMajor);
-
-    auto* scaleGroup = new QGroupBox(QStringLiteral("Шкала Х (процент)"), page);
-    auto* scale = new QGridLayout(scaleGroup);
-    scale->setContentsMargins(4, 2, 4, 4);
-    scale->setSpacing(2);
-    auto bound = [&](const char* name, double maximum, double value, const QString& hint) {
-        auto* spin = new QDoubleSpinBox(scaleGroup);
-        spin->setObjectName(QString::fromLatin1(name));
-        spin->setDecimals(5);
-        spin->setRange(0.0001, maximum);
-        spin->setSingleStep(0.0001);
-        spin->setValue(value);
-        SetHint(spin, hint);
-        return spin;
-    };
-    Xmax = bound("Xmax", 100000.0, 100.0, QStringLiteral("Правая граница оси X"));
-    Xmin = bound("Xmin", 100.0, 0.0001, QStringLiteral("Левая граница оси X"));
-    scale->addWidget(Caption(QStringLiteral("Максимум "), scaleGroup), 0, 0);
-    scale->addWidget(Xmax, 0, 1);
-    scale->addWidget(Caption(QStringLiteral("Минимум "), scaleGroup), 1, 0);
-    scale->addWidget(Xmin, 1, 1);
-    layout->addWidget(scaleGroup);
-
-    JvXPCheckbox1 =
-        CheckBox("JvXPCheckbox1", QStringLiteral("Логарифмирование"), false, kLogHint, page);
-    JvXPCheckbox3 =
-        CheckBox("JvXPCheckbox3", QStringLiteral("Интенсивность по оси Х"), false, kLogHint, page);
-    for (QCheckBox* box : {JvXPCheckbox1, JvXPCheckbox3}) {
-        connect(box, &QCheckBox::toggled, this, &TSetupMidiChildForm::JvXPCheckbox1Click);
-        layout->addWidget(box);
-    }
-
-    ApplyKarotButton = new QPushButton(QStringLiteral("Применить "), page);
-    ApplyKarotButton->setObjectName(QStringLiteral("ApplyKarotButton"));
-    SetHint(ApplyKarotButton, QStringLiteral("Проинициализировать и загрузить текущий массовый "
-                                             "диапазон масс в ДИРОН и запустить каротаж."));
-    connect(ApplyKarotButton, &QPushButton::clicked, this, &TSetupMidiChildForm::ApplyKarotAxis);
-    layout->addWidget(ApplyKarotButton);
-    layout->addStretch(1);
-    return page;
-}
-
-QWidget* TSetupMidiChildForm::BuildSetupPage() {
-    auto* portGroup = new QGroupBox(QStringLiteral("Порт  связи"));
-    auto* portLayout = new QVBoxLayout(portGroup);
-    portLayout->setContentsMargins(4, 2, 4, 4);
-    ComComboBox2 = new PortComboBox([this] { RefreshPorts(); }, portGroup);
-    ComComboBox2->setObjectName(QStringLiteral("ComComboBox2"));
-    SetHint(ComComboBox2, QStringLiteral("Позволяет выбрать COM порт для связи с ДИРОН."));
-    connect(ComComboBox2, &QComboBox::activated, this,
-            [this](int index) { ChoosePort(ComComboBox2->itemText(index)); });
-    portLayout->addWidget(ComComboBox2);
-
-    // Read by the spectrum chart's drawing.
-    JvXPCheckbox2 =
-        CheckBox("JvXPCheckbox2", QStringLiteral("Сглаживание спектра"), false, kLogHint, nullptr);
-    connect(JvXPCheckbox2, &QCheckBox::toggled, this, [this](bool on) {
-        if (spectrumChart_)
-            spectrumChart_->SetSmoothing(on);
-    });
-    return PageOf({portGroup,
-                   ButtonGroup(QStringLiteral("Развертка"), {QStringLiteral("MainActionStart"),
-                                                             QStringLiteral("MainActionStop")}),
-                   JvXPCheckbox2});
-}
-
-QWidget* TSetupMidiChildForm::BuildSpectrumPage() {
-    auto axisGroup = [](const QString& caption, QList<QWidget*> boxes, QLineEdit* maximum,
-                        QLineEdit* minimum) {
-        auto* group = new QGroupBox(caption);
-        auto* layout = new QGridLayout(group);
-        layout->setContentsMargins(4, 2, 4, 4);
-        layout->setSpacing(2);
-        int row = 0;
-        for (QWidget* box : boxes) {
-            box->setParent(group);
-            layout->addWidget(box, row++, 0, 1, 2);
-        }
-        layout->addWidget(Caption(QStringLiteral("Максимум"), group), row, 0);
-        layout->addWidget(Caption(QStringLiteral("Минимум "), group), row, 1);
-        layout->addWidget(maximum, row + 1, 0);
-        layout->addWidget(minimum, row + 1, 1);
-        return group;
-    };
-    JvgCheckBox4 = CheckBox("JvgCheckBox4", QStringLiteral("Автомасштабирование"), false,
-                            QStringLiteral("Установите галочку для автоматического задания границ "
-                                           "оси Y (интенсивности)."),
-                            nullptr);
-    JvgCheckBox3 = CheckBox("JvgCheckBox3", QStringLiteral("Логарифм"), false, kLogHint, nullptr);
-    Edit4 = BoundEdit("Edit4", QStringLiteral("1"),
-                      QStringLiteral("Установите максимальное значение шкалы Y (интенсивности) и "
-                                     "нажмите клавишу 'Enter'."),
-                      nullptr);
-    Edit3 = BoundEdit("Edit3", QStringLiteral("0"),
-                      QStringLiteral("Установите минимальное значение шкалы Y (интенсивности) и "
-                                     "нажмите клавишу 'Enter'."),
-                      nullptr);
-    JvgCheckBox1 = CheckBox("JvgCheckBox1", QStringLiteral("Автомасштабирование"), false,
-                            QStringLiteral("Установите галочку для автоматического задания границ "
-                                           "оси X (масс)."),
-                            nullptr);
-    Edit1 = BoundEdit("Edit1", QStringLiteral("1"),
-                      QStringLiteral("Установите максимальное значение шкалы X (масс) и нажмите "
-                                     "клавишу 'Enter'."),
-                      nullptr);
-    Edit2 = BoundEdit("Edit2", QStringLiteral("0"),
-                      QStringLiteral("Установите минимальное значение шкалы X (масс) и нажмите "
-                                     "клавишу 'Enter'."),
-                      nullptr);
-
-    connect(JvgCheckBox4, &QCheckBox::toggled, this, &TSetupMidiChildForm::JvgCheckBox4Click);
-    connect(JvgCheckBox3, &QCheckBox::toggled, this, &TSetupMidiChildForm::JvgCheckBox3Click);
-    connect(JvgCheckBox1, &QCheckBox::toggled, this, &TSetupMidiChildForm::JvgCheckBox1Click);
-    for (QLineEdit* edit : {Edit3, Edit4})
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (settingsReady_)
-                ApplyIntensityBounds();
-        });
-    for (QLineEdit* edit : {Edit1, Edit2})
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (settingsReady_)
-                ApplyMassBounds();
-        });
-
-    return PageOf(
-        {axisGroup(QStringLiteral("Ось интенсивности"), {JvgCheckBox4, JvgCheckBox3}, Edit4, Edit3),
-         axisGroup(QStringLiteral("Ось масс"), {JvgCheckBox1}, Edit1, Edit2)});
-}
-
-QWidget* TSetupMidiChildForm::BuildNullLinePage() {
-    return PageOf(
-        {ButtonGroup(QStringLiteral("Диапазон масс ..."),
-                     {QStringLiteral("NullActionNew"), QStringLiteral("NullActionSetup"),
-                      QStringLiteral("NullActionDelete")}),
-         ButtonGroup(QStringLiteral("Переместить диапазон ..."),
-                     {QStringLiteral("NullActionForward"), QStringLiteral("NullActionBackward")}),
-         ButtonGroup(QStringLiteral("Нулевую линию..."),
-                     {QStringLiteral("MainActionSaveNullLine"),
-                      QStringLiteral("MainActionDropNullLine")})});
+    return groups;
 }
 
 // ---- the windows it drives ----
@@ -506,22 +186,19 @@ QPushButton* TSetupMidiChildForm::CommandButton(const QString& buttonName) const
 }
 
 QStringList TSetupMidiChildForm::CommandButtonNames() {
-    return {QStringLiteral("PowerActionOn"),           QStringLiteral("PowerActionOff"),
-            QStringLiteral("PowerActionNakalOn"),      QStringLiteral("PowerActionNakalOff"),
-            QStringLiteral("CalibrActionNew"),         QStringLiteral("CalibrActionConfig"),
-            QStringLiteral("CalibrActionDelete"),      QStringLiteral("CalibrActionForward"),
-            QStringLiteral("CalibrActionBackward"),    QStringLiteral("CalibrActionPrintGroup"),
-            QStringLiteral("CalibrActionClearSeries"), QStringLiteral("CalibrActionStartGroup"),
-            QStringLiteral("CalibrActionStartAll"),    QStringLiteral("KarotActionNew"),
-            QStringLiteral("KarotActionSetup"),        QStringLiteral("KarotActionDelete"),
-            QStringLiteral("KarotActionUp"),           QStringLiteral("KarotActionDown"),
-            QStringLiteral("KarotActionPrintGroup"),   QStringLiteral("KarotActionClearGroup"),
-            QStringLiteral("KarotActionRunGroup"),     QStringLiteral("KarotActionRunAll"),
-            QStringLiteral("MainActionStart"),         QStringLiteral("MainActionStop"),
-            QStringLiteral("NullActionNew"),           QStringLiteral("NullActionSetup"),
-            QStringLiteral("NullActionDelete"),        QStringLiteral("NullActionForward"),
-            QStringLiteral("NullActionBackward"),      QStringLiteral("MainActionSaveNullLine"),
-            QStringLiteral("MainActionDropNullLine")};
+    QStringList names;
+    for (const TSettingsCommandButton& row : SettingsCommandButtons())
+        names.append(QLatin1String(row.Button));
+    return names;
+}
+
+void TSetupMidiChildForm::BindButtons(const QString& windowWord, const QObject* window) {
+    for (const TSettingsCommandButton& row : SettingsCommandButtons()) {
+        const QString button = QLatin1String(row.Button);
+        if (button.startsWith(windowWord) && button.mid(windowWord.size()) == row.Action)
+            BindButton(button, window->findChild<QAction*>(QLatin1String(row.Action),
+                                                           Qt::FindDirectChildrenOnly));
+    }
 }
 
 // ---- what others read ----
@@ -566,92 +243,6 @@ void TSetupMidiChildForm::SelectPage(int page) {
     PageControl1->SetCurrentIndex(page);
 }
 
-// ---- spectrum axes ----
-
-void TSetupMidiChildForm::SetBoundEditsActive(QLineEdit* a, QLineEdit* b, bool active) {
-    for (QLineEdit* edit : {a, b}) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base,
-                         active ? QColor(Qt::white) : palette.color(QPalette::Button));
-        edit->setPalette(palette);
-        edit->setEnabled(active);
-    }
-}
-
-void TSetupMidiChildForm::ApplySpectrumBounds(QLineEdit* minimumEdit, QLineEdit* maximumEdit,
-                                              bool intensity) {
-    SetBoundEditsActive(minimumEdit, maximumEdit, true);
-    double minimum = 0, maximum = 0;
-    const bool numbers = ReadBound(minimumEdit, minimum) && ReadBound(maximumEdit, maximum);
-    if (!numbers || minimum > maximum) {
-        ShowInformation(kBoundsCaption, intensity ? kIntensityBoundsText : kMassBoundsText);
-        return;
-    }
-    if (intensity)
-        spectrumChart_->SetIntensityBounds(minimum, maximum);
-    else
-        spectrumChart_->SetMassBounds(minimum, maximum);
-}
-
-void TSetupMidiChildForm::ApplyIntensityBounds() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    ApplySpectrumBounds(Edit3, Edit4, true);
-}
-
-void TSetupMidiChildForm::ApplyMassBounds() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    ApplySpectrumBounds(Edit2, Edit1, false);
-}
-
-void TSetupMidiChildForm::JvgCheckBox4Click() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    if (JvgCheckBox4->isChecked()) {
-        SetBoundEditsActive(Edit3, Edit4, false);
-        spectrumChart_->SetIntensityAutoScale(true);
-    } else {
-        spectrumChart_->SetIntensityAutoScale(false);
-        ApplySpectrumBounds(Edit3, Edit4, true);
-    }
-}
-
-void TSetupMidiChildForm::JvgCheckBox1Click() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    if (JvgCheckBox1->isChecked()) {
-        SetBoundEditsActive(Edit2, Edit1, false);
-        spectrumChart_->SetMassAutoScale(true);
-    } else {
-        spectrumChart_->SetMassAutoScale(false);
-        ApplySpectrumBounds(Edit2, Edit1, false);
-    }
-}
-
-void TSetupMidiChildForm::JvgCheckBox3Click() {
-    if (!settingsReady_ || !spectrumChart_)
-        return;
-    QMutexLocker lock(&ChartLock());
-    TSpectrumAxes& chart = *spectrumChart_;
-    // A logarithmic axis needs bounds above zero.
-    const QString tiny = FormatGeneral(kLogMinimum);
-    if (!(chart.IntensityMaximum() > 0) && !(chart.IntensityMinimum() > 0)) {
-        Edit4->setText(QStringLiteral("1"));
-        Edit3->setText(tiny);
-        chart.SetIntensityBounds(kLogMinimum, 1.0);
-    }
-    if (chart.IntensityMinimum() < 0) {
-        Edit3->setText(tiny);
-        chart.SetIntensityBounds(kLogMinimum, chart.IntensityMaximum());
-    }
-    chart.SetIntensityLogarithmic(JvgCheckBox3->isChecked());
-}
-
 // ---- pages and windows ----
 
 void TSetupMidiChildForm::PageControl1Change() {
@@ -673,31 +264,6 @@ void TSetupMidiChildForm::PageControl1Change() {
         area->setActiveSubWindow(sub);
 }
 
-// ---- logging chart ----
-
-void TSetupMidiChildForm::YaxisChange() {
-    if (!loggingChart_)
-        return;
-    QMutexLocker lock(&loggingChart_->KarotChartLock());
-    loggingChart_->SetKarotSpan(Yaxis->currentIndex());
-}
-
-void TSetupMidiChildForm::JvXPCheckbox1Click() {
-    if (!settingsReady_ || !loggingChart_)
-        return;
-    QMutexLocker lock(&loggingChart_->KarotChartLock());
-    loggingChart_->SetPercentLogarithmic(JvXPCheckbox1->isChecked());
-}
-
-void TSetupMidiChildForm::ApplyKarotAxis() {
-    if (!settingsReady_ || !loggingChart_)
-        return;
-    TakeTypedValues();
-    QMutexLocker lock(&loggingChart_->KarotChartLock());
-    loggingChart_->ApplyKarotPercentAxis(Yaxis->currentIndex(), JvXPCheckbox1->isChecked(),
-                                         float(Xmin->value()), float(Xmax->value()));
-}
-
 bool TSetupMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
     // Enter in Xmax, Xmin or CarPoint applies the logging chart's horizontal axis (the spin box
     // takes the typed text first).
@@ -708,30 +274,4 @@ bool TSetupMidiChildForm::eventFilter(QObject* watched, QEvent* event) {
             ApplyKarotAxis();
     }
     return TMidiChildForm::eventFilter(watched, event);
-}
-
-// ---- serial port ----
-
-QString TSetupMidiChildForm::StoredPortName() const {
-    QSettings settings(WorkFilePath(FormFileName()), QSettings::IniFormat);
-    return settings.value(FormSection() + u'/' + kPortKey).toString();
-}
-
-void TSetupMidiChildForm::RefreshPorts() {
-    const QStringList names = OfferedPortNames(SystemPortNames(), link_.PortName());
-    QSignalBlocker block(ComComboBox2);
-    ComComboBox2->clear();
-    ComComboBox2->addItems(names);
-    ComComboBox2->setCurrentIndex(names.indexOf(link_.PortName()));
-}
-
-void TSetupMidiChildForm::ChoosePort(const QString& name) {
-    if (name.isEmpty())
-        return;
-    // An open port is closed and opened again under the new name.
-    link_.SetPortName(name);
-    // Remembered for the next start at once.
-    QSettings settings(WorkFilePath(FormFileName()), QSettings::IniFormat);
-    settings.setValue(FormSection() + u'/' + kPortKey, name);
-    settings.sync();
 }

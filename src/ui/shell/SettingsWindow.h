@@ -35,20 +35,8 @@ class TWitsSettingsPage;
 // start-up (SettingsReady), except the span list Yaxis and the logging period CarTimeOut.
 // Keys act on Enter only, and only once SettingsReady is set.
 //
-// Command buttons, by objectName, and the actions that bind them (BindButton):
-//   page 0  PowerActionOn, PowerActionOff, PowerActionNakalOn, PowerActionNakalOff
-//           power window ActionOn, ActionOff, ActionNakalOn, ActionNakalOff
-//   page 1  CalibrActionNew, CalibrActionConfig, CalibrActionDelete, CalibrActionForward,
-//           CalibrActionBackward, CalibrActionPrintGroup, CalibrActionClearSeries,
-//           CalibrActionStartGroup, CalibrActionStartAll: calibration window, same names
-//   page 2  KarotActionNew, KarotActionSetup, KarotActionDelete, KarotActionUp, KarotActionDown,
-//           KarotActionPrintGroup, KarotActionClearGroup, KarotActionRunGroup, KarotActionRunAll:
-//           wait for the logging ranges window's actions of the same names
-//   page 4  MainActionStart, MainActionStop: main window ActionStart, ActionStop
-//   page 6  NullActionNew, NullActionSetup, NullActionDelete, NullActionForward,
-//           NullActionBackward: wait for the null-line window's actions of the same names;
-//           MainActionSaveNullLine, MainActionDropNullLine: wait for the main window's null-line
-//           commands
+// Command buttons: one table (SettingsCommandButtons) gives each button its page, group and the
+// action it runs; BindButtons binds a window's buttons to that window's actions once it exists.
 // A button that is not bound yet is disabled and blank.
 class TSetupMidiChildForm : public TMidiChildForm {
     Q_OBJECT
@@ -91,6 +79,9 @@ public:
     void BindButton(const QString& buttonName, QAction* action);
     QPushButton* CommandButton(const QString& buttonName) const;
     static QStringList CommandButtonNames();
+    // Binds every button of the window named by `windowWord` (Power, Calibr, Karot, Main, Null)
+    // to the action of the table's name among the window's own children.
+    void BindButtons(const QString& windowWord, const QObject* window);
 
     // ---- what others read ----
     // Read by the logging cycle at every cycle: CarPoint, CarMajor, JvXPCheckbox3.
@@ -159,16 +150,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* BuildPowerPage();
-    QWidget* BuildCalibrPage();
-    QWidget* BuildKarotPage();
+    // Each page is built in a file of its own (SettingsKarotChartPage, SettingsPortPage,
+    // SettingsSpectrumPage); the command pages are only their groups of buttons.
     QWidget* BuildKarotChartPage();
     QWidget* BuildSetupPage();
     QWidget* BuildSpectrumPage();
-    QWidget* BuildNullLinePage();
-    QWidget* ButtonGroup(const QString& caption, const QStringList& buttonNames);
+    // The group boxes of command buttons on `page`, as the table lists them.
+    QList<QWidget*> CommandGroups(int page);
 
     // The port list: the system's ports and the one in use.
+    void ChooseStartPort();
     void RefreshPorts();
     void ChoosePort(const QString& name);
     QString StoredPortName() const;
@@ -177,6 +168,8 @@ private:
     static void SetBoundEditsActive(QLineEdit* a, QLineEdit* b, bool active);
     // Reads the bounds from the edits and applies them to one spectrum axis.
     void ApplySpectrumBounds(QLineEdit* minimumEdit, QLineEdit* maximumEdit, bool intensity);
+    // JvgCheckBox4 (intensity) or JvgCheckBox1 (mass) applied to the spectrum chart.
+    void ApplyAutoScale(bool intensity);
 
     TDeviceLink& link_;
     TWindowLink<TSpectrumAxes> spectrumChart_;

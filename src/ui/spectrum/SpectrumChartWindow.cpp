@@ -6,26 +6,24 @@
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/ChartColour.h"
+#include "ui/widgets/AxisTicker.h"
+#include "ui/widgets/ChartFrame.h"
+#include "ui/widgets/ChartZoom.h"
 
 #include <qcustomplot.h>
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMutexLocker>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
 namespace {
 
 constexpr int kSpectrUpdateIntervalMs = 50;
-constexpr int kZoomSteps = 20;
-constexpr int kZoomStepMs = 10;
-constexpr int kMinimumZoomPixels = 5;
 
 constexpr double kDesignMassMinimum = 1.0;
 constexpr double kDesignMassMaximum = 200.0;
@@ -33,19 +31,9 @@ constexpr double kDesignIntensityMinimum = 0.0;
 constexpr double kDesignIntensityMaximum = 1000000.0;
 
 // Axis labels in the chart's value format "###0.###".
-class ChartValueTicker : public QCPAxisTicker {
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return ChartValueLabel(tick);
-    }
-};
-
-class ChartLogValueTicker : public QCPAxisTickerLog {
-protected:
-    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
-        return ChartValueLabel(tick);
-    }
-};
+QString ValueLabel(double tick, const QLocale&) {
+    return ChartValueLabel(tick);
+}
 
 QString SeriesName(int n) {
     if (n == kMainSpectrSeries)
@@ -67,13 +55,6 @@ quint32 DesignColour(int n) {
     return kTColorYellow;
 }
 
-// A zoom step between two bounds; a logarithmic axis moves evenly in decades.
-double Between(double from, double to, double t, bool logarithmic) {
-    if (logarithmic && from > 0 && to > 0)
-        return std::exp(std::log(from) + (std::log(to) - std::log(from)) * t);
-    return from + (to - from) * t;
-}
-
 } // namespace
 
 TChartMidiChildForm::TChartMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
@@ -87,13 +68,8 @@ TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels
     setWindowTitle(QStringLiteral("График спектра"));
     setMinimumSize(445, 225);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    chart_ = new QCustomPlot(this);
-    chart_->setObjectName(QStringLiteral("Chart"));
-    layout->addWidget(chart_, 1);
+    const TChartFrame frame = MakeChartFrame(this);
+    chart_ = frame.Chart;
     BuildChart();
 
     statusBar_ = new QStatusBar(this);
@@ -104,38 +80,27 @@ TChartMidiChildForm::TChartMidiChildForm(TCodePackage& package, MainStatusPanels
     panels_[1] = new QLabel(InitialMassReadoutText(), statusBar_);
     statusBar_->addWidget(panels_[0]);
     statusBar_->addWidget(panels_[1], 1);
-    layout->addWidget(statusBar_);
+    frame.Layout->addWidget(statusBar_);
 
     spectrUpdateTimer_ = new QTimer(this);
     spectrUpdateTimer_->setObjectName(QStringLiteral("SpectrUpdateTimer"));
     spectrUpdateTimer_->setInterval(kSpectrUpdateIntervalMs);
     connect(spectrUpdateTimer_, &QTimer::timeout, this,
             &TChartMidiChildForm::SpectrUpdateTimerTimer);
-
-    zoomAnimation_ = new QTimer(this);
-    zoomAnimation_->setInterval(kZoomStepMs);
-    connect(zoomAnimation_, &QTimer::timeout, this, &TChartMidiChildForm::ApplyZoomStep);
 }
 
 TChartMidiChildForm::~TChartMidiChildForm() {
     spectrUpdateTimer_->stop();
-    zoomAnimation_->stop();
 }
 
 void TChartMidiChildForm::BuildChart() {
-    chart_->setBackground(Qt::white);
-    chart_->axisRect()->setBackground(Qt::white);
-    chart_->legend->setVisible(false);
-    chart_->setCursor(Qt::CrossCursor);
-    chart_->setMouseTracking(true);
-    chart_->setNotAntialiasedElements(QCP::aeAll);
 
     QCPAxis* mass = chart_->xAxis;
     QCPAxis* intensity = chart_->yAxis;
     mass->setLabel(QStringLiteral("Шкала масс (а.е.м.)"));
     intensity->setLabel(QStringLiteral("Интенсивность (отн.ед.)"));
-    mass->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
-    intensity->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
+    SetAxisScale(mass, false, ValueLabel);
+    SetAxisScale(intensity, false, ValueLabel);
     mass->setRange(kDesignMassMinimum, kDesignMassMaximum);
     intensity->setRange(kDesignIntensityMinimum, kDesignIntensityMaximum);
 
@@ -157,9 +122,9 @@ void TChartMidiChildForm::BuildChart() {
     // The marker is no data: it cannot be selected, and automatic bounds leave it out.
     chart_->graph(kCurrentPositionSeries)->setSelectable(QCP::stNone);
 
-    chart_->setSelectionRectMode(QCP::srmCustom);
-    connect(chart_->selectionRect(), &QCPSelectionRect::accepted, this,
-            [this](const QRect& rect, QMouseEvent*) { OnSelectionRect(rect); });
+    zoom_ = new TChartZoom(chart_, mass, intensity);
+    zoom_->SetLock(&ChartLock());
+    zoom_->SetReplot([this] { RequestReplot(); });
     connect(chart_, &QCustomPlot::mouseMove, this,
             [this](QMouseEvent* event) { ChartMouseMove(event->pos()); });
     connect(chart_, &QCustomPlot::beforeReplot, this, &TChartMidiChildForm::AutoScaleAxes);
@@ -281,22 +246,15 @@ void TChartMidiChildForm::SetSmoothing(bool on) {
 
 void TChartMidiChildForm::SetIntensityAutoScale(bool on) {
     QMutexLocker lock(&ChartLock());
-    EndZoomState();
+    zoom_->Forget();
     intensityAuto_ = on;
     RequestReplot();
 }
 
 void TChartMidiChildForm::SetIntensityLogarithmic(bool on) {
     QMutexLocker lock(&ChartLock());
-    EndZoomState();
-    QCPAxis* axis = chart_->yAxis;
-    if (on) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartLogValueTicker));
-    } else {
-        axis->setScaleType(QCPAxis::stLinear);
-        axis->setTicker(QSharedPointer<QCPAxisTicker>(new ChartValueTicker));
-    }
+    zoom_->Forget();
+    SetAxisScale(chart_->yAxis, on, ValueLabel);
     RequestReplot();
 }
 
@@ -306,7 +264,7 @@ bool TChartMidiChildForm::IntensityLogarithmic() const {
 
 void TChartMidiChildForm::SetIntensityBounds(double minimum, double maximum) {
     QMutexLocker lock(&ChartLock());
-    EndZoomState();
+    zoom_->Forget();
     chart_->yAxis->setRange(minimum, maximum);
     RequestReplot();
 }
@@ -326,14 +284,14 @@ double TChartMidiChildForm::IntensityMinimum() const {
 
 void TChartMidiChildForm::SetMassAutoScale(bool on) {
     QMutexLocker lock(&ChartLock());
-    EndZoomState();
+    zoom_->Forget();
     massAuto_ = on;
     RequestReplot();
 }
 
 void TChartMidiChildForm::SetMassBounds(double minimum, double maximum) {
     QMutexLocker lock(&ChartLock());
-    EndZoomState();
+    zoom_->Forget();
     chart_->xAxis->setRange(minimum, maximum);
     RequestReplot();
 }
@@ -348,7 +306,7 @@ double TChartMidiChildForm::MassMinimum() const {
 
 void TChartMidiChildForm::AutoScaleAxes() {
     // A zoom shows the bounds the operator chose until it is undone.
-    if (zoomed_ || (!intensityAuto_ && !massAuto_))
+    if (zoom_->IsZoomed() || (!intensityAuto_ && !massAuto_))
         return;
     const QCP::SignDomain intensityDomain = IntensityLogarithmic() ? QCP::sdPositive : QCP::sdBoth;
     QCPRange massRange, intensityRange;
@@ -390,83 +348,23 @@ void TChartMidiChildForm::AutoScaleAxes() {
 
 // ---- zoom ----
 
-void TChartMidiChildForm::OnSelectionRect(const QRect& rect) {
-    const int dx = rect.right() - rect.left();
-    const int dy = rect.bottom() - rect.top();
-    if (std::abs(dx) < kMinimumZoomPixels && std::abs(dy) < kMinimumZoomPixels)
-        return;
-    if (dx > 0 && dy > 0)
-        ZoomToRect(rect.normalized());
-    else
-        UndoZoom();
-}
-
 void TChartMidiChildForm::ZoomToRect(const QRect& pixels) {
-    QMutexLocker lock(&ChartLock());
-    QCPAxis* mass = chart_->xAxis;
-    QCPAxis* intensity = chart_->yAxis;
-    if (!zoomed_) {
-        baseMass_[0] = mass->range().lower;
-        baseMass_[1] = mass->range().upper;
-        baseIntensity_[0] = intensity->range().lower;
-        baseIntensity_[1] = intensity->range().upper;
-    }
-    zoomFromMass_[0] = mass->range().lower;
-    zoomFromMass_[1] = mass->range().upper;
-    zoomFromIntensity_[0] = intensity->range().lower;
-    zoomFromIntensity_[1] = intensity->range().upper;
-    zoomToMass_[0] = mass->pixelToCoord(pixels.left());
-    zoomToMass_[1] = mass->pixelToCoord(pixels.right());
-    zoomToIntensity_[0] = intensity->pixelToCoord(pixels.bottom());
-    zoomToIntensity_[1] = intensity->pixelToCoord(pixels.top());
-    if (zoomToMass_[0] > zoomToMass_[1])
-        std::swap(zoomToMass_[0], zoomToMass_[1]);
-    if (zoomToIntensity_[0] > zoomToIntensity_[1])
-        std::swap(zoomToIntensity_[0], zoomToIntensity_[1]);
-    zoomed_ = true;
-    zoomStep_ = 0;
-    zoomAnimation_->start();
-}
-
-void TChartMidiChildForm::ApplyZoomStep() {
-    QMutexLocker lock(&ChartLock());
-    ++zoomStep_;
-    const double t = double(zoomStep_) / kZoomSteps;
-    const bool logarithmic = IntensityLogarithmic();
-    chart_->xAxis->setRange(Between(zoomFromMass_[0], zoomToMass_[0], t, false),
-                            Between(zoomFromMass_[1], zoomToMass_[1], t, false));
-    chart_->yAxis->setRange(Between(zoomFromIntensity_[0], zoomToIntensity_[0], t, logarithmic),
-                            Between(zoomFromIntensity_[1], zoomToIntensity_[1], t, logarithmic));
-    if (zoomStep_ >= kZoomSteps)
-        zoomAnimation_->stop();
-    RequestReplot();
+    zoom_->ZoomToRect(pixels);
 }
 
 void TChartMidiChildForm::UndoZoom() {
-    QMutexLocker lock(&ChartLock());
-    zoomAnimation_->stop();
-    if (!zoomed_)
-        return;
-    zoomed_ = false;
-    chart_->xAxis->setRange(baseMass_[0], baseMass_[1]);
-    chart_->yAxis->setRange(baseIntensity_[0], baseIntensity_[1]);
-    RequestReplot();
+    zoom_->UndoZoom();
 }
 
-void TChartMidiChildForm::EndZoomState() {
-    // New bounds from the settings become the bounds a later undo returns to.
-    zoomAnimation_->stop();
-    zoomed_ = false;
+bool TChartMidiChildForm::IsZoomed() const {
+    return zoom_->IsZoomed();
 }
 
 // ---- window ----
 
 void TChartMidiChildForm::closeEvent(QCloseEvent* event) {
-    // The window lives until the program ends: closing it stops the polling and minimises it.
+    // The window lives until the program ends: closing it stops the polling, and the registry
+    // of child windows only minimises it.
     emit StopPollingRequested();
-    event->ignore();
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->showMinimized();
-    else
-        showMinimized();
+    TMidiChildForm::closeEvent(event);
 }

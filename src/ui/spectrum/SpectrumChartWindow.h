@@ -13,6 +13,7 @@ class QCustomPlot;
 class QLabel;
 class QStatusBar;
 class QTimer;
+class TChartZoom;
 class MainStatusPanels;
 class TCodePackage;
 struct TInstrument;
@@ -82,7 +83,7 @@ public:
     // upwards restores the bounds from before the zoom.
     void ZoomToRect(const QRect& pixels);
     void UndoZoom();
-    bool IsZoomed() const { return zoomed_; }
+    bool IsZoomed() const;
 
     // Texts of the window's status panels: 0 intensity readout, 1 mass readout.
     QString StatusPanelText(int panel) const;
@@ -111,9 +112,6 @@ private:
     void RequestReplot();
     void ReplotMarker();
     void AutoScaleAxes();
-    void OnSelectionRect(const QRect& rect);
-    void ApplyZoomStep();
-    void EndZoomState();
 
     TCodePackage& package_;
     MainStatusPanels& status_;
@@ -122,19 +120,10 @@ private:
     QStatusBar* statusBar_ = nullptr;
     QLabel* panels_[2] = {nullptr, nullptr};
     QTimer* spectrUpdateTimer_ = nullptr;
-    QTimer* zoomAnimation_ = nullptr;
+    TChartZoom* zoom_ = nullptr;
 
     bool smoothing_ = false;
     bool intensityAuto_ = false;
     bool massAuto_ = false;
     bool replotQueued_ = false;
-
-    bool zoomed_ = false;
-    double baseMass_[2] = {0, 0};
-    double baseIntensity_[2] = {0, 0};
-    double zoomFromMass_[2] = {0, 0};
-    double zoomFromIntensity_[2] = {0, 0};
-    double zoomToMass_[2] = {0, 0};
-    double zoomToIntensity_[2] = {0, 0};
-    int zoomStep_ = 0;
 };

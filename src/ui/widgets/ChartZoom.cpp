@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QMutexLocker>
 #include <QTimer>
 
 #include <cmath>
@@ -41,6 +42,7 @@ void TChartZoom::OnSelectionRect(const QRect& rect) {
 }
 
 void TChartZoom::ZoomToRect(const QRect& pixels) {
+    QMutexLocker lock(lock_);
     const double horizontal[2] = {axes_[0].axis->pixelToCoord(pixels.left()),
                                   axes_[0].axis->pixelToCoord(pixels.right())};
     const double vertical[2] = {axes_[1].axis->pixelToCoord(pixels.bottom()),
@@ -61,6 +63,7 @@ void TChartZoom::ZoomToRect(const QRect& pixels) {
 }
 
 void TChartZoom::Step() {
+    QMutexLocker lock(lock_);
     ++step_;
     const double t = double(step_) / kSteps;
     for (AxisZoom& zoom : axes_) {
@@ -70,17 +73,25 @@ void TChartZoom::Step() {
     }
     if (step_ >= kSteps)
         animation_->stop();
-    chart_->replot(QCustomPlot::rpQueuedReplot);
+    Replot();
+}
+
+void TChartZoom::Replot() {
+    if (replot_)
+        replot_();
+    else
+        chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TChartZoom::UndoZoom() {
+    QMutexLocker lock(lock_);
     animation_->stop();
     if (!zoomed_)
         return;
     zoomed_ = false;
     for (AxisZoom& zoom : axes_)
         zoom.axis->setRange(zoom.base.lower, zoom.base.upper);
-    chart_->replot(QCustomPlot::rpQueuedReplot);
+    Replot();
     emit ZoomUndone();
 }
 

@@ -3,8 +3,11 @@
 #include <QObject>
 #include <QRect>
 
+#include <functional>
+
 class QCPAxis;
 class QCustomPlot;
+class QRecursiveMutex;
 class QTimer;
 
 // Zooming a chart by dragging a rectangle: dragged towards the lower right it zooms into the
@@ -28,6 +31,10 @@ public:
     void Forget();
     // One axis was set anew while zoomed: an undo returns it to its new bounds.
     void RebaseAxis(QCPAxis* axis);
+    // A chart drawn from other threads too: the zoom holds its lock while it moves the axes.
+    void SetLock(QRecursiveMutex* lock) { lock_ = lock; }
+    // A chart with its own way of asking for a redraw (a queued replot by default).
+    void SetReplot(std::function<void()> replot) { replot_ = std::move(replot); }
 
 signals:
     void Zoomed();
@@ -36,6 +43,7 @@ signals:
 private:
     void OnSelectionRect(const QRect& rect);
     void Step();
+    void Replot();
 
     struct Bounds {
         double lower = 0;
@@ -47,6 +55,8 @@ private:
     };
 
     QCustomPlot* chart_;
+    QRecursiveMutex* lock_ = nullptr;
+    std::function<void()> replot_;
     AxisZoom axes_[2];
     QTimer* animation_;
     int step_ = 0;

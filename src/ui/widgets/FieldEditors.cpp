@@ -1,5 +1,6 @@
 #include "ui/widgets/FieldEditors.h"
 
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSpinBox>
@@ -27,6 +28,14 @@ QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum
     edit->setKeyboardTracking(false);
     edit->setAlignment(Qt::AlignRight);
     return edit;
+}
+
+QComboBox* MakeYesNoChoice(QWidget* parent, const char* name) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->addItems({QStringLiteral("Да"), QStringLiteral("Нет")});
+    combo->setCurrentIndex(0);
+    return combo;
 }
 
 QSpinBox* MakeIntegerEdit(QWidget* parent, const char* name, int minimum, int maximum, int step,

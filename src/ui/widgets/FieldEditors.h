@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
@@ -16,5 +17,14 @@ QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width);
 // confirmed (Enter, or an action that takes the typed values).
 QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum, double maximum,
                                double step, int decimals, double initial);
+// A choice of "Да" (chosen at first) and "Нет".
+QComboBox* MakeYesNoChoice(QWidget* parent, const char* name);
+
+// An editor given the width of its column.
+template <typename Edit> Edit* FixedWidth(Edit* edit, int width) {
+    edit->setFixedWidth(width);
+    return edit;
+}
+
 QSpinBox* MakeIntegerEdit(QWidget* parent, const char* name, int minimum, int maximum, int step,
                           int initial);

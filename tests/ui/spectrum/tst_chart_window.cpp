@@ -4,6 +4,7 @@
 #include "core/link/MassCodes.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "core/text/FloatText.h"
+#include "ui/shell/ChildWindowRegistry.h"
 #include "ui/shell/FormStorage.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/MainWindow.h"
@@ -315,8 +316,9 @@ void TestChartWindow::intensityAxisSettings() {
 void TestChartWindow::closingStopsPollingAndKeepsTheWindow() {
     QMdiArea area;
     area.resize(1000, 700);
+    TChildWindowRegistry registry(area);
     TChartMidiChildForm* form = form_.release();
-    QMdiSubWindow* sub = area.addSubWindow(form);
+    QMdiSubWindow* sub = registry.Attach(form, FormStorage());
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     QPointer<TChartMidiChildForm> alive(form);
