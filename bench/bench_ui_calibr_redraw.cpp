@@ -10,6 +10,7 @@
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
+#include "ui/spectrum/RangeChartActions.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
 #include <QApplication>
@@ -82,18 +83,20 @@ int main(int argc, char* argv[]) {
     chart.resize(800, 500);
     chart.show();
 
+    // The live redraw's tick, as GrafUpdateTimer runs it.
+    auto* redraw = window.findChild<TRangeChartActions*>();
     const auto measure = [&](const char* what, bool replot) {
         constexpr int kTicks = 50;
         QElapsedTimer timer;
         timer.start();
         for (int k = 0; k < kTicks; ++k) {
-            window.GrafUpdateTimerTimer();
+            redraw->Redraw();
             if (replot)
                 chart.Chart()->replot();
         }
         const double ms = timer.nsecsElapsed() / 1e6 / kTicks;
         std::printf("%-40s %9.2f ms/tick %7.1f %% of the 250 ms interval\n", what, ms,
-                    100.0 * ms / TCalibrMidiChildForm::kGrafUpdateIntervalMs);
+                    100.0 * ms / TRangeChartActions::kRedrawIntervalMs);
     };
     std::printf("%d ranges, %d scanned points\n", kRanges, scanned);
     measure("refill of the range series", false);
