@@ -6,6 +6,7 @@
 //      file's size against 80 bytes per cycle.
 // Usage: bench_logging_run [cycles] [folder]  (the data file goes to the folder, a fresh
 // temporary folder when none is given; every record is synced to the disk there).
+#include "CalibrRanges.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     QTemporaryDir temporary;
     SetWorkDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path());
 
-    InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0);
+    InsertWholeScaleCalibr();
     for (int i = 0; i < kKarotTableLimit; ++i) {
         const float start = 2.0f + 6.0f * float(i);
         InsertKarotRecord(i, start, start + 1.0f, 4096, QString::number(i), 1.0f, 0xFF, 0, 0, 1, 1,

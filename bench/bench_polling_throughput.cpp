@@ -3,12 +3,9 @@
 // the polling as it is (the reply awaited from the event loop), on the same board and points.
 //
 //   bench_polling_throughput [seconds per run, 20 by default]
-#include "SimulatorRunner.h"
+#include "SimulatedLink.h"
 #include "core/acquisition/LoadProgress.h"
 #include "core/acquisition/ScanControl.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -19,18 +16,14 @@
 namespace {
 
 void Run(const char* name, bool waited, int seconds) {
-    SimulatorRunner simulator({"--warm", "--seed", "1", "--wire-time"});
-    if (!simulator.Started()) {
-        std::printf("%-8s simulator did not start: %s\n", name, qPrintable(simulator.ErrorText()));
+    SimulatedLink rig({"--warm", "--seed", "1", "--wire-time"});
+    if (!rig.board.Started()) {
+        std::printf("%-8s simulator did not start: %s\n", name, qPrintable(rig.board.ErrorText()));
         return;
     }
-    TCodePackage package;
-    TPower power;
-    TDeviceLink link(package, power);
-    link.SetPortName(simulator.PortName());
-    for (int i = 0; i < 170; ++i) // 170 points of 0.1 ms
-        package.SetPoint(100 + i, 100, quint16(320 + i), 10, 65535, 1678, 0.0f, 1, quint16(100 + i),
-                         1.0f);
+    TCodePackage& package = rig.package;
+    TDeviceLink& link = rig.link;
+    rig.SetScanPoints(100, 170, 320, 1678); // 170 points of 0.1 ms
     TScanControl scan(link, package);
     TSilentLoadProgress progress;
     if (!scan.InitBoard() || !scan.LoadPointsIntoBoard(progress) || !scan.StartScan()) {

@@ -3,12 +3,9 @@
 // (b) silent, (c) with the line cut every few seconds and restored. One line per condition.
 //
 //   bench_responsiveness [seconds per condition, 30 by default]
-#include "SimulatorRunner.h"
+#include "SimulatedLink.h"
 #include "core/acquisition/LoadProgress.h"
 #include "core/acquisition/ScanControl.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
 #include "core/power/PowerPolling.h"
 
 #include <QCoreApplication>
@@ -23,18 +20,14 @@ namespace {
 constexpr int kProbeMs = 10;
 
 void Run(const char* name, const QStringList& options, bool boardAnswers, int seconds) {
-    SimulatorRunner simulator(options);
-    if (!simulator.Started()) {
-        std::printf("%-9s simulator did not start: %s\n", name, qPrintable(simulator.ErrorText()));
+    SimulatedLink rig(options);
+    if (!rig.board.Started()) {
+        std::printf("%-9s simulator did not start: %s\n", name, qPrintable(rig.board.ErrorText()));
         return;
     }
-    TCodePackage package;
-    TPower power;
-    TDeviceLink link(package, power);
-    link.SetPortName(simulator.PortName());
-    for (int i = 0; i < 34; ++i) // 34 points of 0.1 ms
-        package.SetPoint(100 + i, 100, quint16(320 + i), 10, 65535, 1678, 0.0f, 1, quint16(100 + i),
-                         1.0f);
+    TCodePackage& package = rig.package;
+    TDeviceLink& link = rig.link;
+    rig.SetScanPoints(100, 34, 320, 1678); // 34 points of 0.1 ms
     TScanControl scan(link, package);
     TPowerPolling polling(link);
     TSilentLoadProgress progress;

@@ -2,10 +2,7 @@
 // spectrum reads of up to 50 values (309-byte reply), on an instant line and on one that takes
 // the bytes' time at 115200 baud (--wire-time).
 
-#include "SimulatorRunner.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "SimulatedLink.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,15 +38,13 @@ template <typename Exchange> Figures Measure(int count, Exchange exchange) {
 }
 
 void Run(const char* line, const QStringList& options) {
-    SimulatorRunner simulator(options);
-    if (!simulator.Started()) {
-        std::printf("%s: simulator did not start: %s\n", line, qPrintable(simulator.ErrorText()));
+    SimulatedLink rig(options);
+    if (!rig.board.Started()) {
+        std::printf("%s: simulator did not start: %s\n", line, qPrintable(rig.board.ErrorText()));
         return;
     }
-    TCodePackage package;
-    TPower power;
-    TDeviceLink link(package, power);
-    link.SetPortName(simulator.PortName());
+    TCodePackage& package = rig.package;
+    TDeviceLink& link = rig.link;
 
     const Figures powerRead = Measure(50, [&] {
         return link.SendCommand(PowerUnitAddress, 19, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
@@ -57,9 +52,7 @@ void Run(const char* line, const QStringList& options) {
     });
 
     // 34 points of 0.1 ms, and a head start: the board always has 50 values waiting.
-    for (int i = 0; i < 34; ++i)
-        package.SetPoint(100 + i, 100, quint16(320 + i), 10, 65535, 1678, 0.0f, 1, quint16(100 + i),
-                         1.0f);
+    rig.SetScanPoints(100, 34, 320, 1678);
     package.FindFirstActive();
     package.FindLastActive();
     auto scan = [&](quint8 command, const unsigned char* payload, unsigned n) {

@@ -1,14 +1,14 @@
 // Figures of the calibration window's live redraw: one tick of GrafUpdateTimer refills the
 // series of every calibration range from the received spectrum. Measured with the full table
 // (30 ranges over the whole mass scale, every point scanned) and set against the timer's 250 ms.
+#include "RecordingScanCommands.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
-#include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
-#include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/RangeChartActions.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QProgressBar>
-#include <QTemporaryDir>
 
 #include <qcustomplot.h>
 
@@ -37,20 +36,12 @@ private:
     QProgressBar bar_;
 };
 
-class IdleCommands : public MainScanCommands {
-public:
-    void ExecuteTerminateAll() override {}
-    void SetDataLoaded() override {}
-    void ExecuteStart() override {}
-};
-
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    SetWorkDir(dir.path());
+    ScopedWorkDir dir;
     ScopedMessageRecorder boxes;
 
     ClearCalibrTable();
@@ -68,7 +59,7 @@ int main(int argc, char* argv[]) {
 
     TInstrument instrument;
     QuietPanels panels;
-    IdleCommands commands;
+    RecordingScanCommands commands;
     TChartMidiChildForm chart(instrument, panels);
     TCalibrMidiChildForm window(instrument, panels, commands);
     window.SetChartWindow(&chart);

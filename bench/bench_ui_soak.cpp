@@ -20,6 +20,7 @@
 //                    --cut-every 240 --cut-for 10     (what scripts/soak runs by default)
 //
 // Runs on the display it is given (DISPLAY, e.g. a virtual one from Xvfb) or offscreen.
+#include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
@@ -49,7 +50,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -194,8 +194,7 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    QTemporaryDir dir;
-    SetWorkDir(dir.path());
+    ScopedWorkDir dir;
     ScopedMessageRecorder boxes;
     if (!SeedLoggingFolder()) {
         std::fprintf(stderr, "the working folder could not be prepared\n");

@@ -1,7 +1,7 @@
 // Figures of the spectrum chart: the refill of 30 calibration ranges as the range redraw timers
 // do it, and the 50 ms marker update, on a 1200 x 800 window.
 
-#include "core/files/WorkDir.h"
+#include "ScopedWorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/shell/MainStatusPanels.h"
@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QProgressBar>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -52,8 +51,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // The chart keeps its placement file in the working folder: not in the caller's.
-    QTemporaryDir workDir;
-    SetWorkDir(workDir.path());
+    ScopedWorkDir workDir;
 
     // A gas spectrum: a low noisy baseline and a peak at every whole mass, a few of them tall.
     // With --noise every point takes a random value over the whole axis instead (the worst case

@@ -1,10 +1,7 @@
 // The simulated board against the real device link over a pseudo-terminal: a scan from
 // initialisation to a complete pass, and the power supply's read-backs.
 
-#include "SimulatorRunner.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "SimulatedLink.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -17,10 +14,8 @@
 
 namespace {
 
-struct Rig {
-    TCodePackage package;
-    TPower power;
-    TDeviceLink link{package, power};
+struct Rig : SimulatedLink {
+    using SimulatedLink::SimulatedLink;
 
     bool Scan(quint8 command, const unsigned char* payload = nullptr, unsigned n = 0) {
         return link.SendCommand(ScanUnitAddress, command, payload, n, kScanTimeoutMs, kScanAttempts,
@@ -63,14 +58,10 @@ private slots:
 };
 
 void TestBoardSimulator::scanPassLandsOnItsPoints() {
-    SimulatorRunner simulator({"--warm", "--seed", "7"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig;
-    rig.link.SetPortName(simulator.PortName());
+    Rig rig({"--warm", "--seed", "7"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
 
-    for (int i = 0; i < kPointCount; ++i)
-        rig.package.SetPoint(kFirstCode + i, 100, quint16(kFirstUm + i), 10, 65535, kOneMillisecond,
-                             0.0f, 1, quint16(kFirstCode + i), 1.0f);
+    rig.SetScanPoints(kFirstCode, kPointCount, kFirstUm, kOneMillisecond);
     QCOMPARE(rig.package.FindFirstActive(), unsigned(kFirstCode));
     QCOMPARE(rig.package.FindLastActive(), unsigned(kFirstCode + kPointCount - 1));
 
@@ -112,10 +103,8 @@ void TestBoardSimulator::scanPassLandsOnItsPoints() {
 
 void TestBoardSimulator::powerReadingsFollowSetCodes() {
     // A board just switched on: supplies and filament off.
-    SimulatorRunner simulator({"--seed", "11"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig;
-    rig.link.SetPortName(simulator.PortName());
+    Rig rig({"--seed", "11"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
 
     struct Channel {
         TPowerChannel channel;

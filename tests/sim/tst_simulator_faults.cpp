@@ -1,9 +1,6 @@
 // Each fault of the simulated board as the device link sees it.
 
-#include "SimulatorRunner.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "SimulatedLink.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -12,11 +9,8 @@
 
 namespace {
 
-struct Rig {
-    explicit Rig(const QString& port) { link.SetPortName(port); }
-    TCodePackage package;
-    TPower power;
-    TDeviceLink link{package, power};
+struct Rig : SimulatedLink {
+    using SimulatedLink::SimulatedLink;
 
     bool Scan(quint8 command) {
         return link.SendCommand(ScanUnitAddress, command, nullptr, 0, kScanTimeoutMs, kScanAttempts,
@@ -54,9 +48,8 @@ private slots:
 
 void TestSimulatorFaults::droppedReplyIsRetried() {
     // Half the replies are lost; with this seed the first one is, and no command loses five.
-    SimulatorRunner simulator({"--seed", "1", "--drop", "0.5"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--seed", "1", "--drop", "0.5"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
     int retried = 0;
     for (int i = 0; i < 6; ++i) {
         QElapsedTimer clock;
@@ -72,9 +65,8 @@ void TestSimulatorFaults::droppedReplyIsRetried() {
 }
 
 void TestSimulatorFaults::corruptedReplyIsIgnoredUntilTimeout() {
-    SimulatorRunner simulator({"--warm", "--corrupt", "1"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--warm", "--corrupt", "1"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!rig.Power(kReadIoniser));
@@ -83,9 +75,8 @@ void TestSimulatorFaults::corruptedReplyIsIgnoredUntilTimeout() {
 }
 
 void TestSimulatorFaults::garbageBeforeReplyIsSkipped() {
-    SimulatorRunner simulator({"--warm", "--garbage", "1", "--seed", "5"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--warm", "--garbage", "1", "--seed", "5"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
     for (int i = 0; i < 5; ++i) {
         QVERIFY(rig.Power(kReadIoniser));
         QVERIFY(Near(rig.power.ReadCode(pcIoniz), kWarmIoniser));
@@ -94,9 +85,8 @@ void TestSimulatorFaults::garbageBeforeReplyIsSkipped() {
 }
 
 void TestSimulatorFaults::lateReplyIsTakenByNextAttempt() {
-    SimulatorRunner simulator({"--warm", "--late", "1"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--warm", "--late", "1"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
 
     // A power command has one attempt: its reply comes too late for it ...
     QVERIFY(!rig.Power(kReadEmission));
@@ -108,9 +98,8 @@ void TestSimulatorFaults::lateReplyIsTakenByNextAttempt() {
 
     // A scan command is answered during its retry (on a board of its own: every reply of this
     // one is late, so one is always still on its way).
-    SimulatorRunner scanSimulator({"--late", "1"});
-    QVERIFY2(scanSimulator.Started(), qPrintable(scanSimulator.ErrorText()));
-    Rig scanRig(scanSimulator.PortName());
+    Rig scanRig({"--late", "1"});
+    QVERIFY2(scanRig.board.Started(), qPrintable(scanRig.board.ErrorText()));
     QElapsedTimer clock;
     clock.start();
     QVERIFY(scanRig.Scan(CmdInitBoard));
@@ -119,9 +108,8 @@ void TestSimulatorFaults::lateReplyIsTakenByNextAttempt() {
 }
 
 void TestSimulatorFaults::hangupIsFollowedByWorkingReopen() {
-    SimulatorRunner simulator({"--warm", "--hangup-after", "3"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--warm", "--hangup-after", "3"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
     for (int i = 0; i < 3; ++i)
         QVERIFY(rig.Power(kReadIoniser));
 
@@ -138,14 +126,13 @@ void TestSimulatorFaults::hangupIsFollowedByWorkingReopen() {
     }
     QVERIFY(failures > 0);
     QVERIFY(answeredAgain);
-    QVERIFY(QFileInfo(simulator.PortName()).symLinkTarget() != simulator.DevicePath());
+    QVERIFY(QFileInfo(rig.board.PortName()).symLinkTarget() != rig.board.DevicePath());
     QVERIFY(rig.Scan(CmdInitBoard));
 }
 
 void TestSimulatorFaults::silentBoardNeverAnswers() {
-    SimulatorRunner simulator({"--warm", "--silent"});
-    QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-    Rig rig(simulator.PortName());
+    Rig rig({"--warm", "--silent"});
+    QVERIFY2(rig.board.Started(), qPrintable(rig.board.ErrorText()));
     QVERIFY(!rig.Power(kReadIoniser));
     QVERIFY(rig.link.PortOpen());
 }

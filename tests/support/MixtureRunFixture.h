@@ -3,9 +3,9 @@
 // For the window tests only (they link the windows): the whole program logging a gas mixture on
 // the simulated board.
 
+#include "CalibrRanges.h"
+#include "ProgramOnBoard.h"
 #include "ScopedWorkDir.h"
-#include "SimulatorRunner.h"
-#include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
@@ -39,9 +39,9 @@ public:
     MixtureRunFixture& operator=(const MixtureRunFixture&) = delete;
 
     ~MixtureRunFixture() {
-        if (main_) {
-            main_->close();
-            main_.reset();
+        if (program_) {
+            program_->main.close();
+            program_.reset();
         }
         ClearKarotTable();
         ClearCalibrTable();
@@ -61,26 +61,15 @@ public:
         QStringList options = {QStringLiteral("--warm"), QStringLiteral("--seed"),
                                QStringLiteral("3"), QStringLiteral("--mix"),
                                dir_.filePath(QStringLiteral("mix.txt"))};
-        board_ = std::make_unique<SimulatorRunner>(options + boardOptions_);
-        if (!board_->Started())
-            return Fail(QStringLiteral("simulator: ") + board_->ErrorText());
-        main_ = std::make_unique<TMainMidiForm>();
-        main_->show();
-        if (!main_->StartupDone())
-            return Fail(QStringLiteral("the program did not start"));
-        main_->Instrument().Link.SetPortName(board_->PortName());
-        return true;
+        program_ = std::make_unique<ProgramOnBoard>(options + boardOptions_);
+        return program_->Start() || Fail(program_->Failure());
     }
 
     bool StartRun() {
         // The masses the library needs, as the demonstration calibration covers them.
-        const float ranges[][2] = {{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}};
-        for (const auto& m : ranges) {
-            if (!InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
-                              float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f, 2048,
-                              0, 0))
-                return Fail(QStringLiteral("calibration range not inserted"));
-        }
+        if (!AppendBoardCalibr({{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}},
+                               2048))
+            return Fail(QStringLiteral("calibration range not inserted"));
         TKalibrMidiChildForm* karot = Karot();
         karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit8"))->setValue(15.5);
         karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit9"))->setValue(16.5);
@@ -90,10 +79,11 @@ public:
             return Fail(QStringLiteral("logging range not made"));
 
         karot->SetCyclePeriod(24 * 3600 * 1000); // cycles by hand
-        boxes.recorder.boxes.clear();
+        const QList<RecordingMessageService::Box>& boxes = program_->boxes.recorder.boxes;
+        program_->boxes.recorder.boxes.clear();
         karot->ActionRunAll->trigger();
-        if (!boxes.recorder.boxes.isEmpty())
-            return Fail(QStringLiteral("box at the start: ") + boxes.recorder.boxes[0].text);
+        if (!boxes.isEmpty())
+            return Fail(QStringLiteral("box at the start: ") + boxes[0].text);
         // The first pass may have begun before the points were loaded: the first cycle waits for
         // the one after it.
         passes_ = Package().PassCount() + 1;
@@ -122,22 +112,20 @@ public:
         return true;
     }
 
-    TMainMidiForm& Main() { return *main_; }
-    TKalibrMidiChildForm* Karot() { return main_->Child<TKalibrMidiChildForm>(); }
-    TCodePackage& Package() { return main_->Instrument().Package; }
-    SimulatorRunner& Board() { return *board_; }
+    TMainMidiForm& Main() { return program_->main; }
+    TKalibrMidiChildForm* Karot() { return Main().Child<TKalibrMidiChildForm>(); }
+    TCodePackage& Package() { return Main().Instrument().Package; }
+    SimulatorRunner& Board() { return program_->board; }
     QString FilePath(const QString& name) const { return WorkFilePath(name); }
     const QString& Failure() const { return failure_; }
 
     // The program closes its windows and ends as it does for the operator.
     bool Close() {
-        main_->close();
-        const bool done = main_->ShutdownDone();
-        main_.reset();
+        Main().close();
+        const bool done = Main().ShutdownDone();
+        program_.reset();
         return done;
     }
-
-    ScopedMessageRecorder boxes;
 
 private:
     bool Fail(const QString& why) {
@@ -147,8 +135,7 @@ private:
 
     ScopedWorkDir dir_;
     QStringList boardOptions_;
-    std::unique_ptr<SimulatorRunner> board_;
-    std::unique_ptr<TMainMidiForm> main_;
+    std::unique_ptr<ProgramOnBoard> program_;
     quint64 passes_ = 0;
     QString failure_;
 };

@@ -2,15 +2,14 @@
 // in turn, is killed with SIGKILL at random moments, and the file on disk must always be one of
 // the two versions, complete, never a mix or a stub.
 
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
-#include "core/files/WorkDir.h"
 #include "core/logging/LoggingTable.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/power/PowerModel.h"
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -114,9 +113,8 @@ void TestTableSaveKill::killedSaveLeavesWholeFile_data() {
 void TestTableSaveKill::killedSaveLeavesWholeFile() {
     QFETCH(int, file);
     const SavedFile& saved = kSavedFiles[file];
-    QTemporaryDir dir;
+    ScopedWorkDir dir;
     QVERIFY(dir.isValid());
-    SetWorkDir(dir.path());
     const QString path = dir.filePath(QString::fromLatin1(saved.fileName));
 
     QVERIFY(saved.save(1));

@@ -1,6 +1,8 @@
 // The logging run: the peak and smoothing arithmetic, the percentages, what reaches the logging
 // chart and the grid, the .gaz records as bytes on disk (also when the file cannot be opened or
 // the disk fills up), the points marked for a run, and a run over the simulated board.
+#include "CalibrRanges.h"
+#include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
@@ -16,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -104,13 +105,11 @@ class TestLoggingRun : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         ClearKarotTable();
-        QVERIFY(
-            InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0));
+        QVERIFY(InsertWholeScaleCalibr());
         package_ = std::make_unique<TCodePackage>();
         chart_ = RecordingChart();
         view_ = RecordingView();
@@ -455,11 +454,7 @@ private slots:
         SimulatorRunner simulator({"--warm", "--seed", "11"});
         QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
         ClearCalibrTable();
-        const float masses[][2] = {{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}};
-        for (const auto& m : masses)
-            QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
-                                 float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
-                                 4096, 0, 0));
+        QVERIFY(AppendBoardCalibr({{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}}));
         QVERIFY(InsertKarotRecord(0, 14.8f, 15.2f, 4096, "Метан", 1, 0xFF, 0, 0, 1, 1, 0));
         QVERIFY(InsertKarotRecord(1, 29.8f, 30.2f, 4096, "Этан", 1, 0xFF00, 0, 0, 1, 1, 0));
         QVERIFY(InsertKarotRecord(2, 38.8f, 39.2f, 4096, "Пропан", 1, 0xFF0000, 0, 0, 1, 1, 0));
@@ -498,7 +493,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TCodePackage> package_;
     RecordingChart chart_;
     TKarotChartSink* chartSink_ = &chart_;

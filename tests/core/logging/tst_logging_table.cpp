@@ -1,6 +1,7 @@
 // The logging ranges table: the field rules of a range, the codes computed through the
 // calibration, the table's edits and limit, the grid texts, and ktd.dat read from a hand-written
 // record and written back.
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
@@ -10,7 +11,6 @@
 #include "core/text/LittleEndian.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -80,9 +80,8 @@ class TestLoggingTable : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearKarotTable();
         ClearCalibrTable();
         // 0.1 ... 300 a.m.u. with mass scale 1: code = trunc(mass * 20.48).
@@ -357,7 +356,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 QTEST_GUILESS_MAIN(TestLoggingTable)

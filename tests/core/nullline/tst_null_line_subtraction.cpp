@@ -2,8 +2,8 @@
 // answers spectrum requests with value frames and pass marks; the reply parser stores them in
 // the code package, minus the null line set from the pass history.
 #include "PseudoTerminal.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
-#include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
@@ -12,7 +12,6 @@
 #include "core/text/LittleEndian.h"
 
 #include <QMutex>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <bit>
@@ -67,7 +66,7 @@ private:
 class TestNullLineSubtraction : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<PseudoTerminal> pty_;
     std::unique_ptr<TCodePackage> package_;
     std::unique_ptr<TPower> power_;
@@ -89,9 +88,8 @@ class TestNullLineSubtraction : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         ClearNullLineTable();
         QVERIFY(InsertCalibr(0, 5, 0.1f, 50, 0.5f, 0.164f, 2.0f, 65535, 0.3f, 1.0f, 4096, 0, 0xFF));

@@ -1,5 +1,6 @@
 // The null-line table: codes from the calibration, the record's rules, NullLineData.dat byte for
 // byte, its messages, and the table's index rules.
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
 #include "core/files/WorkDir.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -91,13 +91,12 @@ const QByteArray kThreeRangesFile = QByteArray::fromHex("03000000"
 class TestNullLineTable : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         ClearNullLineTable();
     }

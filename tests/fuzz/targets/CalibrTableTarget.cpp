@@ -3,6 +3,7 @@
 // ones loading shows, the saved bytes load back as the same table, and the scan points generated
 // from it stay on the mass scale.
 
+#include "FuzzTableRoundTrip.h"
 #include "FuzzTarget.h"
 
 #include "core/calibration/CalibrPoints.h"
@@ -16,6 +17,10 @@
 #include <vector>
 
 namespace {
+
+const FuzzRecordTable<TCalibrData::Record> kCalibrTable{
+    [] { return int(CalibrCount()); }, [](int i) { return CalibrAt(i).ToRecord(); },
+    CalibrTableBytes, ClearCalibrTable, ParseCalibrTable};
 
 const QString kFileEmpty = QStringLiteral("Файл калибровки пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
@@ -94,13 +99,6 @@ int CountBoxes(const RecordingMessageService& r, const QString& text) {
     return n;
 }
 
-std::vector<TCalibrData::Record> TableRecords() {
-    std::vector<TCalibrData::Record> records;
-    for (int i = 0; i < int(CalibrCount()); ++i)
-        records.push_back(CalibrAt(i).ToRecord());
-    return records;
-}
-
 void CheckScanPoints(TCodePackage& package) {
     PrepareCalibrPoints(package, -1);
     for (int i = 1; i <= 4095; ++i) {
@@ -143,19 +141,7 @@ DIRON_FUZZ_TARGET(calibr_table) {
         CheckRange(CalibrAt(i), want.records[size_t(i)]);
 
     // Saved and loaded again, it is the same table, and the file is exactly the table.
-    const std::vector<TCalibrData::Record> before = TableRecords();
-    const QByteArray saved = CalibrTableBytes();
-    FuzzCheck(saved.size() == 4 + TCalibrData::kRecordSize * qsizetype(before.size()) &&
-                  ReadLE<qint32>(saved.constData()) == qint32(before.size()),
-              "the saved file is not the count and the records");
-    ClearCalibrTable();
-    {
-        ScopedMessageRecorder boxes;
-        ParseCalibrTable(saved);
-        FuzzCheck(boxes.recorder.boxes.size() == (before.empty() ? 1 : 0),
-                  "loading a saved table showed a box");
-    }
-    FuzzCheck(TableRecords() == before, "a saved table loads back different");
+    FuzzCheckSettledTable(kCalibrTable, true);
 
     static const auto package = std::make_unique<TCodePackage>();
     CheckScanPoints(*package);

@@ -5,6 +5,7 @@
 // masses are calibrated, and from then on save and load change nothing.
 
 #include "FuzzCalibration.h"
+#include "FuzzTableRoundTrip.h"
 #include "FuzzTarget.h"
 
 #include "core/calibration/CalibrPoints.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+const FuzzRecordTable<TKarrotData::Record> kKarotTable{
+    KarotCount, [](int i) { return KarotAt(i).ToRecord(); }, KarotTableBytes, ClearKarotTable,
+    ParseKarotTable};
 
 const QString kFileEmpty = QStringLiteral("Файл настройки каротажа пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
@@ -104,24 +109,6 @@ void CheckRange(const TKarrotData& got, const TKarrotData& from) {
               "a field stored unchanged differs from the file");
 }
 
-std::vector<TKarrotData::Record> TableRecords() {
-    std::vector<TKarrotData::Record> records;
-    for (int i = 0; i < KarotCount(); ++i)
-        records.push_back(KarotAt(i).ToRecord());
-    return records;
-}
-
-// The bytes a save writes, checked to be the count and the records.
-QByteArray SaveAndCheckBytes(const std::vector<TKarrotData::Record>& table) {
-    const QByteArray saved = KarotTableBytes();
-    QByteArray want;
-    AppendLE<qint32>(want, qint32(table.size()));
-    for (const auto& r : table)
-        want.append(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
-    FuzzCheck(saved == want, "the saved file is not the count and the records");
-    return saved;
-}
-
 } // namespace
 
 DIRON_FUZZ_TARGET(karot_table) {
@@ -151,12 +138,7 @@ DIRON_FUZZ_TARGET(karot_table) {
     std::vector<TKarrotData> first;
     for (int i = 0; i < KarotCount(); ++i)
         first.push_back(KarotAt(i));
-    const QByteArray saved = SaveAndCheckBytes(TableRecords());
-    ClearKarotTable();
-    {
-        ScopedMessageRecorder boxes;
-        ParseKarotTable(saved);
-    }
+    FuzzReloadTable(kKarotTable, FuzzSaveAndCheckBytes(kKarotTable, FuzzTableRecords(kKarotTable)));
     int next = 0;
     for (size_t k = 0; k < first.size(); ++k) {
         const TKarrotData& d = first[k];
@@ -181,14 +163,5 @@ DIRON_FUZZ_TARGET(karot_table) {
     FuzzCheck(next == KarotCount(), "loading a saved table added ranges");
 
     // From here on the table is settled: saving and loading give the same table and file.
-    const std::vector<TKarrotData::Record> settled = TableRecords();
-    const QByteArray settledBytes = SaveAndCheckBytes(settled);
-    ClearKarotTable();
-    {
-        ScopedMessageRecorder boxes;
-        ParseKarotTable(settledBytes);
-        FuzzCheck(boxes.recorder.boxes.size() == (settled.empty() ? 1 : 0),
-                  "loading a settled table showed a box");
-    }
-    FuzzCheck(TableRecords() == settled, "a settled table loads back different");
+    FuzzCheckSettledTable(kKarotTable, true);
 }

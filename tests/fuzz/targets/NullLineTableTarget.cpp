@@ -5,6 +5,7 @@
 // saving and loading change nothing.
 
 #include "FuzzCalibration.h"
+#include "FuzzTableRoundTrip.h"
 #include "FuzzTarget.h"
 
 #include "core/link/MassCodes.h"
@@ -18,6 +19,10 @@
 #include <vector>
 
 namespace {
+
+const FuzzRecordTable<TNullLine::Record> kNullLineTable{
+    [] { return int(NullLineCount()); }, [](int i) { return NullLineAt(i).ToRecord(); },
+    NullLineTableBytes, ClearNullLineTable, ParseNullLineTable};
 
 const QString kFileEmpty = QStringLiteral("Файл нулевой линии пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
@@ -64,24 +69,6 @@ void CheckRange(const TNullLine& got, const TNullLine& from) {
     FuzzCheck(got.Subtract() == from.Subtract(), "the subtract flag differs from the file");
 }
 
-std::vector<TNullLine::Record> TableRecords() {
-    std::vector<TNullLine::Record> records;
-    for (int i = 0; i < int(NullLineCount()); ++i)
-        records.push_back(NullLineAt(i).ToRecord());
-    return records;
-}
-
-// The bytes a save writes, checked to be the count and the records.
-QByteArray SaveAndCheckBytes(const std::vector<TNullLine::Record>& table) {
-    const QByteArray saved = NullLineTableBytes();
-    QByteArray want;
-    AppendLE<qint32>(want, qint32(table.size()));
-    for (const auto& r : table)
-        want.append(reinterpret_cast<const char*>(r.data()), qsizetype(r.size()));
-    FuzzCheck(saved == want, "the saved file is not the count and the records");
-    return saved;
-}
-
 } // namespace
 
 DIRON_FUZZ_TARGET(null_line_table) {
@@ -125,12 +112,8 @@ DIRON_FUZZ_TARGET(null_line_table) {
     std::vector<TNullLine> first;
     for (int i = 0; i < int(NullLineCount()); ++i)
         first.push_back(NullLineAt(i));
-    const QByteArray saved = SaveAndCheckBytes(TableRecords());
-    ClearNullLineTable();
-    {
-        ScopedMessageRecorder boxes;
-        ParseNullLineTable(saved);
-    }
+    FuzzReloadTable(kNullLineTable,
+                    FuzzSaveAndCheckBytes(kNullLineTable, FuzzTableRecords(kNullLineTable)));
     FuzzCheck(NullLineCount() == first.size(), "a saved table loads back with other ranges");
     for (int i = 0; i < int(first.size()); ++i) {
         const TNullLine& again = NullLineAt(i);
@@ -141,12 +124,5 @@ DIRON_FUZZ_TARGET(null_line_table) {
         CheckRange(again, first[size_t(i)]);
     }
 
-    const std::vector<TNullLine::Record> settled = TableRecords();
-    const QByteArray settledBytes = SaveAndCheckBytes(settled);
-    ClearNullLineTable();
-    {
-        ScopedMessageRecorder boxes;
-        ParseNullLineTable(settledBytes);
-    }
-    FuzzCheck(TableRecords() == settled, "a settled table loads back different");
+    FuzzCheckSettledTable(kNullLineTable, false);
 }

@@ -1,4 +1,6 @@
 #include "FakeStatusPanels.h"
+#include "ProgramOnBoard.h"
+#include "RecordingScanCommands.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
@@ -7,7 +9,6 @@
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/calibration/CalibrWindow.h"
-#include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/StatusPanelBar.h"
@@ -37,33 +38,6 @@
 
 namespace {
 
-// The main window's scan commands: ActionStart starts the scan of the loaded points as the main
-// window does, the others are noted.
-class RecordingCommands : public MainScanCommands {
-public:
-    explicit RecordingCommands(TInstrument& instrument) : instrument_(instrument) {}
-    void ExecuteTerminateAll() override {
-        ++terminateAll;
-        if (window)
-            window->GrafUpdateTimer()->stop();
-        instrument_.Scan.StopPolling();
-    }
-    void SetDataLoaded() override { dataLoaded = true; }
-    void ExecuteStart() override {
-        ++starts;
-        started = dataLoaded && instrument_.Scan.StartScan();
-    }
-
-    TCalibrMidiChildForm* window = nullptr;
-    int terminateAll = 0;
-    int starts = 0;
-    bool dataLoaded = false;
-    bool started = false;
-
-private:
-    TInstrument& instrument_;
-};
-
 constexpr double kVoltsPerMass = 7.194 * 4 * 0.12575 * 0.002;
 
 // The series holds one point per scanned code and at least one value the board measured.
@@ -84,7 +58,7 @@ class TestCalibrWindow : public QObject {
     std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TInstrument> instrument_;
     std::unique_ptr<FakeStatusPanels> panels_;
-    std::unique_ptr<RecordingCommands> commands_;
+    std::unique_ptr<RecordingScanCommands> commands_;
     std::unique_ptr<TChartMidiChildForm> chart_;
     std::unique_ptr<TCalibrMidiChildForm> window_;
 
@@ -109,11 +83,19 @@ class TestCalibrWindow : public QObject {
         ScopedMessageRecorder loadBoxes; // an empty table file is reported while loading
         instrument_ = std::make_unique<TInstrument>();
         panels_ = std::make_unique<FakeStatusPanels>();
-        commands_ = std::make_unique<RecordingCommands>(*instrument_);
+        // ActionStart starts the scan of the loaded points as the main window does.
+        commands_ = std::make_unique<RecordingScanCommands>();
+        commands_->OnTerminateAll = [this] {
+            if (window_)
+                window_->GrafUpdateTimer()->stop();
+            instrument_->Scan.StopPolling();
+        };
+        commands_->OnStart = [this] {
+            return commands_->dataLoaded && instrument_->Scan.StartScan();
+        };
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
         window_ = std::make_unique<TCalibrMidiChildForm>(*instrument_, *panels_, *commands_);
         window_->SetChartWindow(chart_.get());
-        commands_->window = window_.get();
         QCOMPARE(int(CalibrCount()), ranges);
     }
 
@@ -572,18 +554,14 @@ private slots:
         window_.reset();
         chart_.reset();
         dir_ = std::make_unique<ScopedWorkDir>();
-        SimulatorRunner board({QStringLiteral("--warm")});
-        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
-        ScopedMessageRecorder boxes;
-        TMainMidiForm main;
-        main.show();
-        QVERIFY(main.StartupDone());
-        boxes.recorder.boxes.clear(); // the missing calibration file of a fresh folder
+        ProgramOnBoard program({QStringLiteral("--warm")});
+        QVERIFY2(program.Start(), qPrintable(program.Failure()));
+        TMainMidiForm& main = program.main;
+        ScopedMessageRecorder& boxes = program.boxes;
         TCalibrMidiChildForm* calibr = main.Child<TCalibrMidiChildForm>();
         QVERIFY(calibr);
         QVERIFY(calibr->isVisible());
         QVERIFY(calibr->ActionStartGroup->associatedObjects().size() > 2); // window, popup, menu
-        main.Instrument().Link.SetPortName(board.PortName());
 
         auto* startMass = calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit7"));
         auto* endMass = calibr->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit3"));

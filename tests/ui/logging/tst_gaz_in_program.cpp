@@ -1,6 +1,8 @@
 // A finished run's data in the program: opened on the logging chart in the colours of the
 // logging ranges, refused while a run is active, and exported as CSV.
+#include "CalibrRanges.h"
 #include "GazFixture.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
@@ -20,7 +22,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -55,13 +56,11 @@ class TestGazInProgram : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         ClearKarotTable();
-        QVERIFY(
-            InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0));
+        QVERIFY(InsertWholeScaleCalibr());
         // Red and green are logged, the third range is not.
         QVERIFY(InsertKarotRecord(0, 16.0f, 17.0f, 4096, QStringLiteral("CH4"), 1, 0x0000FF, 0, 0,
                                   1, 1, 0));
@@ -251,7 +250,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 QTEST_MAIN(TestGazInProgram)

@@ -1,10 +1,10 @@
 // "Экспорт в LAS..." in the program: a logging run on the simulated board exported from the
 // "Каротаж" menu with the well header the operator entered in the dialog, which the dialog
 // offers again next time; the run's gas concentration records beside it as a second file.
+#include "CalibrRanges.h"
 #include "LasReader.h"
+#include "ProgramOnBoard.h"
 #include "ScopedWorkDir.h"
-#include "SimulatorRunner.h"
-#include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
@@ -72,22 +72,14 @@ class TestLasInProgram : public QObject {
 private slots:
     void exportRunFromMenu() {
         ScopedWorkDir dir;
-        SimulatorRunner board(
+        ProgramOnBoard program(
             {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("5")});
-        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
-        ScopedMessageRecorder boxes;
-        TMainMidiForm main;
-        main.show();
-        QVERIFY(main.StartupDone());
-        boxes.recorder.boxes.clear(); // the missing files of a fresh folder
-        main.Instrument().Link.SetPortName(board.PortName());
+        QVERIFY2(program.Start(), qPrintable(program.Failure()));
+        TMainMidiForm& main = program.main;
+        ScopedMessageRecorder& boxes = program.boxes;
 
         // Methane and ethane logged on a calibration of their masses.
-        const float calibrations[][2] = {{12.0f, 19.5f}, {26.0f, 33.0f}};
-        for (const auto& m : calibrations)
-            QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
-                                 float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
-                                 4096, 0, 0));
+        QVERIFY(AppendBoardCalibr({{12.0f, 19.5f}, {26.0f, 33.0f}}));
         TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
         for (const auto& [start, end, name] :
              {std::tuple{29.8, 30.2, "Этан"}, std::tuple{14.8, 15.2, "Метан: CH4"}}) {

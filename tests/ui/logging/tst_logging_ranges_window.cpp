@@ -1,6 +1,8 @@
 // The logging ranges window "Каротаж": its edits of the table and of ktd.dat, the keys, the
 // points a run marks and the start of its data, its hints and stored editors.
+#include "CalibrRanges.h"
 #include "FakeStatusPanels.h"
+#include "RecordingScanCommands.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
@@ -13,7 +15,6 @@
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/LoggingChartWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
-#include "ui/shell/MainScanCommands.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/StatusPanelBar.h"
@@ -45,23 +46,6 @@
 #include <memory>
 
 namespace {
-
-// The main window's scan commands as the logging start uses them; nothing reaches a board.
-class RecordingCommands : public MainScanCommands {
-public:
-    void ExecuteTerminateAll() override {
-        ++terminateAll;
-        if (window)
-            window->Run().Stop();
-    }
-    void SetDataLoaded() override { dataLoaded = true; }
-    void ExecuteStart() override { ++starts; }
-
-    TKalibrMidiChildForm* window = nullptr;
-    int terminateAll = 0;
-    int starts = 0;
-    bool dataLoaded = false;
-};
 
 QByteArray FileBytes(const QString& name) {
     QFile file(WorkFilePath(name));
@@ -111,7 +95,7 @@ class TestLoggingRangesWindow : public QObject {
     std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TInstrument> instrument_;
     std::unique_ptr<FakeStatusPanels> panels_;
-    std::unique_ptr<RecordingCommands> commands_;
+    std::unique_ptr<RecordingScanCommands> commands_;
     std::unique_ptr<TChartMidiChildForm> chart_;
     std::unique_ptr<TKalibrMidiChildForm> window_;
 
@@ -122,8 +106,7 @@ class TestLoggingRangesWindow : public QObject {
         dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
         ClearCalibrTable();
-        QVERIFY(
-            InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096, 0, 0));
+        QVERIFY(InsertWholeScaleCalibr());
         ClearKarotTable();
         for (int k = 0; k < ranges; ++k) {
             const float start = 10.0f * (k + 1);
@@ -136,11 +119,14 @@ class TestLoggingRangesWindow : public QObject {
         ScopedMessageRecorder loadBoxes; // a missing table file is reported while loading
         instrument_ = std::make_unique<TInstrument>();
         panels_ = std::make_unique<FakeStatusPanels>();
-        commands_ = std::make_unique<RecordingCommands>();
+        commands_ = std::make_unique<RecordingScanCommands>();
+        commands_->OnTerminateAll = [this] {
+            if (window_)
+                window_->Run().Stop();
+        };
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
         window_ = std::make_unique<TKalibrMidiChildForm>(*instrument_, *panels_, *commands_);
         window_->SetChartWindow(chart_.get());
-        commands_->window = window_.get();
         QCOMPARE(KarotCount(), ranges);
     }
 
@@ -283,7 +269,7 @@ private slots:
             ScopedMessageRecorder boxes;
             TInstrument instrument;
             FakeStatusPanels panels;
-            RecordingCommands commands;
+            RecordingScanCommands commands;
             TKalibrMidiChildForm window(instrument, panels, commands);
             QCOMPARE(KarotCount(), 1);
             QVERIFY(!boxes.recorder.boxes.isEmpty());
@@ -425,8 +411,7 @@ private slots:
             QVERIFY(runAll);
             QCOMPARE(runAll->text(), QStringLiteral("Всем"));
             // A range needs a calibration that covers its masses.
-            QVERIFY(InsertCalibr(0, 0.1f, 0.0f, 200.0f, 1.0f, 0.164f, 1.0f, 65535, 1.0f, 1.0f, 4096,
-                                 0, 0));
+            QVERIFY(InsertWholeScaleCalibr());
             const int before = KarotCount();
             setup->CommandButton(QStringLiteral("KarotActionNew"))->click();
             QCOMPARE(KarotCount(), before + 1);

@@ -1,9 +1,9 @@
 // A logging run in the whole program over the simulated board: the records, the logging chart and
 // the grid of a run of all ranges, and a run that goes on at its own pace while a box about its
 // data file stands open.
+#include "CalibrRanges.h"
+#include "ProgramOnBoard.h"
 #include "ScopedWorkDir.h"
-#include "SimulatorRunner.h"
-#include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
@@ -74,29 +74,21 @@ class TestLoggingRunInProgram : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScopedWorkDir> dir_;
-    std::unique_ptr<SimulatorRunner> board_;
-    std::unique_ptr<ScopedMessageRecorder> boxes_;
-    std::unique_ptr<TMainMidiForm> main_;
+    std::unique_ptr<ProgramOnBoard> program_;
+    TMainMidiForm* main_ = nullptr;
+    ScopedMessageRecorder* boxes_ = nullptr;
 
     // The program on the simulated board with three calibrated ranges and methane, ethane and
     // propane defined in the logging ranges window, as the operator does it.
     void OpenProgram() {
         dir_ = std::make_unique<ScopedWorkDir>();
-        board_ = std::make_unique<SimulatorRunner>(
+        program_ = std::make_unique<ProgramOnBoard>(
             QStringList{QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("11")});
-        QVERIFY2(board_->Started(), qPrintable(board_->ErrorText()));
-        boxes_ = std::make_unique<ScopedMessageRecorder>();
-        main_ = std::make_unique<TMainMidiForm>();
-        main_->show();
-        QVERIFY(main_->StartupDone());
-        boxes_->recorder.boxes.clear(); // the missing files of a fresh folder
-        main_->Instrument().Link.SetPortName(board_->PortName());
+        QVERIFY2(program_->Start(), qPrintable(program_->Failure()));
+        main_ = &program_->main;
+        boxes_ = &program_->boxes;
 
-        const float calibrations[][2] = {{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}};
-        for (const auto& m : calibrations)
-            QVERIFY(InsertCalibr(int(CalibrCount()), m[0], float(AmplitudeForMass(m[0])), m[1],
-                                 float(AmplitudeForMass(m[1])), 0.164f, 1.0f, 65535, 5.0f, 1.0f,
-                                 4096, 0, 0));
+        QVERIFY(AppendBoardCalibr({{12.0f, 19.5f}, {26.0f, 33.0f}, {38.0f, 45.5f}}));
         TKalibrMidiChildForm* karot = main_->Child<TKalibrMidiChildForm>();
         struct Range {
             double start, end;
@@ -125,9 +117,9 @@ private slots:
             main_->close();
             QVERIFY(main_->ShutdownDone());
         }
-        main_.reset();
-        boxes_.reset();
-        board_.reset();
+        main_ = nullptr;
+        boxes_ = nullptr;
+        program_.reset();
         ClearKarotTable();
         ClearCalibrTable();
         dir_.reset();

@@ -1,5 +1,6 @@
 // The null-line window: what its actions store and show, the selection rules, its stored
 // controls, and the main window's "Установить" / "Сбросить" reached by their keys.
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
@@ -19,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -43,16 +43,15 @@ QStringList RowTexts(QTableWidget* grid, int row) {
 class TestNullLineWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TNullForm> form_;
 
     // A fresh folder with a calibration over 0.5 ... 200 a.m.u. and `ranges` null-line ranges
     // k + 1 ... k + 1.5 ("Да" for even k) in the file; then the window, which loads them.
     void OpenWindow(int ranges) {
         form_.reset();
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         ClearNullLineTable();
         QVERIFY(

@@ -5,8 +5,8 @@
 // sections in the order power, calibration, logging, thirty logging ranges spilling onto a
 // second page under their header, A4 pages, and a failed export that leaves no file.
 #include "PseudoTerminal.h"
+#include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
-#include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
@@ -27,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <qcustomplot.h>
@@ -97,7 +96,7 @@ bool InsertRange(float startMass, float endMass, quint32 colour) {
 class TestReport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<TCodePackage> package_;
     std::unique_ptr<QTableWidget> gridKalibr_;
     std::unique_ptr<TSetupReportForm> dialog_;
@@ -137,9 +136,8 @@ class TestReport : public QObject {
 
 private slots:
     void init() {
-        dir_ = std::make_unique<QTemporaryDir>();
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
         ClearCalibrTable();
         package_ = std::make_unique<TCodePackage>();
         gridKalibr_ = std::make_unique<QTableWidget>();

@@ -1,5 +1,5 @@
 #include "PseudoTerminal.h"
-#include "core/files/WorkDir.h"
+#include "ScopedWorkDir.h"
 #include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
@@ -7,7 +7,6 @@
 #include "ui/shell/MainWindow.h"
 
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <atomic>
@@ -18,9 +17,8 @@ private slots:
     // The main window shows the link's state on its hint line: red with the time since when the
     // board is silent, without any box, and plain again as soon as it answers.
     void silentBoardTurnsIndicatorRed() {
-        QTemporaryDir dir;
+        ScopedWorkDir dir;
         QVERIFY(dir.isValid());
-        SetWorkDir(dir.path());
         ScopedMessageRecorder boxes;
         PseudoTerminal pty;
         std::atomic<bool> answer{false};

@@ -1,7 +1,8 @@
+#include "CalibrRanges.h"
+#include "ProgramOnBoard.h"
 #include "PseudoTerminal.h"
 #include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
-#include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/DeviceLink.h"
@@ -141,9 +142,7 @@ struct ScopedBoxes {
 // A logging run of one range (methane) on the simulated board, started with "Всем".
 void StartLoggingRun(TMainMidiForm& main, const QString& port) {
     main.Instrument().Link.SetPortName(port);
-    QVERIFY(InsertCalibr(0, 12.0f, float(AmplitudeForMass(12.0)), 19.5f,
-                         float(AmplitudeForMass(19.5)), 0.164f, 1.0f, 65535, 5.0f, 1.0f, 4096, 0,
-                         0));
+    QVERIFY(AppendBoardCalibr({{12.0f, 19.5f}}));
     QVERIFY(InsertKarotRecord(0, 14.8f, 15.2f, 4096, QStringLiteral("Метан"), 1.0f, 0xFF, 0.0f,
                               0.0f, 1, 1, 0));
     TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
@@ -317,14 +316,10 @@ private slots:
     // Start and Stop on the simulated board; then a close while the scan runs stops the polling
     // and the chart's marker timer.
     void scanStartsAndStopsOnBoard() {
-        SimulatorRunner board;
-        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
-        ScopedMessageRecorder messages;
-        TMainMidiForm window;
-        window.show();
-        // Start-up reported the missing calibration file (a fresh working folder).
-        messages.recorder.boxes.clear();
-        window.Instrument().Link.SetPortName(board.PortName());
+        ProgramOnBoard program;
+        QVERIFY2(program.Start(), qPrintable(program.Failure()));
+        TMainMidiForm& window = program.main;
+        ScopedMessageRecorder& messages = program.boxes;
         TChartMidiChildForm* chart = window.Child<TChartMidiChildForm>();
         window.DataLoaded = true;
 
@@ -592,14 +587,11 @@ private slots:
     // The order of shutdown while a logging run goes on: the logging cycle stops before the
     // power polling, which stops before any window goes; the windows go in their fixed order.
     void shutdownDuringLoggingRun() {
-        SimulatorRunner board(
+        ProgramOnBoard program(
             {QStringLiteral("--warm"), QStringLiteral("--seed"), QStringLiteral("5")});
-        QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
-        ScopedMessageRecorder boxes; // the missing files of a fresh folder
-        TMainMidiForm window;
-        window.show();
-        QVERIFY(window.StartupDone());
-        StartLoggingRun(window, board.PortName());
+        QVERIFY2(program.Start(), qPrintable(program.Failure()));
+        TMainMidiForm& window = program.main;
+        StartLoggingRun(window, program.board.PortName());
         if (QTest::currentTestFailed())
             return;
         TKalibrMidiChildForm* karot = window.Child<TKalibrMidiChildForm>();

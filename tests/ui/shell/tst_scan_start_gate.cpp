@@ -2,6 +2,7 @@
 // starts, the other keeps its start commands off and its live redraw stopped; a calibration of
 // all ranges also ends the logging run. No board: the starts fail after they have begun.
 #include "FakeStatusPanels.h"
+#include "RecordingScanCommands.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/logging/LoggingRun.h"
@@ -10,7 +11,6 @@
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
-#include "ui/shell/MainScanCommands.h"
 
 #include <QAction>
 #include <QTest>
@@ -27,27 +27,6 @@ struct Seen {
     bool calibrRedraw = false;
     bool karotRedraw = false;
     bool karotRunning = false;
-};
-
-// The scan commands of the main window: a start's first step (stop whatever ran) records what
-// the two windows show at that moment.
-class RecordingCommands : public MainScanCommands {
-public:
-    void ExecuteTerminateAll() override {
-        if (!seen && calibr && karot) {
-            seen =
-                Seen{calibr->ActionStartAll->isEnabled() && calibr->ActionStartGroup->isEnabled(),
-                     karot->ActionRunAll->isEnabled() && karot->ActionRunGroup->isEnabled(),
-                     calibr->GrafUpdateTimer()->isActive(), karot->GrafUpdateTimer()->isActive(),
-                     karot->Run().Running()};
-        }
-    }
-    void SetDataLoaded() override {}
-    void ExecuteStart() override {}
-
-    TCalibrMidiChildForm* calibr = nullptr;
-    TKalibrMidiChildForm* karot = nullptr;
-    std::optional<Seen> seen;
 };
 
 } // namespace
@@ -76,11 +55,19 @@ private slots:
         ClearKarotTable();
         TInstrument instrument;
         FakeStatusPanels panels;
-        RecordingCommands commands;
+        // A start's first step (stop whatever ran) records what the two windows show then.
+        std::optional<Seen> seen;
+        RecordingScanCommands commands;
         TCalibrMidiChildForm calibr(instrument, panels, commands);
         TKalibrMidiChildForm karot(instrument, panels, commands);
-        commands.calibr = &calibr;
-        commands.karot = &karot;
+        commands.OnTerminateAll = [&] {
+            if (!seen)
+                seen =
+                    Seen{calibr.ActionStartAll->isEnabled() && calibr.ActionStartGroup->isEnabled(),
+                         karot.ActionRunAll->isEnabled() && karot.ActionRunGroup->isEnabled(),
+                         calibr.GrafUpdateTimer()->isActive(), karot.GrafUpdateTimer()->isActive(),
+                         karot.Run().Running()};
+        };
         calibr.GrafUpdateTimer()->start();
         karot.GrafUpdateTimer()->start();
         karot.Run().Start();
@@ -89,8 +76,8 @@ private slots:
                      : (all ? karot.ActionRunAll : karot.ActionRunGroup))
             ->trigger();
 
-        QVERIFY(commands.seen);
-        const Seen& during = *commands.seen;
+        QVERIFY(seen);
+        const Seen& during = *seen;
         if (calibration) {
             QVERIFY(!during.karotRuns);
             QVERIFY(!during.karotRedraw);

@@ -1,3 +1,4 @@
+#include "ScopedWorkDir.h"
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/wits/WitsOutput.h"
@@ -23,7 +24,6 @@
 #include <QSpinBox>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -46,9 +46,8 @@ class TestSettingsInMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
     }
 
     // The stored spectrum bounds reach the chart at start-up; buttons show their windows'
@@ -165,7 +164,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 int main(int argc, char* argv[]) {

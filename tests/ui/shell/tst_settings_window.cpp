@@ -1,5 +1,5 @@
 #include "FakeStatusPanels.h"
-#include "core/files/WorkDir.h"
+#include "ScopedWorkDir.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
 #include "core/text/DayCount.h"
@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -64,9 +63,8 @@ class TestSettingsWindow : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        dir_.reset(new QTemporaryDir);
+        dir_ = std::make_unique<ScopedWorkDir>();
         QVERIFY(dir_->isValid());
-        SetWorkDir(dir_->path());
     }
 
     void pagesAndDefaults() {
@@ -351,7 +349,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<ScopedWorkDir> dir_;
 };
 
 int main(int argc, char* argv[]) {

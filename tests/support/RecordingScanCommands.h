@@ -1,0 +1,33 @@
+#pragma once
+
+// For the window tests and benchmarks only (they link the windows): the main window's scan
+// commands as the windows that start a scan run them.
+
+#include "ui/shell/MainScanCommands.h"
+
+#include <functional>
+
+// Counts every command; nothing reaches a board unless the test says what a step does:
+// OnTerminateAll runs at ActionTerminateAll (e.g. stop the window's timers), OnStart at
+// ActionStart, and its answer is kept in `started`.
+class RecordingScanCommands : public MainScanCommands {
+public:
+    void ExecuteTerminateAll() override {
+        ++terminateAll;
+        if (OnTerminateAll)
+            OnTerminateAll();
+    }
+    void SetDataLoaded() override { dataLoaded = true; }
+    void ExecuteStart() override {
+        ++starts;
+        if (OnStart)
+            started = OnStart();
+    }
+
+    std::function<void()> OnTerminateAll;
+    std::function<bool()> OnStart;
+    int terminateAll = 0;
+    int starts = 0;
+    bool dataLoaded = false;
+    bool started = false;
+};
