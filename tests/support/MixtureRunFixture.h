@@ -55,13 +55,24 @@ public:
         return mix.write(text) == text.size() && mix.flush();
     }
 
+    // Writes mix.txt anew and waits until the board has taken it and begun a pass on it, so the
+    // next cycle measures only the new mixture. The text must differ from the one before.
+    bool SwitchMixture(const QByteArray& text, int timeoutMs = 30000) {
+        const qsizetype taken = MixturesTaken();
+        if (!WriteMixture(text))
+            return Fail(QStringLiteral("mix.txt not written"));
+        if (!QTest::qWaitFor([&] { return MixturesTaken() > taken; }, timeoutMs))
+            return Fail(QStringLiteral("the board did not take the new mixture"));
+        return SkipPass();
+    }
+
     // The board, the program and the logging run, in that order; false (with the reason in
     // Failure()) when one could not be started. Call WriteMixture first.
     bool StartBoardAndProgram() {
         QStringList options = {QStringLiteral("--warm"), QStringLiteral("--seed"),
                                QStringLiteral("3"), QStringLiteral("--mix"),
                                dir_.filePath(QStringLiteral("mix.txt"))};
-        board_ = std::make_unique<SimulatorRunner>(options + boardOptions_);
+        board_ = std::make_unique<SimulatorRunner>(options + boardOptions_, BoardLogPath());
         if (!board_->Started())
             return Fail(QStringLiteral("simulator: ") + board_->ErrorText());
         main_ = std::make_unique<TMainMidiForm>();
@@ -140,6 +151,13 @@ public:
     ScopedMessageRecorder boxes;
 
 private:
+    QString BoardLogPath() const { return dir_.filePath(QStringLiteral("board.log")); }
+    // How many mixtures the board has said it took.
+    qsizetype MixturesTaken() const {
+        QFile log(BoardLogPath());
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("mixture from") : 0;
+    }
+
     bool Fail(const QString& why) {
         failure_ = why;
         return false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace {
@@ -33,7 +34,9 @@ TShape LibraryShape(const TLibraryGas& gas) {
 
 // The air gas whose main peak an air ratio refers to.
 QString AirRatioGas(int reference) {
-    return reference == 32 ? QStringLiteral("O2") : kBalanceNitrogen;
+    if (reference == 32)
+        return QStringLiteral("O2");
+    return reference == 40 ? QStringLiteral("Ar") : kBalanceNitrogen;
 }
 
 // The air ratios of a calibration's zero: (mass, reference, ratio).
@@ -66,10 +69,29 @@ TShape ModelShape(const TLibraryGas& gas, const std::vector<TRatio>& ratios) {
     return shape;
 }
 
-TShape Transmitted(const TShape& shape, double power, double scale) {
+// The mass whose transmission a shape's value takes, where not its own (m/z -> m/z).
+using TTransmitAs = std::map<int, int>;
+
+// Nitrogen's and oxygen's peaks the zero measured against their main peak went through the
+// filter as measured: they take that peak's transmission.
+TTransmitAs ZeroMeasured(const QString& gas, const std::vector<TRatio>& ratios) {
+    TTransmitAs as;
+    for (const TRatio& ratio : ratios) {
+        if (gas == AirRatioGas(ratio.Reference))
+            as[ratio.Mass] = ratio.Reference;
+    }
+    return as;
+}
+
+double TransmissionAt(int mass, double power, const TTransmitAs& as) {
+    const auto found = as.find(mass);
+    return std::pow(double(found == as.end() ? mass : found->second) / kReferenceMass, power);
+}
+
+TShape Transmitted(const TShape& shape, double power, double scale, const TTransmitAs& as) {
     TShape out;
     for (const auto& [mass, value] : shape)
-        out[mass] = scale * value * std::pow(double(mass) / kReferenceMass, power);
+        out[mass] = scale * value * TransmissionAt(mass, power, as);
     return out;
 }
 
@@ -85,12 +107,25 @@ struct TComponent {
     double Ppm = 0.0;
     TShape Shape;
     bool Measured = false; // a shape measured on the instrument: no transmission to apply
+    TTransmitAs TransmitAs;
 };
 
-// The scale of each component that fits the heights best (weighted as the analysis weighs),
-// with the shapes taken through the transmission of `power`. Returns the weighted residual norm.
-double FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
-                 double power, std::vector<double>* scales) {
+// A residual of many sigmas (a peak of a gas the library does not know, under another gas's)
+// costs the fit of the scales and the transmission little more than one of a few: Cauchy's loss
+// log(1 + (e / c)^2) of the residual e in sigmas, with c this many sigmas.
+constexpr double kRobustSigmas = 5.0;
+constexpr int kRobustPasses = 8;
+
+// A fit of the components' scales to the heights.
+struct TScaleFit {
+    std::vector<double> Scales;
+    double Cost = 0.0; // the robust loss summed over the masses
+};
+
+// The scale of each component that fits the heights best, weighted as the analysis weighs and
+// robustly (by iterated reweighting), with the shapes taken through the transmission of `power`.
+TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
+                    double power) {
     std::set<int> masses;
     for (const TComponent& component : components) {
         for (const auto& entry : component.Shape) {
@@ -99,55 +134,80 @@ double FitScales(const std::vector<TComponent>& components, const std::map<int, 
         }
     }
     const std::vector<int> rows(masses.begin(), masses.end());
+    const Eigen::Index rowCount = Eigen::Index(rows.size());
+    const Eigen::Index columnCount = Eigen::Index(components.size());
     const TNoiseModel noise;
-    Eigen::MatrixXd a =
-        Eigen::MatrixXd::Zero(Eigen::Index(rows.size()), Eigen::Index(components.size()));
-    Eigen::VectorXd b(Eigen::Index(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const double height = heights.at(rows[r]);
-        const double weight = 1.0 / (noise.Relative * std::abs(height) + noise.Floor);
-        b[Eigen::Index(r)] = weight * height;
-        const double transmission = std::pow(double(rows[r]) / kReferenceMass, power);
-        for (size_t c = 0; c < components.size(); ++c) {
-            const auto value = components[c].Shape.find(rows[r]);
-            if (value != components[c].Shape.end())
-                a(Eigen::Index(r), Eigen::Index(c)) = weight * components[c].Ppm * value->second *
-                                                      (components[c].Measured ? 1.0 : transmission);
+    Eigen::MatrixXd model = Eigen::MatrixXd::Zero(rowCount, columnCount);
+    Eigen::VectorXd h(rowCount), sigma(rowCount);
+    for (Eigen::Index r = 0; r < rowCount; ++r) {
+        const int mass = rows[size_t(r)];
+        h[r] = heights.at(mass);
+        sigma[r] = noise.Relative * std::abs(h[r]) + noise.Floor;
+        for (Eigen::Index c = 0; c < columnCount; ++c) {
+            const TComponent& component = components[size_t(c)];
+            const auto value = component.Shape.find(mass);
+            if (value != component.Shape.end())
+                model(r, c) =
+                    component.Ppm * value->second *
+                    (component.Measured ? 1.0 : TransmissionAt(mass, power, component.TransmitAs));
         }
     }
-    const TNnlsResult fit = SolveNnls(a, b);
-    scales->assign(components.size(), 0.0);
-    for (size_t c = 0; c < components.size(); ++c)
-        (*scales)[c] = fit.X[Eigen::Index(c)];
-    return fit.ResidualNorm;
+    Eigen::VectorXd robust = Eigen::VectorXd::Ones(rowCount);
+    TScaleFit fit;
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(columnCount);
+    for (int pass = 0; pass < kRobustPasses; ++pass) {
+        const Eigen::VectorXd weight = robust.cwiseQuotient(sigma);
+        const Eigen::MatrixXd a = weight.asDiagonal() * model;
+        x = SolveNnls(a, weight.cwiseProduct(h)).X;
+        const Eigen::VectorXd e = (h - model * x).cwiseQuotient(sigma) / kRobustSigmas;
+        robust = (1.0 + e.array().square()).rsqrt().matrix();
+    }
+    const Eigen::VectorXd residual = h - model * x;
+    for (Eigen::Index r = 0; r < rowCount; ++r) {
+        const double e = residual[r] / sigma[r] / kRobustSigmas;
+        fit.Cost += std::log1p(e * e);
+    }
+    fit.Scales.assign(x.data(), x.data() + x.size());
+    return fit;
 }
 
-// The transmission exponent (golden-section search) and the scales that fit the heights best.
+// The transmission exponent and the scales that fit the heights best: the robust loss has more
+// than one valley, so a coarse look over the whole range first, then a golden-section search
+// round the best of it.
 double FitTransmission(const std::vector<TComponent>& components,
-                       const std::map<int, double>& heights, std::vector<double>* scales) {
+                       const std::map<int, double>& heights, TScaleFit* best) {
+    constexpr double kStep = 0.05;
+    double bestPower = 0.0;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (double power = kLowestPower; power <= kHighestPower + 1e-9; power += kStep) {
+        const double cost = FitScales(components, heights, power).Cost;
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestPower = power;
+        }
+    }
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
-    double low = kLowestPower, high = kHighestPower;
+    double low = bestPower - kStep, high = bestPower + kStep;
     double left = high - ratio * (high - low), right = low + ratio * (high - low);
-    std::vector<double> ignored;
-    double leftNorm = FitScales(components, heights, left, &ignored);
-    double rightNorm = FitScales(components, heights, right, &ignored);
+    double leftCost = FitScales(components, heights, left).Cost;
+    double rightCost = FitScales(components, heights, right).Cost;
     for (int step = 0; step < 60 && high - low > 1e-10; ++step) {
-        if (leftNorm <= rightNorm) {
+        if (leftCost <= rightCost) {
             high = right;
             right = left;
-            rightNorm = leftNorm;
+            rightCost = leftCost;
             left = high - ratio * (high - low);
-            leftNorm = FitScales(components, heights, left, &ignored);
+            leftCost = FitScales(components, heights, left).Cost;
         } else {
             low = left;
             left = right;
-            leftNorm = rightNorm;
+            leftCost = rightCost;
             right = low + ratio * (high - low);
-            rightNorm = FitScales(components, heights, right, &ignored);
+            rightCost = FitScales(components, heights, right).Cost;
         }
     }
     const double power = (low + high) / 2.0;
-    FitScales(components, heights, power, scales);
+    *best = FitScales(components, heights, power);
     return power;
 }
 
@@ -225,10 +285,12 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 return false;
             }
             if (ppm > 0.0)
-                components.push_back({gas, ppm, ModelShape(*found, ratios)});
+                components.push_back(
+                    {gas, ppm, ModelShape(*found, ratios), false, ZeroMeasured(gas, ratios)});
         }
-        std::vector<double> scales;
-        power = FitTransmission(components, spanHeights, &scales);
+        TScaleFit fit;
+        power = FitTransmission(components, spanHeights, &fit);
+        const std::vector<double>& scales = fit.Scales;
         std::vector<double> gasScales;
         for (size_t c = 0; c < components.size(); ++c) {
             if (!(scales[c] > 0.0)) {
@@ -238,8 +300,9 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
             if (components[c].Gas == kBalanceNitrogen)
                 commonScale = scales[c];
             gasScales.push_back(scales[c]);
-            responses[components[c].Gas] = {TResponseSource::Span,
-                                            Transmitted(components[c].Shape, power, scales[c])};
+            responses[components[c].Gas] = {
+                TResponseSource::Span,
+                Transmitted(components[c].Shape, power, scales[c], components[c].TransmitAs)};
         }
         if (!(commonScale > 0.0))
             commonScale = Median(gasScales);
@@ -267,7 +330,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
         const auto before = responses.find(pure.Gas);
         const TShape prior = before != responses.end()
                                  ? before->second.PerPpm
-                                 : Transmitted(ModelShape(*gas, ratios), power, 1.0);
+                                 : Transmitted(ModelShape(*gas, ratios), power, 1.0,
+                                               ZeroMeasured(gas->ShortName, ratios));
         // The masses the balance nitrogen leaves alone first, and from them the gas's level.
         TShape measured;
         double measuredSum = 0.0, priorSum = 0.0;
@@ -320,7 +384,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     for (const TLibraryGas& gas : library.Gases) {
         if (!responses.count(gas.ShortName))
             responses[gas.ShortName] = {TResponseSource::Library,
-                                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+                                        Transmitted(ModelShape(gas, ratios), power, commonScale,
+                                                    ZeroMeasured(gas.ShortName, ratios))};
     }
 
     // 3. The transmission and the scales once more with the measured patterns, then the
@@ -333,29 +398,31 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 if (component.Measured)
                     component.Shape = pure->second;
             }
-            std::vector<double> scales;
-            power = FitTransmission(components, spanHeights, &scales);
+            TScaleFit fit;
+            power = FitTransmission(components, spanHeights, &fit);
+            const std::vector<double>& scales = fit.Scales;
             for (size_t c = 0; c < components.size(); ++c) {
                 if (components[c].Gas == kBalanceNitrogen && scales[c] > 0.0)
                     commonScale = scales[c];
             }
             for (const TLibraryGas& gas : library.Gases) {
                 if (!pureShapes.count(gas.ShortName))
-                    responses[gas.ShortName] = {
-                        TResponseSource::Library,
-                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+                    responses[gas.ShortName] = {TResponseSource::Library,
+                                                Transmitted(ModelShape(gas, ratios), power,
+                                                            commonScale,
+                                                            ZeroMeasured(gas.ShortName, ratios))};
             }
             for (size_t c = 0; c < components.size(); ++c) {
                 if (!components[c].Measured)
-                    components[c].Shape = Transmitted(components[c].Shape, power, 1.0);
+                    components[c].Shape =
+                        Transmitted(components[c].Shape, power, 1.0, components[c].TransmitAs);
                 components[c].Measured = false;
             }
         } else {
             for (TComponent& component : components)
                 component.Shape = responses[component.Gas].PerPpm;
         }
-        std::vector<double> scales;
-        FitScales(components, spanHeights, 0.0, &scales);
+        const std::vector<double> scales = FitScales(components, spanHeights, 0.0).Scales;
         for (size_t c = 0; c < components.size(); ++c) {
             if (scales[c] > 0.0) {
                 for (auto& entry : components[c].Shape)
