@@ -55,13 +55,24 @@ public:
         return mix.write(text) == text.size() && mix.flush();
     }
 
+    // Writes mix.txt anew and waits until the board has taken it and begun a pass on it, so the
+    // next cycle measures only the new mixture. The text must differ from the one before.
+    bool SwitchMixture(const QByteArray& text, int timeoutMs = 30000) {
+        const qsizetype taken = MixturesTaken();
+        if (!WriteMixture(text))
+            return Fail(QStringLiteral("mix.txt not written"));
+        if (!QTest::qWaitFor([&] { return MixturesTaken() > taken; }, timeoutMs))
+            return Fail(QStringLiteral("the board did not take the new mixture"));
+        return SkipPass();
+    }
+
     // The board, the program and the logging run, in that order; false (with the reason in
     // Failure()) when one could not be started. Call WriteMixture first.
     bool StartBoardAndProgram() {
         QStringList options = {QStringLiteral("--warm"), QStringLiteral("--seed"),
                                QStringLiteral("3"), QStringLiteral("--mix"),
                                dir_.filePath(QStringLiteral("mix.txt"))};
-        program_ = std::make_unique<ProgramOnBoard>(options + boardOptions_);
+        program_ = std::make_unique<ProgramOnBoard>(options + boardOptions_, BoardLogPath());
         return program_->Start() || Fail(program_->Failure());
     }
 
@@ -128,6 +139,13 @@ public:
     }
 
 private:
+    QString BoardLogPath() const { return dir_.filePath(QStringLiteral("board.log")); }
+    // How many mixtures the board has said it took.
+    qsizetype MixturesTaken() const {
+        QFile log(BoardLogPath());
+        return log.open(QIODevice::ReadOnly) ? log.readAll().count("mixture from") : 0;
+    }
+
     bool Fail(const QString& why) {
         failure_ = why;
         return false;

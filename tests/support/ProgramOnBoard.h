@@ -17,6 +17,9 @@
 class ProgramOnBoard {
 public:
     explicit ProgramOnBoard(const QStringList& boardOptions = {}) : board(boardOptions) {}
+    // The simulator's messages go to the file `boardLog`.
+    ProgramOnBoard(const QStringList& boardOptions, const QString& boardLog)
+        : board(boardOptions, boardLog) {}
     ProgramOnBoard(const ProgramOnBoard&) = delete;
     ProgramOnBoard& operator=(const ProgramOnBoard&) = delete;
 

@@ -9,6 +9,13 @@ double Finite(double value, double otherwise = 0.0) {
     return std::isfinite(value) ? value : otherwise;
 }
 
+// With a calibration the fit is robust: a mass whose height the responses miss by many sigmas
+// (a peak of a gas that the cylinder could not tell apart, under another gas's) is weighed down
+// by Cauchy's weight 1 / (1 + (e / c)^2) of its residual e in sigmas, c this many sigmas, over
+// these passes of reweighting; heights the responses explain keep their weights.
+constexpr double kRobustSigmas = 3.0;
+constexpr int kRobustPasses = 6;
+
 // Turns amounts into ppm of their sum.
 constexpr double kPpm = 1e6;
 
@@ -255,6 +262,22 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
 
     solver_.Solve(a_, b_, options_, fit_);
     options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+    if (calibration_) {
+        for (int pass = 0; pass < kRobustPasses; ++pass) {
+            residual_ = h_;
+            residual_.noalias() -= model.Design * fit_.X;
+            for (Eigen::Index i = 0; i < rows; ++i) {
+                const double sigma = noise_.Relative * std::abs(h_[i]) + noise_.Floor;
+                const double e = residual_[i] / sigma / kRobustSigmas;
+                weight_[i] = 1.0 / sigma / std::sqrt(1.0 + e * e);
+                b_[i] = weight_[i] * h_[i];
+            }
+            for (Eigen::Index j = 0; j < cols; ++j)
+                a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
+            solver_.Solve(a_, b_, options_, fit_);
+            options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+        }
+    }
     const Eigen::VectorXd& x = fit_.X;
     ComputeVariances();
 

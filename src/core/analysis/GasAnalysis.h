@@ -56,6 +56,7 @@ public:
     // From now on fits with the responses of a calibration with standard gases: the heights less
     // its backgrounds and air ratios, each gas's column its heights per ppm, the amounts ppm as
     // they come out. A gas of the library the calibration has no response for is not measured.
+    // The calibrated fit is robust: a height the responses miss by many sigmas counts the less.
     // Without a calibration (nullopt) the library's sensitivities and patterns, normalised.
     void SetCalibration(std::optional<TCalibratedResponses> calibration);
     const std::optional<TCalibratedResponses>& Calibration() const { return calibration_; }

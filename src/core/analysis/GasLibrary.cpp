@@ -1,22 +1,15 @@
 #include "core/analysis/GasLibrary.h"
 
+#include "core/text/IniSections.h"
 #include "core/text/PlainNumbers.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QStringDecoder>
+#include <QStringList>
 
-#include <charconv>
-#include <cmath>
 #include <set>
 
 namespace {
 
-// One fault of the file: the line (1-based) and what is wrong.
-struct TFault {
-    int Line = 0;
-    QString Text;
-};
+using TFault = TIniFault;
 
 std::optional<TFault> ParsePattern(const QString& value, int line,
                                    std::vector<std::pair<int, double>>* pattern) {
@@ -97,49 +90,36 @@ std::optional<TFault> ParseField(const QString& key, const QString& value, int l
     return std::nullopt;
 }
 
-std::optional<TFault> ParseLines(const QString& text, TGasLibrary* library) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
+std::optional<TFault> ParseLines(const QByteArray& text, TGasLibrary* library) {
     std::optional<TSectionState> section;
     std::set<QString> names;
-    for (int i = 0; i < lines.size(); ++i) {
-        const int lineNumber = i + 1;
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')))
-                return TFault{lineNumber, QStringLiteral("нет закрывающей скобки «]»")};
-            const QString name = line.mid(1, line.size() - 2).trimmed();
-            if (!IsGasShortName(name))
-                return TFault{lineNumber,
-                              QStringLiteral("недопустимое имя газа %1 (латинские буквы, "
-                                             "цифры и «_»)")
-                                  .arg(Quoted(name))};
-            if (!names.insert(name).second)
-                return TFault{lineNumber, QStringLiteral("раздел [%1] повторяется").arg(name)};
-            if (section) {
-                if (auto fault = FinishSection(*section))
-                    return fault;
-                library->Gases.push_back(section->Gas);
-            }
-            section.emplace();
-            section->Gas.ShortName = name;
-            section->HeaderLine = lineNumber;
-            continue;
+    TIniHandlers handlers;
+    handlers.Section = [&](const QString& name, int line) -> std::optional<TFault> {
+        if (!IsGasShortName(name))
+            return TFault{line, QStringLiteral("недопустимое имя газа %1 (латинские буквы, "
+                                               "цифры и «_»)")
+                                    .arg(Quoted(name))};
+        if (!names.insert(name).second)
+            return TFault{line, QStringLiteral("раздел [%1] повторяется").arg(name)};
+        if (section) {
+            if (auto fault = FinishSection(*section))
+                return fault;
+            library->Gases.push_back(section->Gas);
         }
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            return TFault{lineNumber, QStringLiteral("нет знака «=»")};
-        if (!section)
-            return TFault{lineNumber, QStringLiteral("поле до первого раздела газа")};
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
+        section.emplace();
+        section->Gas.ShortName = name;
+        section->HeaderLine = line;
+        return std::nullopt;
+    };
+    handlers.Field = [&](const QString& key, const QString& value,
+                         int line) -> std::optional<TFault> {
         if (!section->Fields.insert(key).second)
-            return TFault{lineNumber, QStringLiteral("поле %1 повторяется").arg(Quoted(key))};
-        if (auto fault = ParseField(key, value, lineNumber, &*section))
-            return fault;
-    }
+            return TFault{line, QStringLiteral("поле %1 повторяется").arg(Quoted(key))};
+        return ParseField(key, value, line, &*section);
+    };
+    if (auto fault =
+            ReadIniSections(text, QStringLiteral("поле до первого раздела газа"), handlers))
+        return fault;
     if (!section)
         return TFault{1, QStringLiteral("в файле нет ни одного газа")};
     if (auto fault = FinishSection(*section))
@@ -172,42 +152,18 @@ const TLibraryGas* TGasLibrary::Find(const QString& shortName) const {
 
 std::optional<TGasLibrary> ParseGasLibrary(const QByteArray& text, const QString& fileName,
                                            QString* error) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(text);
-    std::optional<TFault> fault;
     TGasLibrary library;
-    // A sequence cut off at the end is not always reported as an error, only replaced.
-    if (decoder.hasError() || decoded.contains(QChar::ReplacementCharacter)) {
-        // The line of the first byte that is not UTF-8.
-        int line = 1;
-        for (const QByteArray& bytes : text.split('\n')) {
-            QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = probe.decode(bytes);
-            if (probe.hasError() || decoded.contains(QChar::ReplacementCharacter))
-                break;
-            ++line;
-        }
-        fault = TFault{line, QStringLiteral("текст не в кодировке UTF-8")};
-    } else {
-        if (decoded.startsWith(QChar(0xFEFF)))
-            decoded.remove(0, 1);
-        fault = ParseLines(decoded, &library);
-    }
-    if (fault) {
+    if (const std::optional<TFault> fault = ParseLines(text, &library)) {
         if (error)
-            *error =
-                QStringLiteral("%1, строка %2: %3").arg(fileName).arg(fault->Line).arg(fault->Text);
+            *error = IniFaultText(fileName, *fault);
         return std::nullopt;
     }
     return library;
 }
 
 std::optional<TGasLibrary> LoadGasLibraryFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: файл не открывается (%2)").arg(path, file.errorString());
+    QByteArray text;
+    if (!ReadIniFile(path, &text, error))
         return std::nullopt;
-    }
-    return ParseGasLibrary(file.readAll(), path, error);
+    return ParseGasLibrary(text, path, error);
 }

@@ -1,22 +1,14 @@
 #include "core/gascalibration/CalibrationFit.h"
 
 #include "core/analysis/GasAnalysis.h"
-#include "core/analysis/Nnls.h"
 #include "core/gascalibration/CycleAverage.h"
-
-#include <Eigen/Dense>
+#include "core/gascalibration/ScaleFit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <set>
 
 namespace {
-
-constexpr double kReferenceMass = 28.0;
-constexpr double kLowestPower = -1.5;
-constexpr double kHighestPower = 1.5;
-
-using TShape = std::map<int, double>; // m/z -> height per ppm (or per unit of the library)
 
 // The library's sensitivity spread over its pattern.
 TShape LibraryShape(const TLibraryGas& gas) {
@@ -33,7 +25,9 @@ TShape LibraryShape(const TLibraryGas& gas) {
 
 // The air gas whose main peak an air ratio refers to.
 QString AirRatioGas(int reference) {
-    return reference == 32 ? QStringLiteral("O2") : kBalanceNitrogen;
+    if (reference == 32)
+        return QStringLiteral("O2");
+    return reference == 40 ? QStringLiteral("Ar") : kBalanceNitrogen;
 }
 
 // The air ratios of a calibration's zero: (mass, reference, ratio).
@@ -66,89 +60,21 @@ TShape ModelShape(const TLibraryGas& gas, const std::vector<TRatio>& ratios) {
     return shape;
 }
 
-TShape Transmitted(const TShape& shape, double power, double scale) {
-    TShape out;
-    for (const auto& [mass, value] : shape)
-        out[mass] = scale * value * std::pow(double(mass) / kReferenceMass, power);
-    return out;
+// Nitrogen's and oxygen's peaks the zero measured against their main peak went through the
+// filter as measured: they take that peak's transmission.
+TTransmitAs ZeroMeasured(const QString& gas, const std::vector<TRatio>& ratios) {
+    TTransmitAs as;
+    for (const TRatio& ratio : ratios) {
+        if (gas == AirRatioGas(ratio.Reference))
+            as[ratio.Mass] = ratio.Reference;
+    }
+    return as;
 }
 
 TCalibratedResponses ZeroCorrection(const TGasCalibration& calibration) {
     TGasCalibration zeroOnly;
     zeroOnly.Zero = calibration.Zero;
     return zeroOnly.ForAnalysis();
-}
-
-// One component of a cylinder: its ppm and the shape its response has.
-struct TComponent {
-    QString Gas;
-    double Ppm = 0.0;
-    TShape Shape;
-    bool Measured = false; // a shape measured on the instrument: no transmission to apply
-};
-
-// The scale of each component that fits the heights best (weighted as the analysis weighs),
-// with the shapes taken through the transmission of `power`. Returns the weighted residual norm.
-double FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
-                 double power, std::vector<double>* scales) {
-    std::set<int> masses;
-    for (const TComponent& component : components) {
-        for (const auto& entry : component.Shape) {
-            if (heights.count(entry.first))
-                masses.insert(entry.first);
-        }
-    }
-    const std::vector<int> rows(masses.begin(), masses.end());
-    const TNoiseModel noise;
-    Eigen::MatrixXd a =
-        Eigen::MatrixXd::Zero(Eigen::Index(rows.size()), Eigen::Index(components.size()));
-    Eigen::VectorXd b(Eigen::Index(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        const double height = heights.at(rows[r]);
-        const double weight = 1.0 / (noise.Relative * std::abs(height) + noise.Floor);
-        b[Eigen::Index(r)] = weight * height;
-        const double transmission = std::pow(double(rows[r]) / kReferenceMass, power);
-        for (size_t c = 0; c < components.size(); ++c) {
-            const auto value = components[c].Shape.find(rows[r]);
-            if (value != components[c].Shape.end())
-                a(Eigen::Index(r), Eigen::Index(c)) = weight * components[c].Ppm * value->second *
-                                                      (components[c].Measured ? 1.0 : transmission);
-        }
-    }
-    const TNnlsResult fit = SolveNnls(a, b);
-    scales->assign(components.size(), 0.0);
-    for (size_t c = 0; c < components.size(); ++c)
-        (*scales)[c] = fit.X[Eigen::Index(c)];
-    return fit.ResidualNorm;
-}
-
-// The transmission exponent (golden-section search) and the scales that fit the heights best.
-double FitTransmission(const std::vector<TComponent>& components,
-                       const std::map<int, double>& heights, std::vector<double>* scales) {
-    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
-    double low = kLowestPower, high = kHighestPower;
-    double left = high - ratio * (high - low), right = low + ratio * (high - low);
-    std::vector<double> ignored;
-    double leftNorm = FitScales(components, heights, left, &ignored);
-    double rightNorm = FitScales(components, heights, right, &ignored);
-    for (int step = 0; step < 60 && high - low > 1e-10; ++step) {
-        if (leftNorm <= rightNorm) {
-            high = right;
-            right = left;
-            rightNorm = leftNorm;
-            left = high - ratio * (high - low);
-            leftNorm = FitScales(components, heights, left, &ignored);
-        } else {
-            low = left;
-            left = right;
-            leftNorm = rightNorm;
-            right = low + ratio * (high - low);
-            rightNorm = FitScales(components, heights, right, &ignored);
-        }
-    }
-    const double power = (low + high) / 2.0;
-    FitScales(components, heights, power, scales);
-    return power;
 }
 
 double Median(std::vector<double> values) {
@@ -225,10 +151,12 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 return false;
             }
             if (ppm > 0.0)
-                components.push_back({gas, ppm, ModelShape(*found, ratios)});
+                components.push_back(
+                    {gas, ppm, ModelShape(*found, ratios), false, ZeroMeasured(gas, ratios)});
         }
-        std::vector<double> scales;
-        power = FitTransmission(components, spanHeights, &scales);
+        TScaleFit fit;
+        power = FitTransmission(components, spanHeights, &fit);
+        const std::vector<double>& scales = fit.Scales;
         std::vector<double> gasScales;
         for (size_t c = 0; c < components.size(); ++c) {
             if (!(scales[c] > 0.0)) {
@@ -238,8 +166,9 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
             if (components[c].Gas == kBalanceNitrogen)
                 commonScale = scales[c];
             gasScales.push_back(scales[c]);
-            responses[components[c].Gas] = {TResponseSource::Span,
-                                            Transmitted(components[c].Shape, power, scales[c])};
+            responses[components[c].Gas] = {
+                TResponseSource::Span,
+                Transmitted(components[c].Shape, power, scales[c], components[c].TransmitAs)};
         }
         if (!(commonScale > 0.0))
             commonScale = Median(gasScales);
@@ -267,7 +196,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
         const auto before = responses.find(pure.Gas);
         const TShape prior = before != responses.end()
                                  ? before->second.PerPpm
-                                 : Transmitted(ModelShape(*gas, ratios), power, 1.0);
+                                 : Transmitted(ModelShape(*gas, ratios), power, 1.0,
+                                               ZeroMeasured(gas->ShortName, ratios));
         // The masses the balance nitrogen leaves alone first, and from them the gas's level.
         TShape measured;
         double measuredSum = 0.0, priorSum = 0.0;
@@ -320,7 +250,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     for (const TLibraryGas& gas : library.Gases) {
         if (!responses.count(gas.ShortName))
             responses[gas.ShortName] = {TResponseSource::Library,
-                                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+                                        Transmitted(ModelShape(gas, ratios), power, commonScale,
+                                                    ZeroMeasured(gas.ShortName, ratios))};
     }
 
     // 3. The transmission and the scales once more with the measured patterns, then the
@@ -333,29 +264,31 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 if (component.Measured)
                     component.Shape = pure->second;
             }
-            std::vector<double> scales;
-            power = FitTransmission(components, spanHeights, &scales);
+            TScaleFit fit;
+            power = FitTransmission(components, spanHeights, &fit);
+            const std::vector<double>& scales = fit.Scales;
             for (size_t c = 0; c < components.size(); ++c) {
                 if (components[c].Gas == kBalanceNitrogen && scales[c] > 0.0)
                     commonScale = scales[c];
             }
             for (const TLibraryGas& gas : library.Gases) {
                 if (!pureShapes.count(gas.ShortName))
-                    responses[gas.ShortName] = {
-                        TResponseSource::Library,
-                        Transmitted(ModelShape(gas, ratios), power, commonScale)};
+                    responses[gas.ShortName] = {TResponseSource::Library,
+                                                Transmitted(ModelShape(gas, ratios), power,
+                                                            commonScale,
+                                                            ZeroMeasured(gas.ShortName, ratios))};
             }
             for (size_t c = 0; c < components.size(); ++c) {
                 if (!components[c].Measured)
-                    components[c].Shape = Transmitted(components[c].Shape, power, 1.0);
+                    components[c].Shape =
+                        Transmitted(components[c].Shape, power, 1.0, components[c].TransmitAs);
                 components[c].Measured = false;
             }
         } else {
             for (TComponent& component : components)
                 component.Shape = responses[component.Gas].PerPpm;
         }
-        std::vector<double> scales;
-        FitScales(components, spanHeights, 0.0, &scales);
+        const std::vector<double> scales = FitScales(components, spanHeights, 0.0).Scales;
         for (size_t c = 0; c < components.size(); ++c) {
             if (scales[c] > 0.0) {
                 for (auto& entry : components[c].Shape)

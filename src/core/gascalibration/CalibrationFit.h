@@ -16,8 +16,11 @@
 // so the steps can come in any order:
 //  1. A certified cylinder: the library's patterns, each scaled by a factor of its own and all by
 //     one mass-dependent transmission (m/z / 28)^p, fitted to the cylinder's heights (the balance
-//     gas counted with the rest); the gases not in the cylinder take the library's pattern with
-//     that transmission and the scale of nitrogen (else the middle of the cylinder's gases).
+//     gas counted with the rest) robustly, so that a peak the library does not know (methane's
+//     12 under CO2's) bends neither the transmission nor the scales; the gases not in the
+//     cylinder take the library's pattern with that transmission and the scale of nitrogen (else
+//     the middle of the cylinder's gases). The peaks the zero measured against an air gas's main
+//     peak take that peak's transmission.
 //  2. A pure gas replaces its gas's pattern by what it measures; at the masses nitrogen shares
 //     with it the pattern keeps its shape, scaled to the measured masses.
 //  3. The cylinder once more: each gas's response at a mass is its share of that mass's height

@@ -43,13 +43,16 @@ struct TZeroRecord {
     std::map<QString, double> AirRatios; // "34/32" -> ratio of the heights
 };
 
-// The air ratios the zero step takes: mass / reference.
+// The air ratios the zero step takes: mass / reference. The isotope peaks of nitrogen and
+// oxygen, and the flanks of the main peaks of the air gases that the filter lets through on the
+// next masses: they grow with their peak, so a sample with more nitrogen than the zero gas has
+// more of them, and one without argon none.
 struct TAirRatioName {
     int Mass;
     int Reference;
 };
-inline constexpr TAirRatioName kAirRatioNames[] = {
-    {34, 32}, {33, 32}, {29, 28}, {30, 28}, {15, 28}};
+inline constexpr TAirRatioName kAirRatioNames[] = {{34, 32}, {33, 32}, {29, 28}, {30, 28},
+                                                   {15, 28}, {27, 28}, {39, 40}, {41, 40}};
 QString AirRatioKey(int mass, int reference);
 
 // The span step: the cylinder's heights averaged (the zero not yet subtracted).

@@ -1,10 +1,8 @@
 #include "core/gascalibration/GasCalibrationFile.h"
 
 #include "core/analysis/GasLibrary.h"
+#include "core/text/IniSections.h"
 #include "core/text/PlainNumbers.h"
-
-#include <QFile>
-#include <QStringDecoder>
 
 #include <charconv>
 #include <cmath>
@@ -42,10 +40,7 @@ QByteArray GasList(const std::map<QString, double>& values) {
     return out;
 }
 
-struct TFault {
-    int Line = 0;
-    QString Text;
-};
+using TFault = TIniFault;
 
 std::optional<TFault> ParseNumber(const QString& value, int line, double* out) {
     if (!ParsePlainDouble(value, out))
@@ -174,7 +169,7 @@ QStringList RequiredFields(const QString& kind) {
 
 class TReader {
 public:
-    std::optional<TFault> Read(const QString& text, TGasCalibration* out);
+    std::optional<TFault> Read(const QByteArray& text, TGasCalibration* out);
 
 private:
     std::optional<TFault> Open(const QString& header, int line);
@@ -189,38 +184,25 @@ private:
     int verificationCylinderLine_ = 0;
 };
 
-std::optional<TFault> TReader::Read(const QString& text, TGasCalibration* out) {
+std::optional<TFault> TReader::Read(const QByteArray& text, TGasCalibration* out) {
     c_ = out;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        const int number = i + 1;
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')))
-                return TFault{number, QStringLiteral("нет закрывающей скобки «]»")};
-            if (auto fault = Close())
-                return fault;
-            if (auto fault = Open(line.mid(1, line.size() - 2).trimmed(), number))
-                return fault;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
-            return TFault{number, QStringLiteral("нет знака «=»")};
-        if (!section_)
-            return TFault{number, QStringLiteral("поле до первого раздела")};
-        const QString key = line.left(equals).trimmed();
-        if (!SectionFields().at(section_->Kind).contains(key))
-            return TFault{number, QStringLiteral("неизвестное поле %1 в разделе [%2]")
-                                      .arg(Quoted(key), section_->Kind)};
-        if (!section_->Fields.insert(key).second)
-            return TFault{number, QStringLiteral("поле %1 повторяется").arg(Quoted(key))};
-        if (auto fault = Field(key, line.mid(equals + 1).trimmed(), number))
+    TIniHandlers handlers;
+    handlers.Section = [this](const QString& header, int line) -> std::optional<TFault> {
+        if (auto fault = Close())
             return fault;
-    }
+        return Open(header, line);
+    };
+    handlers.Field = [this](const QString& key, const QString& value,
+                            int line) -> std::optional<TFault> {
+        if (!SectionFields().at(section_->Kind).contains(key))
+            return TFault{line, QStringLiteral("неизвестное поле %1 в разделе [%2]")
+                                    .arg(Quoted(key), section_->Kind)};
+        if (!section_->Fields.insert(key).second)
+            return TFault{line, QStringLiteral("поле %1 повторяется").arg(Quoted(key))};
+        return Field(key, value, line);
+    };
+    if (auto fault = ReadIniSections(text, QStringLiteral("поле до первого раздела"), handlers))
+        return fault;
     if (auto fault = Close())
         return fault;
     if (!haveCalibration_)
@@ -463,40 +445,18 @@ QByteArray GasCalibrationText(const TGasCalibration& c) {
 
 std::optional<TGasCalibration> ParseGasCalibration(const QByteArray& text, const QString& fileName,
                                                    QString* error) {
-    std::optional<TFault> fault;
     TGasCalibration calibration;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString decoded = decoder.decode(text);
-    if (decoder.hasError() || decoded.contains(QChar::ReplacementCharacter)) {
-        int line = 1;
-        for (const QByteArray& bytes : text.split('\n')) {
-            QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString part = probe.decode(bytes);
-            if (probe.hasError() || part.contains(QChar::ReplacementCharacter))
-                break;
-            ++line;
-        }
-        fault = TFault{line, QStringLiteral("текст не в кодировке UTF-8")};
-    } else {
-        if (decoded.startsWith(QChar(0xFEFF)))
-            decoded.remove(0, 1);
-        fault = TReader().Read(decoded, &calibration);
-    }
-    if (fault) {
+    if (const std::optional<TFault> fault = TReader().Read(text, &calibration)) {
         if (error)
-            *error =
-                QStringLiteral("%1, строка %2: %3").arg(fileName).arg(fault->Line).arg(fault->Text);
+            *error = IniFaultText(fileName, *fault);
         return std::nullopt;
     }
     return calibration;
 }
 
 std::optional<TGasCalibration> LoadGasCalibrationFile(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: файл не открывается (%2)").arg(path, file.errorString());
+    QByteArray text;
+    if (!ReadIniFile(path, &text, error))
         return std::nullopt;
-    }
-    return ParseGasCalibration(file.readAll(), path, error);
+    return ParseGasCalibration(text, path, error);
 }

@@ -148,6 +148,7 @@ private slots:
     void spanGivesTheCertifiedValues();
     void secondSampleOnTheCalibratedInstrument();
     void pureGasFixesTheIsomerSplit();
+    void peakTheLibraryDoesNotKnow();
     void zeroTakesBackgroundsAndAirRatios();
     void averageAndSpread();
     void verdictsAtTheLimits_data();
@@ -250,14 +251,31 @@ void TestGasCalibration::pureGasFixesTheIsomerSplit() {
         QVERIFY2(RelativeError(span.at(gas), ppm) < 1e-6, qPrintable(gas));
 }
 
+// Methane gives a little 12 that the library does not know, under CO2's: the cylinder's fit
+// neither bends the transmission to it nor lets it pull CO2 in a sample with far more methane.
+void TestGasCalibration::peakTheLibraryDoesNotKnow() {
+    TInstrument instrument = MakeInstrument(Library(), false);
+    instrument.Responses["C1"][12] = 0.03 * instrument.Responses["C1"][16];
+    const TGasCalibration calibration = Calibrated(instrument, MixtureA());
+    QVERIFY2(std::abs(calibration.Span->TransmissionPower + 0.3) < 0.05,
+             qPrintable(QString::number(calibration.Span->TransmissionPower)));
+    const TComposition analysed = Analysed(calibration, instrument.Heights(kSampleB));
+    for (const char* gas : {"CO2", "C3"})
+        QVERIFY2(RelativeError(analysed.at(gas), kSampleB.at(gas)) < 0.02,
+                 qPrintable(QStringLiteral("%1: %2").arg(gas).arg(analysed.at(gas))));
+}
+
 void TestGasCalibration::zeroTakesBackgroundsAndAirRatios() {
     const TGasLibrary library = Library();
-    std::map<int, double> heights = {{28, 78000}, {32, 21000}, {40, 1300}, {29, 590},
-                                     {34, 88},    {15, 30},    {43, 12},   {44, 45}};
+    // 27 and 41 are the flanks of nitrogen's 28 and argon's 40 on the next masses.
+    std::map<int, double> heights = {{28, 78000}, {32, 21000}, {40, 1300}, {29, 590}, {34, 88},
+                                     {15, 30},    {43, 12},    {44, 45},   {27, 60},  {41, 2}};
     const TZeroRecord air = MakeZeroRecord(heights, kBalanceAir, library, QDateTime());
     QCOMPARE(air.AirRatios.at("29/28"), 590.0 / 78000);
     QCOMPARE(air.AirRatios.at("34/32"), 88.0 / 21000);
     QCOMPARE(air.AirRatios.at("15/28"), 30.0 / 78000);
+    QCOMPARE(air.AirRatios.at("27/28"), 60.0 / 78000);
+    QCOMPARE(air.AirRatios.at("41/40"), 2.0 / 1300);
     // The zero gas's own peaks are no background; the others are.
     QCOMPARE(air.Backgrounds, (std::map<int, double>{{43, 12}}));
     // Nitrogen has no oxygen to take its ratios from: 32 and 34 are background there.
@@ -265,6 +283,7 @@ void TestGasCalibration::zeroTakesBackgroundsAndAirRatios() {
     QVERIFY(!nitrogen.AirRatios.count("34/32"));
     QCOMPARE(nitrogen.Backgrounds.at(34), 88.0);
     QCOMPARE(nitrogen.Backgrounds.at(44), 45.0);
+    QCOMPARE(nitrogen.Backgrounds.at(41), 2.0); // no argon in nitrogen
 
     TGasCalibration calibration;
     calibration.Zero = air;

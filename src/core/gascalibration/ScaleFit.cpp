@@ -1,0 +1,125 @@
+#include "core/gascalibration/ScaleFit.h"
+
+#include "core/analysis/GasAnalysis.h"
+#include "core/analysis/Nnls.h"
+
+#include <Eigen/Dense>
+
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace {
+
+constexpr double kReferenceMass = 28.0;
+constexpr double kLowestPower = -1.5;
+constexpr double kHighestPower = 1.5;
+
+// A residual of many sigmas (a peak of a gas the library does not know, under another gas's)
+// costs the fit of the scales and the transmission little more than one of a few: Cauchy's loss
+// log(1 + (e / c)^2) of the residual e in sigmas, with c this many sigmas.
+constexpr double kRobustSigmas = 5.0;
+constexpr int kRobustPasses = 8;
+
+} // namespace
+
+double TransmissionAt(int mass, double power, const TTransmitAs& as) {
+    const auto found = as.find(mass);
+    return std::pow(double(found == as.end() ? mass : found->second) / kReferenceMass, power);
+}
+
+TShape Transmitted(const TShape& shape, double power, double scale, const TTransmitAs& as) {
+    TShape out;
+    for (const auto& [mass, value] : shape)
+        out[mass] = scale * value * TransmissionAt(mass, power, as);
+    return out;
+}
+
+// The scale of each component that fits the heights best, weighted as the analysis weighs and
+// robustly (by iterated reweighting), with the shapes taken through the transmission of `power`.
+TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
+                    double power) {
+    std::set<int> masses;
+    for (const TComponent& component : components) {
+        for (const auto& entry : component.Shape) {
+            if (heights.count(entry.first))
+                masses.insert(entry.first);
+        }
+    }
+    const std::vector<int> rows(masses.begin(), masses.end());
+    const Eigen::Index rowCount = Eigen::Index(rows.size());
+    const Eigen::Index columnCount = Eigen::Index(components.size());
+    const TNoiseModel noise;
+    Eigen::MatrixXd model = Eigen::MatrixXd::Zero(rowCount, columnCount);
+    Eigen::VectorXd h(rowCount), sigma(rowCount);
+    for (Eigen::Index r = 0; r < rowCount; ++r) {
+        const int mass = rows[size_t(r)];
+        h[r] = heights.at(mass);
+        sigma[r] = noise.Relative * std::abs(h[r]) + noise.Floor;
+        for (Eigen::Index c = 0; c < columnCount; ++c) {
+            const TComponent& component = components[size_t(c)];
+            const auto value = component.Shape.find(mass);
+            if (value != component.Shape.end())
+                model(r, c) =
+                    component.Ppm * value->second *
+                    (component.Measured ? 1.0 : TransmissionAt(mass, power, component.TransmitAs));
+        }
+    }
+    Eigen::VectorXd robust = Eigen::VectorXd::Ones(rowCount);
+    TScaleFit fit;
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(columnCount);
+    for (int pass = 0; pass < kRobustPasses; ++pass) {
+        const Eigen::VectorXd weight = robust.cwiseQuotient(sigma);
+        const Eigen::MatrixXd a = weight.asDiagonal() * model;
+        x = SolveNnls(a, weight.cwiseProduct(h)).X;
+        const Eigen::VectorXd e = (h - model * x).cwiseQuotient(sigma) / kRobustSigmas;
+        robust = (1.0 + e.array().square()).rsqrt().matrix();
+    }
+    const Eigen::VectorXd residual = h - model * x;
+    for (Eigen::Index r = 0; r < rowCount; ++r) {
+        const double e = residual[r] / sigma[r] / kRobustSigmas;
+        fit.Cost += std::log1p(e * e);
+    }
+    fit.Scales.assign(x.data(), x.data() + x.size());
+    return fit;
+}
+
+// The transmission exponent and the scales that fit the heights best: the robust loss has more
+// than one valley, so a coarse look over the whole range first, then a golden-section search
+// round the best of it.
+double FitTransmission(const std::vector<TComponent>& components,
+                       const std::map<int, double>& heights, TScaleFit* best) {
+    constexpr double kStep = 0.05;
+    double bestPower = 0.0;
+    double bestCost = std::numeric_limits<double>::infinity();
+    for (double power = kLowestPower; power <= kHighestPower + 1e-9; power += kStep) {
+        const double cost = FitScales(components, heights, power).Cost;
+        if (cost < bestCost) {
+            bestCost = cost;
+            bestPower = power;
+        }
+    }
+    const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+    double low = bestPower - kStep, high = bestPower + kStep;
+    double left = high - ratio * (high - low), right = low + ratio * (high - low);
+    double leftCost = FitScales(components, heights, left).Cost;
+    double rightCost = FitScales(components, heights, right).Cost;
+    for (int step = 0; step < 60 && high - low > 1e-10; ++step) {
+        if (leftCost <= rightCost) {
+            high = right;
+            right = left;
+            rightCost = leftCost;
+            left = high - ratio * (high - low);
+            leftCost = FitScales(components, heights, left).Cost;
+        } else {
+            low = left;
+            left = right;
+            leftCost = rightCost;
+            right = low + ratio * (high - low);
+            rightCost = FitScales(components, heights, right).Cost;
+        }
+    }
+    const double power = (low + high) / 2.0;
+    *best = FitScales(components, heights, power);
+    return power;
+}

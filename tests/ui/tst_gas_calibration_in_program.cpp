@@ -1,0 +1,212 @@
+// Calibration with standard gases in the whole program on the realistic simulated board (its own
+// sensitivities and patterns, a transmission falling with mass, 1 % noise, a drifting
+// background): a sample measured on the library alone, then zero with air and span with a
+// certified mixture from "Калибровка по газу", the same sample again, then a pure isobutane and
+// the sample once more. Each time the .ppm.csv of the run is compared with the board's truth.
+#include "MixtureRunFixture.h"
+#include "core/analysis/PpmCsvFile.h"
+#include "ui/gascalibration/GasCalibrationWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// Each calibration step averages this many cycles, the least the window allows but one; the
+// sample is averaged over more, for the noise of single cycles.
+constexpr int kStepCycles = 3;
+constexpr int kSampleCycles = 8;
+
+// The certified mixture A in nitrogen.
+const QByteArray kMixtureA = "C1=10000\nC2=1000\nC3=1000\niC4=500\nnC4=500\niC5=500\nnC5=500\n"
+                             "CO2=10000\n";
+
+// Sample B, another composition in nitrogen, and how close each gas must come after the
+// calibration.
+struct TTruth {
+    const char* Gas;
+    double Ppm;
+    double Tolerance; // relative
+};
+constexpr TTruth kSampleB[] = {{"C1", 25000, 0.05}, {"C2", 2400, 0.05}, {"C3", 700, 0.05},
+                               {"iC4", 150, 0.15},  {"nC4", 400, 0.15}, {"iC5", 90, 0.15},
+                               {"nC5", 220, 0.15},  {"CO2", 3000, 0.05}};
+
+QByteArray SampleBText() {
+    QByteArray text;
+    for (const TTruth& t : kSampleB)
+        text += QByteArray(t.Gas) + '=' + QByteArray::number(t.Ppm) + '\n';
+    return text;
+}
+
+// The records of a .ppm.csv (its notes skipped), cells by column name.
+class TPpmRecords {
+public:
+    explicit TPpmRecords(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            if (names_.isEmpty())
+                names_ = line.split(',');
+            else
+                lines_.push_back(line.split(','));
+        }
+    }
+    qsizetype Count() const { return lines_.size(); }
+    // The mean of a gas's ppm over `count` records from `first` on; NaN when a cell is not a
+    // number (the gas below its detection limit in that cycle, or not measured).
+    double Mean(const char* gas, qsizetype first, qsizetype count) const {
+        const qsizetype column = names_.indexOf(QByteArray(gas));
+        if (column <= 0 || count <= 0 || first + count > lines_.size())
+            return std::nan("");
+        double sum = 0.0;
+        for (qsizetype i = first; i < first + count; ++i) {
+            bool ok = false;
+            const double value = column < lines_[i].size() ? lines_[i][column].toDouble(&ok) : 0.0;
+            sum += ok ? value : std::nan("");
+        }
+        return sum / double(count);
+    }
+
+private:
+    QList<QByteArray> names_;
+    QList<QList<QByteArray>> lines_;
+};
+
+double Deviation(double ppm, double truth) {
+    return (ppm - truth) / truth;
+}
+
+} // namespace
+
+class TestGasCalibrationInProgram : public QObject {
+    Q_OBJECT
+
+private slots:
+    void calibratedSampleWithinItsTolerances();
+
+private:
+    bool Cycles(MixtureRunFixture& run, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!run.Cycle())
+                return false;
+        }
+        return true;
+    }
+    // Starts a step with its button and runs its cycles; the step label then says what became
+    // of it.
+    bool Step(MixtureRunFixture& run, TGasCalibrationForm& form, QPushButton* button) {
+        button->click();
+        return !form.ZeroButton()->isEnabled() && Cycles(run, kStepCycles);
+    }
+};
+
+void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
+    // The board sweeps eight times faster than real time: the run takes seconds, not minutes.
+    MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
+    QVERIFY(run.WriteMixture(SampleBText()));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    const QString ppmFile = run.FilePath(PpmCsvFileName(run.Karot()->Run().FileName()));
+
+    // The sample on the library alone.
+    QVERIFY2(Cycles(run, kSampleCycles), qPrintable(run.Failure()));
+
+    QAction* menu = run.Main().findChild<QAction*>(QStringLiteral("MenuGasCalibration"));
+    QVERIFY(menu);
+    menu->trigger();
+    TGasCalibrationForm* form = run.Main().Child<TGasCalibrationForm>();
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kStepCycles);
+    // The board's noise is above the default spread limit over few cycles: store anyway.
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinSpreadLimit"))->setValue(100.0);
+
+    // Zero with air.
+    QVERIFY2(run.SwitchMixture("balance=air\n"), qPrintable(run.Failure()));
+    auto* zeroGas = form->findChild<QComboBox*>(QStringLiteral("ComboZeroGas"));
+    zeroGas->setCurrentIndex(zeroGas->findData(kBalanceAir));
+    QVERIFY2(Step(run, *form, form->ZeroButton()), qPrintable(run.Failure()));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Ноль сохранен."));
+
+    // Span with mixture A, its certificate typed in.
+    QVERIFY2(run.SwitchMixture(kMixtureA), qPrintable(run.Failure()));
+    form->findChild<QLineEdit*>(QStringLiteral("EditCylinderName"))
+        ->setText(QStringLiteral("Смесь А"));
+    auto* balance = form->findChild<QComboBox*>(QStringLiteral("ComboBalance"));
+    balance->setCurrentIndex(balance->findData(kBalanceNitrogen));
+    auto* certificate = form->findChild<QTableWidget*>(QStringLiteral("GridCertificate"));
+    for (const QByteArray& line : kMixtureA.split('\n')) {
+        const QList<QByteArray> parts = line.split('=');
+        if (parts.size() != 2)
+            continue;
+        const auto found = certificate->findItems(QString::fromLatin1(parts[0]), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        certificate->item(found[0]->row(), 1)->setText(QString::fromLatin1(parts[1]));
+    }
+    QVERIFY2(Step(run, *form, form->SpanButton()), qPrintable(run.Failure()));
+    QVERIFY2(form->StepLabel()->text().startsWith(QStringLiteral("Отклики газов")),
+             qPrintable(run.boxes.recorder.boxes.isEmpty() ? form->StepLabel()->text()
+                                                           : run.boxes.recorder.boxes.last().text));
+
+    // The sample after zero and span.
+    QVERIFY2(run.SwitchMixture(SampleBText()), qPrintable(run.Failure()));
+    const qsizetype spanFirst = TPpmRecords(ppmFile).Count();
+    QVERIFY2(Cycles(run, kSampleCycles), qPrintable(run.Failure()));
+
+    // Pure isobutane, 1 % in nitrogen.
+    QVERIFY2(run.SwitchMixture("iC4=10000\n"), qPrintable(run.Failure()));
+    form->findChild<QComboBox*>(QStringLiteral("ComboPureGas"))
+        ->setCurrentText(QStringLiteral("iC4"));
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinPurePpm"))->setValue(10000.0);
+    QVERIFY2(Step(run, *form, form->PureButton()), qPrintable(run.Failure()));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Спектр газа iC4 сохранен."));
+
+    // The sample once more.
+    QVERIFY2(run.SwitchMixture(SampleBText()), qPrintable(run.Failure()));
+    const qsizetype pureFirst = TPpmRecords(ppmFile).Count();
+    QVERIFY2(Cycles(run, kSampleCycles), qPrintable(run.Failure()));
+    run.Main().ActionTerminateAll->trigger();
+
+    const TPpmRecords records(ppmFile);
+    QCOMPARE(records.Count(), pureFirst + kSampleCycles);
+    qInfo("Sample B, mean of %d cycles: ppm and deviation from the truth", kSampleCycles);
+    qInfo("gas     truth        library      zero+span    +pure iC4");
+    double worstLibrary = 0.0;
+    for (const TTruth& t : kSampleB) {
+        const double library = records.Mean(t.Gas, 0, kSampleCycles);
+        const double span = records.Mean(t.Gas, spanFirst, kSampleCycles);
+        const double pure = records.Mean(t.Gas, pureFirst, kSampleCycles);
+        qInfo("%-4s %8.0f %8.0f %+6.1f%% %8.0f %+6.1f%% %8.0f %+6.1f%%", t.Gas, t.Ppm, library,
+              100 * Deviation(library, t.Ppm), span, 100 * Deviation(span, t.Ppm), pure,
+              100 * Deviation(pure, t.Ppm));
+        // n-pentane still comes out high: the cylinder cannot tell its 42 and 57 from
+        // isopentane's and propane's (a pure n-pentane would).
+        const bool open = QByteArray(t.Gas) == "nC5";
+        if (open)
+            QEXPECT_FAIL("", "n-pentane above its tolerance after zero and span", Continue);
+        QVERIFY2(std::abs(Deviation(span, t.Ppm)) <= t.Tolerance, t.Gas);
+        if (open)
+            QEXPECT_FAIL("", "n-pentane above its tolerance after the pure isobutane", Continue);
+        QVERIFY2(std::abs(Deviation(pure, t.Ppm)) <= t.Tolerance, t.Gas);
+        worstLibrary = std::max(worstLibrary, std::abs(Deviation(library, t.Ppm)));
+    }
+    // Without the calibration the sample misses by far more.
+    QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
+    // The pure isobutane brings isobutane closer.
+    const double isobutaneBefore = records.Mean("iC4", spanFirst, kSampleCycles);
+    const double isobutaneAfter = records.Mean("iC4", pureFirst, kSampleCycles);
+    QVERIFY2(std::abs(Deviation(isobutaneAfter, 150)) < std::abs(Deviation(isobutaneBefore, 150)),
+             qPrintable(QStringLiteral("%1 then %2").arg(isobutaneBefore).arg(isobutaneAfter)));
+    QVERIFY(run.Close());
+}
+
+QTEST_MAIN(TestGasCalibrationInProgram)
+#include "tst_gas_calibration_in_program.moc"
