@@ -103,6 +103,9 @@ std::vector<TCalibrData::Record> TableRecords() {
 
 void CheckScanPoints(TCodePackage& package) {
     PrepareCalibrPoints(package, -1);
+    std::vector<std::pair<unsigned, unsigned>> ranges; // start and end code of each range
+    for (int r = 0; r < int(CalibrCount()); ++r)
+        ranges.emplace_back(CalibrStartCode(r), CalibrEndCode(r));
     for (int i = 1; i <= 4095; ++i) {
         const TSpectrPoint& p = package.ScanPoint(i);
         FuzzCheck(p.MassCode() >= 1 && p.MassCode() <= 4095,
@@ -111,8 +114,8 @@ void CheckScanPoints(TCodePackage& package) {
         if (!p.ScanFlag())
             continue;
         bool inRange = false;
-        for (int r = 0; r < int(CalibrCount()) && !inRange; ++r)
-            inRange = unsigned(i) >= CalibrStartCode(r) && unsigned(i) <= CalibrEndCode(r);
+        for (size_t r = 0; r < ranges.size() && !inRange; ++r)
+            inRange = unsigned(i) >= ranges[r].first && unsigned(i) <= ranges[r].second;
         FuzzCheck(inRange, "a point outside every range is scanned");
     }
     const unsigned first = package.FindFirstActive();
