@@ -251,9 +251,7 @@ std::optional<TFault> TReader::Open(const QString& header, int line) {
     if (!perGas && !section.Argument.isEmpty())
         return TFault{line, QStringLiteral("неизвестный раздел [%1]").arg(header)};
     // "[pure iC4]" and "[pure  iC4]" are one section.
-    const QString key = section.Argument.isEmpty()
-                            ? section.Kind
-                            : section.Kind + QLatin1Char(' ') + section.Argument;
+    const QString key = section.Kind + QLatin1Char(' ') + section.Argument;
     if (section.Kind != QLatin1String("cylinder") && !sections_.insert(key).second)
         return TFault{line, QStringLiteral("раздел [%1] повторяется").arg(header)};
     if (section.Kind == QLatin1String("calibration"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -31,6 +32,9 @@ inline void FuzzCheck(bool condition, const QString& what) {
     if (!condition) [[unlikely]]
         throw FuzzInvariantBroken{what.toStdString()};
 }
+
+// A text file's fault: "<fileName>, строка N: what is wrong", N a line of the text.
+void FuzzCheckFault(const QString& error, const QString& fileName, const QByteArray& text);
 
 using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
 

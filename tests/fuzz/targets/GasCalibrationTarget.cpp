@@ -24,17 +24,9 @@ bool SameNumber(double a, double b) {
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
-bool SameMasses(const std::map<int, double>& a, const std::map<int, double>& b) {
-    if (a.size() != b.size())
-        return false;
-    for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-        if (i->first != j->first || !SameNumber(i->second, j->second))
-            return false;
-    }
-    return true;
-}
-
-bool SameGases(const std::map<QString, double>& a, const std::map<QString, double>& b) {
+// m/z or gas -> number, the numbers compared with their sign.
+template <typename Key>
+bool SameValues(const std::map<Key, double>& a, const std::map<Key, double>& b) {
     if (a.size() != b.size())
         return false;
     for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
@@ -46,22 +38,22 @@ bool SameGases(const std::map<QString, double>& a, const std::map<QString, doubl
 
 bool SameZero(const TZeroRecord& a, const TZeroRecord& b) {
     return TimeText(a.Time) == TimeText(b.Time) && a.Gas == b.Gas &&
-           SameMasses(a.Backgrounds, b.Backgrounds) && SameGases(a.AirRatios, b.AirRatios);
+           SameValues(a.Backgrounds, b.Backgrounds) && SameValues(a.AirRatios, b.AirRatios);
 }
 
 bool SameCylinder(const TCylinder& a, const TCylinder& b) {
     return a.Name == b.Name && a.Number == b.Number && a.Date == b.Date && a.Balance == b.Balance &&
-           SameGases(a.Ppm, b.Ppm);
+           SameValues(a.Ppm, b.Ppm);
 }
 
 bool SameSpan(const TSpanRecord& a, const TSpanRecord& b) {
     return TimeText(a.Time) == TimeText(b.Time) && a.Cylinder == b.Cylinder &&
-           SameMasses(a.Heights, b.Heights) && SameNumber(a.TransmissionPower, b.TransmissionPower);
+           SameValues(a.Heights, b.Heights) && SameNumber(a.TransmissionPower, b.TransmissionPower);
 }
 
 bool SamePure(const TPureRecord& a, const TPureRecord& b) {
     return TimeText(a.Time) == TimeText(b.Time) && a.Gas == b.Gas && SameNumber(a.Ppm, b.Ppm) &&
-           SameMasses(a.Heights, b.Heights);
+           SameValues(a.Heights, b.Heights);
 }
 
 bool SameVerification(const TVerification& a, const TVerification& b) {
@@ -93,7 +85,7 @@ void CheckSame(const TGasCalibration& a, const TGasCalibration& b) {
     FuzzCheck(a.Responses.size() == b.Responses.size(), "the responses read back different");
     for (auto i = a.Responses.begin(), j = b.Responses.begin(); i != a.Responses.end(); ++i, ++j)
         FuzzCheck(i->first == j->first && i->second.Source == j->second.Source &&
-                      SameMasses(i->second.PerPpm, j->second.PerPpm),
+                      SameValues(i->second.PerPpm, j->second.PerPpm),
                   "a response reads back different");
     FuzzCheck(
         a.LastVerification.has_value() == b.LastVerification.has_value() &&
@@ -171,15 +163,7 @@ DIRON_FUZZ_TARGET(gas_calibration) {
     const std::optional<TGasCalibration> calibration =
         ParseGasCalibration(text, kGasCalibrationFileName, &error);
     if (!calibration) {
-        // "GasCalibration.ini, строка N: ..." with N a line of the text.
-        const QString prefix = kGasCalibrationFileName + QStringLiteral(", строка ");
-        FuzzCheck(error.startsWith(prefix), "a fault does not name the file and a line");
-        const qsizetype colon = error.indexOf(QLatin1Char(':'), prefix.size());
-        bool ok = false;
-        const qsizetype line = error.mid(prefix.size(), colon - prefix.size()).toLongLong(&ok);
-        FuzzCheck(ok && line >= 1 && line <= text.count('\n') + 1,
-                  "a fault names a line the text does not have");
-        FuzzCheck(colon > 0 && error.size() > colon + 2, "a fault does not say what is wrong");
+        FuzzCheckFault(error, kGasCalibrationFileName, text);
         return;
     }
     FuzzCheck(error.isEmpty(), "a calibration was read and a fault given as well");
