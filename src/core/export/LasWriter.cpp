@@ -60,10 +60,23 @@ QString UnitText(const QString& unit) {
 
 void AppendLine(QByteArray& out, const QString& mnemonic, const QString& unit, const QString& value,
                 const QString& description) {
-    const QString head = LasMnemonic(mnemonic) + QLatin1Char('.') + UnitText(unit);
-    QString line = QLatin1Char(' ') + head.leftJustified(14) + QLatin1Char(' ') +
-                   LasValueText(value).leftJustified(24) + QStringLiteral(" : ") +
-                   LasDescriptionText(description);
+    // " MNEM.UNIT      VALUE                    : DESCRIPTION", the mnemonic and unit padded to 14
+    // characters and the value to 24; built in one string, as a header has many lines.
+    QString line;
+    line.reserve(48 + mnemonic.size() + unit.size() + value.size() + description.size());
+    line += QLatin1Char(' ');
+    line += LasMnemonic(mnemonic);
+    line += QLatin1Char('.');
+    line += UnitText(unit);
+    if (line.size() < 15)
+        line.resize(15, QLatin1Char(' '));
+    line += QLatin1Char(' ');
+    const qsizetype valueEnd = line.size() + 24;
+    line += LasValueText(value);
+    if (line.size() < valueEnd)
+        line.resize(valueEnd, QLatin1Char(' '));
+    line += QLatin1String(" : ");
+    line += LasDescriptionText(description);
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
     out += line.toUtf8();

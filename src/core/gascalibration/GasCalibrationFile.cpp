@@ -16,8 +16,9 @@ QByteArray Number(double value) {
     return QByteArray(buffer, result.ptr - buffer);
 }
 
+// With its milliseconds where it has any, so that it reads back as the same time.
 QByteArray Time(const QDateTime& time) {
-    return time.toString(Qt::ISODate).toUtf8();
+    return time.toString(time.time().msec() != 0 ? Qt::ISODateWithMs : Qt::ISODate).toUtf8();
 }
 
 QByteArray MassList(const std::map<int, double>& values) {
@@ -231,7 +232,9 @@ std::optional<TFault> TReader::Open(const QString& header, int line) {
         return TFault{line, QStringLiteral("в разделе [%1] нужно имя газа").arg(header)};
     if (!perGas && !section.Argument.isEmpty())
         return TFault{line, QStringLiteral("неизвестный раздел [%1]").arg(header)};
-    if (section.Kind != QLatin1String("cylinder") && !sections_.insert(header).second)
+    // "[pure iC4]" and "[pure  iC4]" are one section.
+    const QString key = section.Kind + QLatin1Char(' ') + section.Argument;
+    if (section.Kind != QLatin1String("cylinder") && !sections_.insert(key).second)
         return TFault{line, QStringLiteral("раздел [%1] повторяется").arg(header)};
     if (section.Kind == QLatin1String("calibration"))
         haveCalibration_ = true;

@@ -103,14 +103,22 @@ QString GazProblemText(const QString& fileName, const TGazProblem& problem) {
     return where;
 }
 
-TGazReader::TGazReader(const QString& fileName) : fileName(fileName), file(fileName) {}
+TGazReader::TGazReader(const QString& fileName)
+    : fileName(fileName), file(fileName), device(&file) {}
+
+TGazReader::TGazReader(QIODevice& device, const QString& fileName)
+    : fileName(fileName), device(&device) {}
 
 bool TGazReader::Open() {
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (device == &file && !file.open(QIODevice::ReadOnly)) {
         errorText = QStringLiteral("%1: cannot be opened (%2)").arg(fileName, file.errorString());
         return false;
     }
-    const qint64 size = file.size();
+    if (!device->isReadable()) {
+        errorText = QStringLiteral("%1: cannot be read").arg(fileName);
+        return false;
+    }
+    const qint64 size = device->size();
     recordCount = size / kGazRecordSize;
     trailingBytes = size % kGazRecordSize;
     return true;
@@ -122,11 +130,11 @@ bool TGazReader::ReadChunk(qint64 count, QList<TGazSample>& samples) {
         return true;
     const qint64 bytes = count * kGazRecordSize;
     buffer.resize(bytes);
-    if (file.read(buffer.data(), bytes) != bytes) {
+    if (device->read(buffer.data(), bytes) != bytes) {
         errorText = QStringLiteral("%1: read error after record %2 (%3)")
                         .arg(fileName)
                         .arg(recordsRead)
-                        .arg(file.errorString());
+                        .arg(device->errorString());
         return false;
     }
     TGazSample sample;

@@ -62,6 +62,9 @@ QString GazProblemText(const QString& fileName, const TGazProblem& problem);
 class TGazReader {
 public:
     explicit TGazReader(const QString& fileName);
+    // Reads the bytes of a device already open for reading (a buffer in memory, for one), named
+    // fileName in the texts. The device outlives the reader.
+    TGazReader(QIODevice& device, const QString& fileName);
 
     // False when the file cannot be opened; ErrorText() then names it and the reason.
     bool Open();
@@ -89,6 +92,7 @@ public:
 private:
     QString fileName;
     QFile file;
+    QIODevice* device; // the file, or the device given
     qint64 recordCount = 0;
     qint64 trailingBytes = 0;
     qint64 recordsRead = 0;

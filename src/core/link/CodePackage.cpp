@@ -8,8 +8,8 @@
 TCodePackage::TCodePackage()
     : scanTable_(std::make_unique<PointTable>()), nullTable_(std::make_unique<PointTable>()),
       cycleHistory_(std::make_unique<History>()) {
-    for (auto& slots : *cycleHistory_)
-        slots.fill(0.0f);
+    // All bits clear is 0.0f; one memset instead of a loop over 82,000 values.
+    std::memset(cycleHistory_->data(), 0, sizeof(History));
     for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);
@@ -43,8 +43,16 @@ bool TCodePackage::SetPoint(int i, quint16 uo, quint16 um, quint16 delay, quint1
 
 void TCodePackage::ClearScanPoints() {
     QMutexLocker lock(&PackageLock);
-    for (int i = 0; i <= int(kLastMassCode); ++i)
-        SetPoint(i, 0, 0, 0, 0, 0, 0.0f, 0, quint16(i), 0.0f);
+    // What SetPoint(i, 0, ..., 0, i, 0) does, for 4096 points without taking the lock again for
+    // each: point 0 keeps its mass code.
+    for (int i = 0; i <= int(kLastMassCode); ++i) {
+        TSpectrPoint& p = (*scanTable_)[i];
+        p.SetScanFlag(0);
+        if (i != 0)
+            p.SetMassCode(quint16(i));
+        p.SetIntensity(0.0f);
+        p.SetReplyFlags(0);
+    }
 }
 
 float TCodePackage::PointIntensity(int i) {
@@ -166,8 +174,7 @@ void TCodePackage::DropNullLine() {
     QMutexLocker lock(&PackageLock);
     historyCount_ = 0;
     historyIndex_ = 0;
-    for (auto& slots : *cycleHistory_)
-        slots.fill(0.0f);
+    std::memset(cycleHistory_->data(), 0, sizeof(History));
     for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);

@@ -356,7 +356,7 @@ void TestGasCalibration::fileRoundTrip() {
     TGasCalibration calibration = Calibrated(MakeInstrument(library, true), MixtureA());
     calibration.Zero->AirRatios["34/32"] = 0.0042;
     calibration.Zero->Gas = kBalanceAir;
-    calibration.Pure.push_back({QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3)),
+    calibration.Pure.push_back({QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3, 450)),
                                 "iC4",
                                 9876.5,
                                 {{43, 1234.5}, {58, 1.25e-3}}});
@@ -382,6 +382,7 @@ void TestGasCalibration::fileRoundTrip() {
     QCOMPARE(read->Zero->Backgrounds, calibration.Zero->Backgrounds);
     QCOMPARE(read->Span->Heights, calibration.Span->Heights);
     QCOMPARE(read->Pure[0].Heights, calibration.Pure[0].Heights);
+    QCOMPARE(read->Pure[0].Time, calibration.Pure[0].Time); // milliseconds too
     QCOMPARE(read->Responses.at("iC4").Source, TResponseSource::Pure);
     for (const auto& [gas, response] : calibration.Responses)
         QCOMPARE(read->Responses.at(gas).PerPpm, response.PerPpm);
@@ -439,6 +440,9 @@ void TestGasCalibration::malformedFile_data() {
                                    << 5 << "colour";
     QTest::newRow("repeated field") << head + "time = 2026-12-17T00:30:00\n" << 3 << "повторяется";
     QTest::newRow("repeated section") << head + "[calibration]\n" << 3 << "повторяется";
+    QTest::newRow("repeated gas section, other spacing")
+        << head + "[response C1]\nsource = span\nperppm = 16:1\n[response  C1]\n"
+        << 6 << "повторяется";
     QTest::newRow("bad time") << QByteArray("[calibration]\ntime = 17.12.2026\n") << 2
                               << "неверное время";
     QTest::newRow("mass out of range")

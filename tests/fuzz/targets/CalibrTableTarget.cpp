@@ -101,6 +101,9 @@ int CountBoxes(const RecordingMessageService& r, const QString& text) {
 
 void CheckScanPoints(TCodePackage& package) {
     PrepareCalibrPoints(package, -1);
+    std::vector<std::pair<unsigned, unsigned>> ranges; // start and end code of each range
+    for (int r = 0; r < int(CalibrCount()); ++r)
+        ranges.emplace_back(CalibrStartCode(r), CalibrEndCode(r));
     for (int i = 1; i <= 4095; ++i) {
         const TSpectrPoint& p = package.ScanPoint(i);
         FuzzCheck(p.MassCode() >= 1 && p.MassCode() <= 4095,
@@ -109,8 +112,8 @@ void CheckScanPoints(TCodePackage& package) {
         if (!p.ScanFlag())
             continue;
         bool inRange = false;
-        for (int r = 0; r < int(CalibrCount()) && !inRange; ++r)
-            inRange = unsigned(i) >= CalibrStartCode(r) && unsigned(i) <= CalibrEndCode(r);
+        for (size_t r = 0; r < ranges.size() && !inRange; ++r)
+            inRange = unsigned(i) >= ranges[r].first && unsigned(i) <= ranges[r].second;
         FuzzCheck(inRange, "a point outside every range is scanned");
     }
     const unsigned first = package.FindFirstActive();

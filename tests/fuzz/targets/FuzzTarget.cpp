@@ -1,13 +1,6 @@
 #include "FuzzTarget.h"
 
-#include "core/files/WorkDir.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -17,16 +10,6 @@ std::vector<FuzzTarget>& Registry() {
 }
 
 } // namespace
-
-void FuzzCheck(bool condition, const char* what) {
-    if (!condition)
-        throw FuzzInvariantBroken{what};
-}
-
-void FuzzCheck(bool condition, const QString& what) {
-    if (!condition)
-        throw FuzzInvariantBroken{what.toStdString()};
-}
 
 FuzzRegistration::FuzzRegistration(const char* name, FuzzEntry entry) {
     Registry().push_back({name, entry});
@@ -44,28 +27,13 @@ const FuzzTarget* FindFuzzTarget(const char* name) {
     return nullptr;
 }
 
-QString FuzzWorkDir() {
-    static std::unique_ptr<QTemporaryDir> dir;
-    if (!dir) {
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/diron-fuzz-XXXXXX"));
-        SetWorkDir(dir->path());
-    }
-    return dir->path();
-}
-
-void FuzzPutFile(const QString& fileName, const QByteArray& bytes) {
-    QFile f(QDir(FuzzWorkDir()).filePath(fileName));
-    FuzzCheck(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(),
-              "the input file could not be written");
-}
-
-QByteArray FuzzReadFile(const QString& fileName) {
-    QFile f(QDir(FuzzWorkDir()).filePath(fileName));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void FuzzRemoveFile(const QString& fileName) {
-    QFile::remove(QDir(FuzzWorkDir()).filePath(fileName));
+void FuzzCheckFault(const QString& error, const QString& fileName, const QByteArray& text) {
+    const QString prefix = fileName + QStringLiteral(", строка ");
+    FuzzCheck(error.startsWith(prefix), "a fault does not name the file and a line");
+    const qsizetype colon = error.indexOf(QLatin1Char(':'), prefix.size());
+    bool ok = false;
+    const qsizetype line = error.mid(prefix.size(), colon - prefix.size()).toLongLong(&ok);
+    FuzzCheck(ok && line >= 1 && line <= text.count('\n') + 1,
+              "a fault names a line the text does not have");
+    FuzzCheck(colon > 0 && error.size() > colon + 2, "a fault does not say what is wrong");
 }

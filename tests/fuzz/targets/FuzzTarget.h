@@ -22,9 +22,19 @@ struct FuzzInvariantBroken {
     std::string what;
 };
 
-// Throws FuzzInvariantBroken with the text unless the condition holds.
-void FuzzCheck(bool condition, const char* what);
-void FuzzCheck(bool condition, const QString& what);
+// Throws FuzzInvariantBroken with the text unless the condition holds. Inline: the targets check
+// every point of large tables.
+inline void FuzzCheck(bool condition, const char* what) {
+    if (!condition) [[unlikely]]
+        throw FuzzInvariantBroken{what};
+}
+inline void FuzzCheck(bool condition, const QString& what) {
+    if (!condition) [[unlikely]]
+        throw FuzzInvariantBroken{what.toStdString()};
+}
+
+// A text file's fault: "<fileName>, строка N: what is wrong", N a line of the text.
+void FuzzCheckFault(const QString& error, const QString& fileName, const QByteArray& text);
 
 using FuzzEntry = void (*)(const std::uint8_t* data, std::size_t size);
 
@@ -41,15 +51,6 @@ const FuzzTarget* FindFuzzTarget(const char* name);
 struct FuzzRegistration {
     FuzzRegistration(const char* name, FuzzEntry entry);
 };
-
-// A private folder for the table and settings files the targets read and write, made the
-// program's working folder. On a memory file system where there is one, so that the synced
-// saves cost nothing. Created on first use, removed at exit.
-QString FuzzWorkDir();
-// Writes the bytes to a file of the working folder (replacing it); empty name = no file at all.
-void FuzzPutFile(const QString& fileName, const QByteArray& bytes);
-QByteArray FuzzReadFile(const QString& fileName);
-void FuzzRemoveFile(const QString& fileName);
 
 #define DIRON_FUZZ_TARGET(name)                                                                    \
     static void FuzzEntry_##name(const std::uint8_t* data, std::size_t size);                      \

@@ -85,15 +85,7 @@ DIRON_FUZZ_TARGET(gas_library) {
     QString error;
     const std::optional<TGasLibrary> library = ParseGasLibrary(text, kFileName, &error);
     if (!library) {
-        // "GasLibrary.ini, строка N: ..." with N a line of the text.
-        const QString prefix = kFileName + QStringLiteral(", строка ");
-        FuzzCheck(error.startsWith(prefix), "a fault does not name the file and a line");
-        const qsizetype colon = error.indexOf(QLatin1Char(':'), prefix.size());
-        bool ok = false;
-        const qsizetype line = error.mid(prefix.size(), colon - prefix.size()).toLongLong(&ok);
-        FuzzCheck(ok && line >= 1 && line <= text.count('\n') + 1,
-                  "a fault names a line the text does not have");
-        FuzzCheck(colon > 0 && error.size() > colon + 2, "a fault does not say what is wrong");
+        FuzzCheckFault(error, kFileName, text);
         return;
     }
     FuzzCheck(!library->Gases.empty(), "a library without gases was accepted");

@@ -1,13 +1,13 @@
-// A .gaz file with any content, read in chunks of changing sizes: only whole records are read,
-// every record is either a sample or a problem (never both, never lost), the counts agree, every
-// sample is a real moment with percentages of 0 ... 101 taken from its record unchanged, and the
-// sample written again as a record reads back as the same moment.
+// A .gaz file with any content, read from memory in chunks of changing sizes: only whole records
+// are read, every record is either a sample or a problem (never both, never lost), the counts
+// agree, every sample is a real moment with percentages of 0 ... 101 taken from its record
+// unchanged, and the sample written again as a record reads back as the same moment.
 
 #include "FuzzTarget.h"
 
 #include "core/gaz/GazReader.h"
 
-#include <QDir>
+#include <QBuffer>
 
 #include <bit>
 #include <vector>
@@ -44,10 +44,12 @@ void CheckSample(const TGazSample& s, const TGazRecord& record) {
 
 DIRON_FUZZ_TARGET(gaz_reader) {
     const QByteArray file(reinterpret_cast<const char*>(data), qsizetype(size));
-    FuzzPutFile(kFileName, file);
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
 
-    TGazReader reader(QDir(FuzzWorkDir()).filePath(kFileName));
-    FuzzCheck(reader.Open(), "an existing file could not be opened");
+    TGazReader reader(buffer, kFileName);
+    FuzzCheck(reader.Open(), "bytes in memory could not be opened");
     const qint64 records = file.size() / kGazRecordSize;
     FuzzCheck(reader.RecordCount() == records && reader.TrailingBytes() == file.size() % 80,
               "the record count or the trailing bytes are wrong");

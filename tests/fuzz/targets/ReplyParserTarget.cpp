@@ -12,6 +12,7 @@
 
 #include "core/link/FrameReader.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -43,23 +44,25 @@ int NeededPayload(std::uint8_t type) {
 }
 
 // The receive buffer as the link has always read it: bytes dropped from the front one at a
-// time.
+// time. A fixed array, as allocations would cost the fuzzer more than the reading.
 struct PlainBuffer {
-    std::vector<std::uint8_t> held;
-    std::size_t front = 0; // bytes before it are dropped
+    std::array<std::uint8_t, kCapacity> held{};
+    int front = 0; // bytes before it are dropped
+    int end = 0;
 
-    int Count() const { return int(held.size() - front); }
+    int Count() const { return end - front; }
     const std::uint8_t* Bytes() const { return held.data() + front; }
-    std::uint8_t At(int i) const { return held[front + std::size_t(i)]; }
-    void DropFront(int n) { front += std::size_t(std::min(n, Count())); }
-    void Clear() {
-        held.clear();
-        front = 0;
-    }
+    std::uint8_t At(int i) const { return held[std::size_t(front + i)]; }
+    void DropFront(int n) { front += std::min(n, Count()); }
+    void Clear() { front = end = 0; }
+    // The caller appends no more than there is room for.
     void Append(const std::uint8_t* bytes, int n) {
-        held.erase(held.begin(), held.begin() + std::ptrdiff_t(front));
+        std::memmove(held.data(), Bytes(), std::size_t(Count()));
+        end = Count();
         front = 0;
-        held.insert(held.end(), bytes, bytes + n);
+        if (n > 0)
+            std::memcpy(held.data() + end, bytes, std::size_t(n));
+        end += n;
     }
     bool SyncAtFront() const {
         return At(0) == kSync && At(1) == kSync && At(2) == kSync &&
@@ -72,7 +75,9 @@ struct PlainBuffer {
         int skipped = 0;
         int badChecksums = 0;
         int refused = 0;
-        std::vector<std::uint8_t> frame;
+        // The frame found: its bytes stay in the buffer until the next Append.
+        const std::uint8_t* frame = nullptr;
+        int frameLength = 0;
     };
     // One poll: skip to a frame, stop at a bad checksum or when more bytes are needed. A frame
     // found stays out of the buffer; `keepRest` keeps what followed it.
@@ -110,7 +115,8 @@ struct PlainBuffer {
                 continue;
             }
             poll.handled = true;
-            poll.frame.assign(Bytes(), Bytes() + n + 9);
+            poll.frame = Bytes();
+            poll.frameLength = n + 9;
             DropFront(n + 9);
             if (!keepRest) {
                 poll.skipped += Count();
@@ -130,9 +136,11 @@ DIRON_FUZZ_TARGET(reply_parser) {
         std::size_t end;
         std::uint8_t control;
     };
-    std::vector<std::uint8_t> stream;
-    std::vector<Chunk> chunks;
-    stream.reserve(size);
+    // Kept from input to input, so that their memory is allocated once.
+    static std::vector<std::uint8_t> stream;
+    static std::vector<Chunk> chunks;
+    stream.clear();
+    chunks.clear();
     for (std::size_t pos = 0; pos < size;) {
         const std::uint8_t control = data[pos++];
         const std::size_t n = std::min<std::size_t>((control & 0x3F) + 1u, size - pos);
@@ -171,12 +179,12 @@ DIRON_FUZZ_TARGET(reply_parser) {
         int skipped = got.Skipped;
         if (handled) {
             const TFrameRead& f = got.Frame;
-            FuzzCheck(f.Length == f.PayloadSize + 9 && f.Length == int(expected.frame.size()),
+            FuzzCheck(f.Length == f.PayloadSize + 9 && f.Length == expected.frameLength,
                       "the frame's length differs");
             FuzzCheck(f.Reply != nullptr && f.Reply->Type == expected.frame[4] &&
                           f.Unit == expected.frame[3],
                       "the frame's unit or type differs");
-            FuzzCheck(std::memcmp(f.Payload, expected.frame.data() + 7, size_t(f.PayloadSize)) == 0,
+            FuzzCheck(std::memcmp(f.Payload, expected.frame + 7, size_t(f.PayloadSize)) == 0,
                       "the frame's payload differs");
             if (!keepRest) {
                 skipped += reader.Count();

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -56,7 +57,7 @@ constexpr ReadRange kReadRanges[] = {
 
 bool AnyScanned(TCodePackage& package) {
     for (int i = 1; i <= 4095; ++i) {
-        if (package.PointScanFlag(i))
+        if (package.ScanPoint(i).ScanFlag())
             return true;
     }
     return false;
@@ -73,7 +74,11 @@ void CheckPosition(TCodePackage& package, const TReplyStore& store, bool anyScan
               "the scan position stands on a point that is not scanned");
 }
 
-void CheckStores(TCodePackage& package, const TPower& power) {
+// `passes`: the passes the input completed. A package starts every input with its history all 0
+// (made new, or its null line dropped), and a pass fills the slots from 0 on, so only the first
+// `passes` slots can hold anything else.
+void CheckStores(TCodePackage& package, const TPower& power, quint64 passes) {
+    const int filled = int(std::min<quint64>(passes, TCodePackage::kHistoryLast + 1));
     bool intensities = true;
     bool flags = true;
     bool codes = true;
@@ -83,7 +88,7 @@ void CheckStores(TCodePackage& package, const TPower& power) {
         intensities = intensities && p.Intensity() >= 0.0f;
         flags = flags && p.ReplyFlags() >= 0;
         codes = codes && p.MassCode() >= 1 && p.MassCode() <= 4095;
-        for (int slot = 0; slot <= TCodePackage::kHistoryLast; ++slot)
+        for (int slot = 0; slot < filled; ++slot)
             history = history && package.HistoryValue(i, slot) >= 0.0f;
     }
     FuzzCheck(intensities, "a stored intensity is negative or not a number");
@@ -152,6 +157,7 @@ DIRON_FUZZ_TARGET(reply_store) {
     if (passStarted)
         store.FollowNewPass(); // as a scan start does
     const bool anyScanned = AnyScanned(*package);
+    const quint64 passesBefore = package->PassCount();
 
     // Bytes that came in but did not fit the receive buffer yet stay in the port. A poll takes
     // at most one reply, and drops what followed it, as the link does.
@@ -179,5 +185,5 @@ DIRON_FUZZ_TARGET(reply_store) {
     // The rest of the stream is read at later polls; each poll takes at most one reply.
     for (int guard = 0; guard < 4096 && poll(); ++guard) {
     }
-    CheckStores(*package, power);
+    CheckStores(*package, power, package->PassCount() - passesBefore);
 }
