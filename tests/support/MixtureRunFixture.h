@@ -127,6 +127,10 @@ public:
     TKalibrMidiChildForm* Karot() { return Main().Child<TKalibrMidiChildForm>(); }
     TCodePackage& Package() { return Main().Instrument().Package; }
     SimulatorRunner& Board() { return program_->board; }
+    // The boxes the program has shown since its start-up.
+    const QList<RecordingMessageService::Box>& Boxes() const {
+        return program_->boxes.recorder.boxes;
+    }
     QString FilePath(const QString& name) const { return WorkFilePath(name); }
     const QString& Failure() const { return failure_; }
 

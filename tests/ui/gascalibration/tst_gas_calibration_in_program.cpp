@@ -152,9 +152,9 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
         certificate->item(found[0]->row(), 1)->setText(QString::fromLatin1(parts[1]));
     }
     QVERIFY2(Step(run, *form, form->SpanButton()), qPrintable(run.Failure()));
-    QVERIFY2(form->StepLabel()->text().startsWith(QStringLiteral("Отклики газов")),
-             qPrintable(run.boxes.recorder.boxes.isEmpty() ? form->StepLabel()->text()
-                                                           : run.boxes.recorder.boxes.last().text));
+    QVERIFY2(
+        form->StepLabel()->text().startsWith(QStringLiteral("Отклики газов")),
+        qPrintable(run.Boxes().isEmpty() ? form->StepLabel()->text() : run.Boxes().last().text));
 
     // The sample after zero and span.
     QVERIFY2(run.SwitchMixture(SampleBText()), qPrintable(run.Failure()));
