@@ -27,11 +27,12 @@ void TRangeChartActions::Connect(QAction* showSelected, QAction* clearSelected, 
         {showAll, &TRangeChartActions::ShowAll},
         {clearAll, &TRangeChartActions::ClearAll},
     };
-    for (const auto& [action, command] : commands) {
-        connect(action, &QAction::triggered, this, [this, action, command] {
-            TActionGuard running(action);
-            (this->*command)();
-        });
+    for (const auto& entry : commands) {
+        connect(entry.first, &QAction::triggered, this,
+                [this, action = entry.first, command = entry.second] {
+                    TActionGuard running(action);
+                    (this->*command)();
+                });
     }
 }
 
