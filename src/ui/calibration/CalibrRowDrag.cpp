@@ -11,12 +11,15 @@ constexpr int kDragThreshold = 5;
 } // namespace
 
 TCalibrRowDrag::TCalibrRowDrag(QTableWidget* grid, QAction* up, QAction* down, int& selectedRow)
-    : QObject(grid), grid_(grid), up_(up), down_(down), selectedRow_(selectedRow) {
-    grid_->viewport()->installEventFilter(this);
+    : QObject(grid), grid_(grid), viewport_(grid->viewport()), up_(up), down_(down),
+      selectedRow_(selectedRow) {
+    viewport_->installEventFilter(this);
 }
 
 bool TCalibrRowDrag::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != grid_->viewport())
+    // The viewport kept from the start: while the grid is destroyed its viewport still sends
+    // events, and the grid can no longer be asked for it.
+    if (watched != viewport_)
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -26,6 +26,7 @@ private:
     bool Release(const QMouseEvent* mouse);
 
     QTableWidget* grid_;
+    QObject* viewport_;
     QAction* up_;
     QAction* down_;
     int& selectedRow_;
