@@ -1,10 +1,12 @@
 #include "core/analysis/GasLibrary.h"
 
+#include "core/analysis/MassValueList.h"
 #include "core/text/IniSections.h"
 #include "core/text/PlainNumbers.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -13,36 +15,14 @@ using TFault = TIniFault;
 
 std::optional<TFault> ParsePattern(const QString& value, int line,
                                    std::vector<std::pair<int, double>>* pattern) {
-    std::set<int> masses;
-    bool anyAboveZero = false;
-    for (const QString& item : value.split(QLatin1Char(','))) {
-        const QString pair = item.trimmed();
-        const int colon = pair.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            return TFault{
-                line,
-                QStringLiteral("неверная пара %1, нужна «m/z:интенсивность»").arg(Quoted(pair))};
-        int mass = 0;
-        if (!ParsePlainInt(pair.left(colon), &mass))
-            return TFault{line, QStringLiteral("неверное m/z %1").arg(Quoted(pair.left(colon)))};
-        if (mass < kLowestLibraryMass || mass > kHighestLibraryMass)
-            return TFault{line, QStringLiteral("m/z %1 вне пределов %2…%3")
-                                    .arg(mass)
-                                    .arg(kLowestLibraryMass)
-                                    .arg(kHighestLibraryMass)};
-        double intensity = 0.0;
-        if (!ParsePlainDouble(pair.mid(colon + 1), &intensity))
-            return TFault{line,
-                          QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
-        if (intensity < 0.0)
-            return TFault{line, QStringLiteral("отрицательная интенсивность %1 у m/z %2")
-                                    .arg(pair.mid(colon + 1).trimmed())
-                                    .arg(mass)};
-        if (!masses.insert(mass).second)
-            return TFault{line, QStringLiteral("m/z %1 указано дважды").arg(mass)};
-        anyAboveZero = anyAboveZero || intensity > 0.0;
-        pattern->emplace_back(mass, intensity);
-    }
+    const TMassValueTexts texts{
+        QStringLiteral("m/z:интенсивность"), [](const QString& written, int mass) {
+            return QStringLiteral("отрицательная интенсивность %1 у m/z %2").arg(written).arg(mass);
+        }};
+    if (std::optional<TFault> fault = ParseMassValueList(value, line, texts, pattern))
+        return fault;
+    const bool anyAboveZero = std::any_of(pattern->begin(), pattern->end(),
+                                          [](const auto& peak) { return peak.second > 0.0; });
     if (!anyAboveZero)
         return TFault{line, QStringLiteral("в спектре нет ни одной интенсивности больше 0")};
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "core/gascalibration/GasCalibrationFile.h"
 
 #include "core/analysis/GasLibrary.h"
+#include "core/analysis/MassValueList.h"
 #include "core/text/IniSections.h"
 #include "core/text/PlainNumbers.h"
 
@@ -63,29 +64,14 @@ std::optional<TFault> ParseMassList(const QString& value, int line, std::map<int
     out->clear();
     if (value.isEmpty())
         return std::nullopt;
-    for (const QString& item : value.split(QLatin1Char(','))) {
-        const QString pair = item.trimmed();
-        const qsizetype colon = pair.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            return TFault{line,
-                          QStringLiteral("неверная пара %1, нужна «m/z:число»").arg(Quoted(pair))};
-        int mass = 0;
-        if (!ParsePlainInt(pair.left(colon), &mass))
-            return TFault{line, QStringLiteral("неверное m/z %1").arg(Quoted(pair.left(colon)))};
-        if (mass < kLowestLibraryMass || mass > kHighestLibraryMass)
-            return TFault{line, QStringLiteral("m/z %1 вне пределов %2…%3")
-                                    .arg(mass)
-                                    .arg(kLowestLibraryMass)
-                                    .arg(kHighestLibraryMass)};
-        double number = 0.0;
-        if (!ParsePlainDouble(pair.mid(colon + 1), &number))
-            return TFault{line,
-                          QStringLiteral("неверное число %1").arg(Quoted(pair.mid(colon + 1)))};
-        if (number < 0.0)
-            return TFault{line, QStringLiteral("отрицательное значение у m/z %1").arg(mass)};
-        if (!out->emplace(mass, number).second)
-            return TFault{line, QStringLiteral("m/z %1 указано дважды").arg(mass)};
-    }
+    const TMassValueTexts texts{
+        QStringLiteral("m/z:число"), [](const QString&, int mass) {
+            return QStringLiteral("отрицательное значение у m/z %1").arg(mass);
+        }};
+    std::vector<std::pair<int, double>> pairs;
+    if (std::optional<TFault> fault = ParseMassValueList(value, line, texts, &pairs))
+        return fault;
+    out->insert(pairs.begin(), pairs.end());
     return std::nullopt;
 }
 
