@@ -121,37 +121,23 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
                   float endAmplitude, float lambda, float delayTime, quint32 reservedWord,
                   float registrationTime, float massScale, qint32 visualResolution,
                   qint32 baseIncrement, quint32 groupColor) {
-    if (index < 0)
-        index = 0;
-    if (!NamesRecord(index))
-        return true;
-    FileKeeper().Changed();
-    try {
-        return WriteFields(Table()[static_cast<size_t>(index)], startMass, startAmplitude, endMass,
-                           endAmplitude, lambda, delayTime, reservedWord, registrationTime,
-                           massScale, visualResolution, baseIncrement, groupColor);
-    } catch (const std::exception&) {
-        ShowError(kTableCaption, kRecordChangeError);
-        return false;
-    }
+    return ChangeKeptRecord(Table(), FileKeeper(), index, kTableCaption, [&](TCalibrData& d) {
+        return WriteFields(d, startMass, startAmplitude, endMass, endAmplitude, lambda, delayTime,
+                           reservedWord, registrationTime, massScale, visualResolution,
+                           baseIncrement, groupColor);
+    });
 }
 
 bool DeleteCalibr(int index) {
-    if (NamesRecord(index))
-        FileKeeper().Changed();
-    return EraseRecord(Table(), index, kTableCaption);
+    return DeleteKeptRecord(Table(), FileKeeper(), index, kTableCaption);
 }
 
 bool MoveCalibr(int index, bool up, int* selectRow) {
-    const bool moved = SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
-    if (moved)
-        FileKeeper().Changed();
-    return moved;
+    return MoveKeptRecord(Table(), FileKeeper(), index, up, selectRow);
 }
 
 void ClearCalibrTable() {
-    Table().clear();
-    FileKeeper().Cleared();
+    ClearKeptTable(Table(), FileKeeper());
 }
 
 QString CalibrNumberText(int number) {

@@ -148,3 +148,49 @@ template <typename T> bool EraseRecord(std::vector<T>& table, int index, const Q
         return false;
     }
 }
+
+// The edits the tables make alike; each marks the table's file as changed (see
+// TTableFileKeeper) when it changes the table.
+
+// EraseRecord, the file marked as changed when index names a record.
+template <typename T>
+bool DeleteKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index,
+                      const QString& caption) {
+    if (IsRecordIndex(table, index))
+        keeper.Changed();
+    return EraseRecord(table, index, caption);
+}
+
+// Moves the record at index one place up or down (SwapRecords).
+template <typename T>
+bool MoveKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index, bool up,
+                    int* selectRow) {
+    const bool moved = SwapRecords(table, index, up ? index - 1 : index + 1, selectRow);
+    if (moved)
+        keeper.Changed();
+    return moved;
+}
+
+template <typename T> void ClearKeptTable(std::vector<T>& table, TTableFileKeeper& keeper) {
+    table.clear();
+    keeper.Cleared();
+}
+
+// Changes the record at index (the first one for an index below 0) through write, which gives
+// false when a setter refused a value. True, changing nothing, when index names no record; false
+// after the error box (caption) of an unexpected failure.
+template <typename T, typename Write>
+bool ChangeKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index,
+                      const QString& caption, Write write) {
+    if (index < 0)
+        index = 0;
+    if (!IsRecordIndex(table, index))
+        return true;
+    keeper.Changed();
+    try {
+        return write(table[static_cast<size_t>(index)]);
+    } catch (const std::exception&) {
+        ShowError(caption, kRecordChangeError);
+        return false;
+    }
+}

@@ -193,9 +193,7 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
 }
 
 bool DeleteKarotRecord(int index) {
-    if (NamesRange(index))
-        FileKeeper().Changed();
-    return EraseRecord(Table(), index, kTableCaption);
+    return DeleteKeptRecord(Table(), FileKeeper(), index, kTableCaption);
 }
 
 bool MoveKarotRecord(int index, int direction, int* selectRow) {
@@ -214,8 +212,7 @@ bool MoveKarotRecord(int index, int direction, int* selectRow) {
 }
 
 void ClearKarotTable() {
-    Table().clear();
-    FileKeeper().Cleared();
+    ClearKeptTable(Table(), FileKeeper());
 }
 
 QStringList KarotGridTexts(int i, const QLocale& locale) {

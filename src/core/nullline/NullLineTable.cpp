@@ -139,36 +139,22 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
 }
 
 bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) {
-    if (index < 0)
-        index = 0;
-    if (!NamesRecord(index))
+    return ChangeKeptRecord(Table(), FileKeeper(), index, kChangeCaption, [&](TNullLine& d) {
+        WriteRange(d, startMass, endMass, subtract);
         return true;
-    FileKeeper().Changed();
-    try {
-        WriteRange(Table()[static_cast<size_t>(index)], startMass, endMass, subtract);
-        return true;
-    } catch (const std::exception&) {
-        ShowError(kChangeCaption, kRecordChangeError);
-        return false;
-    }
+    });
 }
 
 bool DeleteNullLine(int index) {
-    if (NamesRecord(index))
-        FileKeeper().Changed();
-    return EraseRecord(Table(), index, kDeleteCaption);
+    return DeleteKeptRecord(Table(), FileKeeper(), index, kDeleteCaption);
 }
 
 bool MoveNullLine(int index, bool up, int* selectRow) {
-    const bool moved = SwapRecords(Table(), index, up ? index - 1 : index + 1, selectRow);
-    if (moved)
-        FileKeeper().Changed();
-    return moved;
+    return MoveKeptRecord(Table(), FileKeeper(), index, up, selectRow);
 }
 
 void ClearNullLineTable() {
-    Table().clear();
-    FileKeeper().Cleared();
+    ClearKeptTable(Table(), FileKeeper());
 }
 
 namespace {
