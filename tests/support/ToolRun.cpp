@@ -1,6 +1,5 @@
 #include "ToolRun.h"
 
-#include <QFile>
 #include <QProcess>
 
 TToolRun RunProgram(const QString& program, const QStringList& arguments, const QString& workDir) {
@@ -15,15 +14,4 @@ TToolRun RunProgram(const QString& program, const QStringList& arguments, const 
     run.Out = process.readAllStandardOutput();
     run.Err = QString::fromUtf8(process.readAllStandardError());
     return run;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path, const QByteArray& missing) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : missing;
 }

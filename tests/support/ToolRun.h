@@ -14,8 +14,3 @@ struct TToolRun {
 
 TToolRun RunProgram(const QString& program, const QStringList& arguments,
                     const QString& workDir = QString());
-
-// Writes a test's input file whole (the test ends at once when it cannot).
-void WriteFile(const QString& path, const QByteArray& bytes);
-// A file's bytes, or `missing` when it cannot be read.
-QByteArray ReadFile(const QString& path, const QByteArray& missing = QByteArray("(missing)"));

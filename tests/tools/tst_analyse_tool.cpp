@@ -2,6 +2,7 @@
 // its own output recomputes to the same bytes, bad input ends with code 1 naming the file and
 // line, and a wrong call with code 2.
 
+#include "FileBytes.h"
 #include "ToolRun.h"
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
 #include "GazFixture.h"
 
+#include "FileBytes.h"
 #include "ToolRun.h"
 #include <QFile>
 #include <QProcess>

@@ -3,6 +3,7 @@
 #include "GazFixture.h"
 #include "LasReader.h"
 
+#include "FileBytes.h"
 #include "ToolRun.h"
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "PseudoTerminal.h"
+#include "RunLoop.h"
 #include "core/acquisition/ExchangePacer.h"
 #include "core/link/CodePackage.h"
 #include "core/link/DeviceLink.h"
@@ -12,14 +13,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Lets the main loop run for the given time.
-void RunLoop(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // A request that ends `ms` later, from the event loop, as an exchange with the board does.
 std::function<void(TExchangePacer::TDone)> Later(int ms, std::function<void()> begin = {}) {

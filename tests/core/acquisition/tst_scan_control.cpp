@@ -2,6 +2,7 @@
 // LoadCodes.txt keeps of it, the loading's progress texts, and how starting, stopping and
 // initialising the board start and stop the spectrum polling.
 #include "PseudoTerminal.h"
+#include "RunLoop.h"
 #include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "core/acquisition/ScanControl.h"
@@ -20,13 +21,6 @@
 #include <memory>
 
 namespace {
-
-void RunLoop(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 // Notes everything the loading reports.
 class RecordingProgress : public TLoadProgress {

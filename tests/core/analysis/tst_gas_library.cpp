@@ -2,6 +2,7 @@
 // line and the fault, no library at all and an untouched file; the shipped library is written
 // once, never over the operator's file, and reads back as shipped.
 
+#include "FileBytes.h"
 #include "ScopedWorkDir.h"
 
 #include "core/analysis/DefaultGasLibrary.h"
@@ -11,17 +12,6 @@
 #include <QTest>
 
 namespace {
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 const QByteArray kGoodGas = "[C1]\nname = Метан\nsensitivity = 1.6\npattern = 16:100, 15:86\n";
 

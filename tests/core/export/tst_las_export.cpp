@@ -1,6 +1,7 @@
 // LAS 2.0 files of logging data: the writer's header lines and numbers read back by a reader of
 // the tests' own that applies the rules log viewers enforce, under a Russian locale; the exact
 // files of a hand-written .gaz and .ppm.csv; the inputs that give no file at all.
+#include "FileBytes.h"
 #include "GazFixture.h"
 #include "LasReader.h"
 #include "core/export/GazLas.h"
@@ -22,12 +23,6 @@
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
 
 TLasWell SampleWell() {
     TLasWell well;

@@ -4,6 +4,7 @@
 // its pattern, the verification verdicts at their limits, and GasCalibration.ini: round trip, the
 // previous file kept, going back, and the malformed files with their line.
 
+#include "FileBytes.h"
 #include "ScopedWorkDir.h"
 
 #include "core/analysis/DefaultGasLibrary.h"
@@ -126,17 +127,6 @@ TGasCalibration Calibrated(const TInstrument& instrument, const TCylinder& cylin
 
 double RelativeError(double value, double truth) {
     return std::abs(value - truth) / truth;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // operator sees, a port that comes back under the same path, and the frames of the polling
 // compared byte for byte with those of waited-for exchanges.
 #include "PseudoTerminal.h"
+#include "RunLoop.h"
 #include "SimulatorRunner.h"
 #include "core/acquisition/ScanControl.h"
 #include "core/link/CodePackage.h"
@@ -20,13 +21,6 @@
 #include <memory>
 
 namespace {
-
-void RunLoop(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 QByteArray StatusReply(quint8 unit) {
     return MakeFrame(unit, ReplyStatusWord, QByteArray(2, '\0'));

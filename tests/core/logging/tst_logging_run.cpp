@@ -1,127 +1,20 @@
 // The logging run: the peak and smoothing arithmetic, the percentages, what reaches the logging
-// chart and the grid, the .gaz records as bytes on disk (also when the file cannot be opened or
-// the disk fills up), the points marked for a run, and a run over the simulated board.
-#include "CalibrRanges.h"
-#include "ScopedWorkDir.h"
+// chart and the grid, the points marked for a run, and a run over the simulated board.
+#include "LoggingRunFixture.h"
 #include "SimulatorRunner.h"
 #include "core/calibration/CalibrAmplitude.h"
-#include "core/calibration/CalibrTable.h"
-#include "core/files/WorkDir.h"
-#include "core/gaz/GazAppend.h"
-#include "core/gaz/GazRecord.h"
-#include "core/link/CodePackage.h"
-#include "core/logging/KarotOutputs.h"
-#include "core/logging/LoggingRun.h"
-#include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTest>
 #include <QTimer>
 
-#include <csignal>
-#include <map>
-#include <memory>
-#include <sys/resource.h>
-#include <vector>
-
-namespace {
-
-struct ChartPoint {
-    double X;
-    double Time;
-    quint32 Argb;
-};
-
-// The logging chart as a list of points per series.
-class RecordingChart : public TKarotChartSink {
-public:
-    void AddRangePoint(int s, double x, double time, quint32 argb) override {
-        series[s].push_back({x, time, argb});
-    }
-    void AddTimeMarker(double time) override { markers.push_back(time); }
-    int PointCount(int s) const override { return int(series[s].size()); }
-    void DeleteFirstPoint(int s) override { series[s].erase(series[s].begin()); }
-    void ClearAllSeries() override {
-        for (auto& points : series)
-            points.clear();
-        markers.clear();
-        ++clears;
-    }
-
-    std::array<std::vector<ChartPoint>, kRangeSeries> series;
-    std::vector<double> markers;
-    int clears = 0;
-};
-
-class RecordingView : public TKarotRunView {
-public:
-    void SetGridCell(int row, int column, const QString& text) override {
-        cells[{row, column}] = text;
-        ++cellWrites;
-    }
-    void SetStatusText(const QString& text) override { statusTexts << text; }
-
-    std::map<std::pair<int, int>, QString> cells;
-    int cellWrites = 0;
-    QStringList statusTexts;
-};
-
-const QDateTime kNewYear(QDate(2010, 1, 1), QTime(10, 0, 0));
-constexpr double kNewYearDays = 40179.0 + 10.0 / 24.0;
-
-// A range over codes start ... start + 10 (mass scale 1: code = trunc(mass * 20.48)).
-bool AddRange(const QString& name, unsigned startCode, quint8 inKarot = 1, quint8 inSum = 1,
-              float embedding = 1.0f, qint32 color = 0x0000FF) {
-    const float start = (float(startCode) + 0.5f) / 20.48f;
-    const float end = (float(startCode) + 10.5f) / 20.48f;
-    return InsertKarotRecord(KarotCount(), start, end, 4096, name, embedding, color, 0.0f, 0.0f,
-                             inKarot, inSum, 0);
-}
-
-// Codes from ... to scanned with the given intensity.
-void Fill(TCodePackage& package, unsigned from, unsigned to, float intensity) {
-    for (unsigned c = from; c <= to; ++c) {
-        package.ScanPoint(int(c)).SetScanFlag(1);
-        package.ScanPoint(int(c)).SetIntensity(intensity);
-    }
-}
-
-QByteArray ReadData(const TKarotRun& run) {
-    QFile f(WorkFilePath(run.FileName()));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-TGazRecord RecordAt(const QByteArray& data, int k) {
-    return DecodeGazRecord(data.constData() + k * kGazRecordSize);
-}
-
-} // namespace
-
-class TestLoggingRun : public QObject {
+class TestLoggingRun : public QObject, private LoggingRunFixture {
     Q_OBJECT
 
 private slots:
-    void init() {
-        dir_ = std::make_unique<ScopedWorkDir>();
-        QVERIFY(dir_->isValid());
-        ClearCalibrTable();
-        ClearKarotTable();
-        QVERIFY(InsertWholeScaleCalibr());
-        package_ = std::make_unique<TCodePackage>();
-        chart_ = RecordingChart();
-        view_ = RecordingView();
-        settings_ = TLoggingCycleSettings();
-        run_ = std::make_unique<TKarotRun>();
-        AddKarotOutputs(*run_, chartSink_, view_);
-    }
+    void init() { Init(); }
 
-    void cleanup() {
-        ClearKarotTable();
-        ClearCalibrTable();
-    }
+    void cleanup() { Cleanup(); }
 
     void smoothing_data() {
         QTest::addColumn<bool>("dropExtremes");
@@ -235,108 +128,6 @@ private slots:
         QCOMPARE(chart_.series[0].size(), size_t(1));
     }
 
-    void recordSlots_data() {
-        QTest::addColumn<int>("ranges");
-        QTest::newRow("20 ranges") << 20;
-        QTest::newRow("3 ranges") << 3;
-        QTest::newRow("empty table") << 0;
-    }
-
-    // Only the first 18 ranges are written; missing ones are 0. The percentages of ranges
-    // outside the sum stay as set.
-    void recordSlots() {
-        QFETCH(int, ranges);
-        for (int i = 0; i < ranges; ++i) {
-            QVERIFY(AddRange(QString::number(i), 100 + 20 * unsigned(i), 1, 0));
-            QVERIFY(SetKarotPercent(i, float(i + 1)));
-        }
-        run_->CreateDataFile(chart_, kNewYear);
-        run_->Cycle(*package_, settings_, kNewYear);
-        const QByteArray data = ReadData(*run_);
-        QCOMPARE(data.size(), kGazRecordSize);
-        const TGazRecord r = RecordAt(data, 0);
-        for (int n = 0; n < kGazPercentSlots; ++n)
-            QCOMPARE(r.Percent[size_t(n)], n < ranges ? float(n + 1) : 0.0f);
-        QCOMPARE(chart_.markers, std::vector<double>{kNewYearDays});
-    }
-
-    // The moment of writing, as float32 bytes, and the file named after the run's start.
-    void recordDateTimeAndFileName() {
-        run_->CreateDataFile(chart_, kNewYear);
-        QCOMPARE(run_->FileName(), QStringLiteral("1-1-10_10_0_0.gaz"));
-        QVERIFY(QFile::exists(dir_->filePath("1-1-10_10_0_0.gaz")));
-        QCOMPARE(chart_.clears, 1);
-        run_->Cycle(*package_, settings_, QDateTime(QDate(2009, 12, 31), QTime(23, 59, 58)));
-        const QByteArray data = ReadData(*run_);
-        QCOMPARE(data.size(), kGazRecordSize);
-        QCOMPARE(data.left(8).toHex(' '), QByteArray("80 2f b2 47 33 c4 bc 41")); // 91231, 23.5958
-        QCOMPARE(data.mid(8), QByteArray(72, '\0'));
-
-        // A new run's file starts the sample windows afresh.
-        run_->Window(0).fill(3.0f);
-        run_->CreateDataFile(chart_, kNewYear.addSecs(3600 * 24 * 68 + 7));
-        QCOMPARE(run_->FileName(), QStringLiteral("10-3-10_10_0_7.gaz"));
-        QCOMPARE(run_->Window(0)[0], 0.0f);
-    }
-
-    // A data file that cannot be opened: the status text at every cycle, one box that stands
-    // without holding the cycles up, the chart and grid going on, the write tried again at every
-    // cycle; once the box is closed, the next failure shows a box again.
-    void unopenableFileShowsOneBoxAtATime() {
-        QVERIFY(AddRange("a", 100));
-        run_->CreateDataFile(chart_, kNewYear);
-        const QString path = WorkFilePath(run_->FileName());
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir(dir_->path()).mkdir(run_->FileName()));
-
-        ScopedMessageRecorder messages;
-        for (int k = 0; k < 3; ++k)
-            run_->Cycle(*package_, settings_, kNewYear);
-        QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Plain);
-        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Невозможно создать файл"));
-        QVERIFY(!messages.recorder.boxes[0].blocking);
-        QCOMPARE(messages.recorder.OpenBoxCount(), 1);
-        QCOMPARE(view_.statusTexts, QStringList(3, "Сбой записи данных в файл каротажа!"));
-        QCOMPARE(chart_.series[0].size(), size_t(3));
-        QCOMPARE(view_.cellWrites, 6);
-
-        // Writable again while the box stands: the next cycle's record is written.
-        QVERIFY(QDir(dir_->path()).rmdir(run_->FileName()));
-        run_->Cycle(*package_, settings_, kNewYear);
-        QCOMPARE(ReadData(*run_).size(), kGazRecordSize);
-        QCOMPARE(view_.statusTexts.size(), 3);
-
-        messages.recorder.CloseOpenBoxes();
-        QVERIFY(QFile::remove(path));
-        QVERIFY(QDir(dir_->path()).mkdir(run_->FileName()));
-        run_->Cycle(*package_, settings_, kNewYear);
-        QCOMPARE(messages.recorder.boxes.size(), 2);
-    }
-
-    // A record that was written whole stays when the disk does not confirm it; the status text
-    // says so at every cycle.
-    void failedSyncKeepsTheRecord() {
-        QVERIFY(AddRange("a", 100));
-        TKarotRun run;
-        run.AddOutput(std::make_unique<TKarotFileOutput>(run, view_, [](QFile&) { return false; }));
-        run.CreateDataFile(chart_, kNewYear);
-        for (int k = 0; k < 2; ++k)
-            run.Cycle(*package_, settings_, kNewYear);
-        QCOMPARE(ReadData(run).size(), 2 * kGazRecordSize);
-        QCOMPARE(RecordAt(ReadData(run), 1).Date, 100101.0f);
-        QCOMPARE(view_.statusTexts, QStringList(2, "Сбой записи данных в файл каротажа!"));
-    }
-
-    void createFailureShowsBox() {
-        QVERIFY(QDir(dir_->path()).mkdir("1-1-10_10_0_0.gaz"));
-        ScopedMessageRecorder messages;
-        run_->CreateDataFile(chart_, kNewYear);
-        QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes[0].text,
-                 QStringLiteral("Невозможно создать файл отчета!"));
-    }
-
     // From 15000 points on, each cycle drops the oldest point of a range series.
     void seriesTrimmedAt15000() {
         QVERIFY(AddRange("a", 100));
@@ -350,40 +141,6 @@ private slots:
         QCOMPARE(chart_.series[0].back().Time, kNewYearDays);
         run_->Cycle(*package_, settings_, kNewYear);
         QCOMPARE(chart_.series[0].size(), size_t(kKarotSeriesPointLimit - 1));
-    }
-
-    // A write cut short by a full disk leaves whole records only; so does a file that a crash
-    // left with part of a record at its end.
-    void fileKeepsWholeRecords() {
-        QVERIFY(AddRange("a", 100));
-        run_->CreateDataFile(chart_, kNewYear);
-        for (int k = 0; k < 2; ++k)
-            run_->Cycle(*package_, settings_, kNewYear);
-        QCOMPARE(ReadData(*run_).size(), 2 * kGazRecordSize);
-
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 2 * kGazRecordSize + 40;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        run_->Cycle(*package_, settings_, kNewYear);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-
-        QCOMPARE(ReadData(*run_).size(), 2 * kGazRecordSize);
-        QCOMPARE(view_.statusTexts, QStringList{"Сбой записи данных в файл каротажа!"});
-
-        {
-            QFile f(WorkFilePath(run_->FileName()));
-            QVERIFY(f.open(QIODevice::Append));
-            QCOMPARE(f.write(QByteArray(30, 'x')), 30);
-        }
-        run_->Cycle(*package_, settings_, kNewYear);
-        const QByteArray data = ReadData(*run_);
-        QCOMPARE(data.size(), 3 * kGazRecordSize);
-        QCOMPARE(RecordAt(data, 2).Date, 100101.0f);
-        QCOMPARE(chart_.series[0].size(), size_t(4));
     }
 
     // A single-range run scans that range with the calibration that covers it (here the second
@@ -491,15 +248,6 @@ private slots:
             QVERIFY(qAbs(r.Percent[0] + r.Percent[1] + r.Percent[2] - 100.0f) < 0.01f);
         }
     }
-
-private:
-    std::unique_ptr<ScopedWorkDir> dir_;
-    std::unique_ptr<TCodePackage> package_;
-    RecordingChart chart_;
-    TKarotChartSink* chartSink_ = &chart_;
-    std::unique_ptr<TKarotRun> run_;
-    RecordingView view_;
-    TLoggingCycleSettings settings_;
 };
 
 QTEST_GUILESS_MAIN(TestLoggingRun)

@@ -12,7 +12,6 @@
 #include "core/message/MessageService.h"
 #include "core/text/LittleEndian.h"
 
-#include <bit>
 #include <memory>
 #include <vector>
 
@@ -24,10 +23,6 @@ const FuzzRecordTable<TCalibrData::Record> kCalibrTable{
 
 const QString kFileEmpty = QStringLiteral("Файл калибровки пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-
-bool SameBits(float a, float b) {
-    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
-}
 
 // The records of the file that loading must keep, in order: those with a StartMass above 0 and a
 // start code in 1 ... 4095, the first thirty of them. Once thirty are kept, every further record

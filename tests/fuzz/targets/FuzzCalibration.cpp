@@ -27,3 +27,11 @@ void FuzzLoadCalibration() {
     ParseCalibrTable(bytes);
     FuzzCheck(boxes.recorder.boxes.isEmpty() && IsLoaded(), "the calibration could not be loaded");
 }
+
+float ScaleOf(float mass) {
+    if (mass >= 1.0f && mass <= 60.0f)
+        return 1.0f;
+    if (mass >= 80.0f && mass <= 190.0f)
+        return 1.02f;
+    return 0.0f;
+}

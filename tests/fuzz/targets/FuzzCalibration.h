@@ -5,3 +5,6 @@
 // bytes of a CalibrData.dat as the program reads its file at start-up. Loaded again only when
 // another target (the corpus replay runs them all in one process) left a different table.
 void FuzzLoadCalibration();
+
+// The scale of the calibration range covering the mass, 0 for none.
+float ScaleOf(float mass);

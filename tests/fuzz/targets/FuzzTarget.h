@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,6 +33,11 @@ inline void FuzzCheck(bool condition, const char* what) {
 inline void FuzzCheck(bool condition, const QString& what) {
     if (!condition) [[unlikely]]
         throw FuzzInvariantBroken{what.toStdString()};
+}
+
+// The floats are the same to the bit (NaNs and the sign of zero included).
+inline bool SameBits(float a, float b) {
+    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
 }
 
 // A text file's fault: "<fileName>, строка N: what is wrong", N a line of the text.

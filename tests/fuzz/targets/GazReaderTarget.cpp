@@ -9,16 +9,11 @@
 
 #include <QBuffer>
 
-#include <bit>
 #include <vector>
 
 namespace {
 
 const QString kFileName = QStringLiteral("RUN.gaz");
-
-bool SameBits(float a, float b) {
-    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
-}
 
 void CheckSample(const TGazSample& s, const TGazRecord& record) {
     FuzzCheck(s.Date.isValid() && s.Date.year() >= 2000 && s.Date.year() <= 2099,

@@ -14,7 +14,6 @@
 #include "core/text/LittleEndian.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -26,19 +25,6 @@ const FuzzRecordTable<TNullLine::Record> kNullLineTable{
 
 const QString kFileEmpty = QStringLiteral("Файл нулевой линии пуст!");
 const QString kTableFull = QStringLiteral("Превышен лимит записей!");
-
-bool SameBits(float a, float b) {
-    return std::bit_cast<quint32>(a) == std::bit_cast<quint32>(b);
-}
-
-// The scale of the calibration range covering the mass (see FuzzCalibration), 0 for none.
-float ScaleOf(float mass) {
-    if (mass >= 1.0f && mass <= 60.0f)
-        return 1.0f;
-    if (mass >= 80.0f && mass <= 190.0f)
-        return 1.02f;
-    return 0.0f;
-}
 
 int LookupBoxes(float mass) {
     return ScaleOf(mass) == 0.0f ? 1 : 0;
