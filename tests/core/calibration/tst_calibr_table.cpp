@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
@@ -54,14 +55,11 @@ QString FilePath() {
 }
 
 void WriteFile(const QByteArray& bytes) {
-    QFile f(FilePath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    ::WriteFile(FilePath(), bytes);
 }
 
 QByteArray ReadFile() {
-    QFile f(FilePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ::ReadFile(FilePath(), QByteArray());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The logging ranges table: the field rules of a range, the codes computed through the
 // calibration, the table's edits and limit, the grid texts, and ktd.dat read from a hand-written
 // record and written back.
+#include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
@@ -50,14 +51,11 @@ QString FilePath() {
 }
 
 void WriteFile(const QByteArray& bytes) {
-    QFile f(FilePath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    ::WriteFile(FilePath(), bytes);
 }
 
 QByteArray ReadFile() {
-    QFile f(FilePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ::ReadFile(FilePath(), QByteArray());
 }
 
 bool Insert(int position, float startMass, float endMass, const QString& name = "Метан",

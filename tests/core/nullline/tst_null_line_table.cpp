@@ -1,5 +1,6 @@
 // The null-line table: codes from the calibration, the record's rules, NullLineData.dat byte for
 // byte, its messages, and the table's index rules.
+#include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
@@ -35,14 +36,11 @@ QString FilePath() {
 }
 
 QByteArray ReadFile() {
-    QFile f(FilePath());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    return ::ReadFile(FilePath());
 }
 
 void WriteFile(const QByteArray& bytes) {
-    QFile f(FilePath());
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
+    ::WriteFile(FilePath(), bytes);
 }
 
 QByteArray RawRecord(float startMass, float endMass, quint8 subtract) {
