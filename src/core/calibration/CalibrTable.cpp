@@ -158,16 +158,12 @@ void AppendFileRange(const TCalibrData& d) {
 } // namespace
 
 bool LoadCalibrTable() {
-    const TTableFileLoad loaded =
-        LoadRecordTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
-    FileKeeper().Loaded(loaded);
-    return loaded != TTableFileLoad::NotCreated;
+    return LoadKeptTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
+                                      AppendFileRange);
 }
 
 bool SaveCalibrTable() {
-    if (!FileKeeper().MayReplace())
-        return true;
-    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
 }
 
 void ParseCalibrTable(const QByteArray& bytes) {

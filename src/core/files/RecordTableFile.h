@@ -194,3 +194,22 @@ bool ChangeKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index
         return false;
     }
 }
+
+// Loads the table's file through insert and tells the keeper how the file was found. False when
+// there was no file (the next save makes it).
+template <typename T>
+bool LoadKeptTable(const QString& path, const TRecordFileTexts& texts, TTableFileKeeper& keeper,
+                   const std::function<void(const T&)>& insert) {
+    const TTableFileLoad loaded = LoadRecordTable<T>(path, texts, insert);
+    keeper.Loaded(loaded);
+    return loaded != TTableFileLoad::NotCreated;
+}
+
+// Saves the table, unless the keeper keeps a file that could not be read (true then).
+template <typename T>
+bool SaveKeptTable(const QString& path, const std::vector<T>& table, const TTableFileKeeper& keeper,
+                   const TRecordFileTexts& texts) {
+    if (!keeper.MayReplace())
+        return true;
+    return SaveRecordTable(path, table, texts);
+}

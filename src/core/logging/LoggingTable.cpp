@@ -256,16 +256,12 @@ void AppendFileRange(const TKarrotData& d) {
 } // namespace
 
 bool LoadKarotTable() {
-    const TTableFileLoad loaded =
-        LoadRecordTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
-    FileKeeper().Loaded(loaded);
-    return loaded != TTableFileLoad::NotCreated;
+    return LoadKeptTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
+                                      AppendFileRange);
 }
 
 bool SaveKarotTable() {
-    if (!FileKeeper().MayReplace())
-        return true;
-    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
 }
 
 void ParseKarotTable(const QByteArray& bytes) {

@@ -168,16 +168,12 @@ void AppendFileRange(const TNullLine& d) {
 } // namespace
 
 bool LoadNullLineTable() {
-    const TTableFileLoad loaded =
-        LoadRecordTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, AppendFileRange);
-    FileKeeper().Loaded(loaded);
-    return loaded != TTableFileLoad::NotCreated;
+    return LoadKeptTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
+                                    AppendFileRange);
 }
 
 bool SaveNullLineTable() {
-    if (!FileKeeper().MayReplace())
-        return true;
-    return SaveRecordTable(WorkFilePath(kFileName), Table(), kFileTexts);
+    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
 }
 
 void ParseNullLineTable(const QByteArray& bytes) {
