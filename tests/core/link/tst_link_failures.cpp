@@ -1,9 +1,7 @@
 // The link when the board is silent, gone or moved: attempts and their time-outs, commands
 // refused before sending, a peer that hangs up and comes back, and a change of port.
 #include "PseudoTerminal.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "WiredLink.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,22 +27,16 @@ int CountFrames(QByteArray bytes) {
 class TestLinkFailures : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TCodePackage> package;
-    std::unique_ptr<TPower> power;
-    std::unique_ptr<TDeviceLink> link;
+    std::optional<WiredLink> wired;
 
     bool PowerCommand() {
-        return link->SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
-                                 true);
+        return wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs,
+                                       kPowerAttempts, true);
     }
 
 private slots:
-    void init() {
-        package = std::make_unique<TCodePackage>();
-        power = std::make_unique<TPower>();
-        link = std::make_unique<TDeviceLink>(*package, *power);
-    }
-    void cleanup() { link.reset(); }
+    void init() { wired.emplace(); }
+    void cleanup() { wired.reset(); }
 
     // With nobody answering, a scan command makes five attempts of 1026 ms (the first and four
     // CmdRepeat), a power command one of 100 ms.
@@ -67,10 +60,10 @@ private slots:
         QFETCH(int, minimumMs);
 
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(!link->SendCommand(unit, command, nullptr, 0, timeoutMs, attempts, true));
+        QVERIFY(!wired->link.SendCommand(unit, command, nullptr, 0, timeoutMs, attempts, true));
         const qint64 took = clock.elapsed();
         QVERIFY2(took >= minimumMs, qPrintable(QString::number(took)));
 
@@ -85,27 +78,28 @@ private slots:
     // More than 255 bytes of payload: nothing is sent, and the caller learns it failed.
     void oversizedPayloadIsRefused() {
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         const QByteArray payload(256, '\x01');
-        QVERIFY(!link->SendCommand(ScanUnitAddress, CmdLoadPoints,
-                                   reinterpret_cast<const unsigned char*>(payload.constData()), 256,
-                                   kScanTimeoutMs, kScanAttempts, true));
+        QVERIFY(
+            !wired->link.SendCommand(ScanUnitAddress, CmdLoadPoints,
+                                     reinterpret_cast<const unsigned char*>(payload.constData()),
+                                     256, kScanTimeoutMs, kScanAttempts, true));
         QVERIFY(pty.Read(200).isEmpty());
-        QVERIFY(!link->PortOpen());
+        QVERIFY(!wired->link.PortOpen());
 
         // 255 bytes still go out.
-        QVERIFY(!link->SendCommand(ScanUnitAddress, CmdLoadPoints,
-                                   reinterpret_cast<const unsigned char*>(payload.constData()), 255,
-                                   20, 1, true));
+        QVERIFY(!wired->link.SendCommand(
+            ScanUnitAddress, CmdLoadPoints,
+            reinterpret_cast<const unsigned char*>(payload.constData()), 255, 20, 1, true));
         QCOMPARE(pty.ReadUntilQuiet(200, 3000).size(), 255 + 9);
     }
 
     void missingPortFailsAtOnce() {
         QTemporaryDir dir;
-        link->SetPortName(dir.filePath("no-such-port"));
-        QVERIFY(!link->SendCommand(ScanUnitAddress, CmdInitBoard, nullptr, 0, kScanTimeoutMs,
-                                   kScanAttempts, true));
-        QVERIFY(!link->PortOpen());
+        wired->link.SetPortName(dir.filePath("no-such-port"));
+        QVERIFY(!wired->link.SendCommand(ScanUnitAddress, CmdInitBoard, nullptr, 0, kScanTimeoutMs,
+                                         kScanAttempts, true));
+        QVERIFY(!wired->link.PortOpen());
     }
 
     // The peer hangs up: the command fails and the port is closed. When a terminal is back
@@ -115,17 +109,17 @@ private slots:
         const QString portPath = dir.filePath("board");
         auto pty = std::make_unique<PseudoTerminal>();
         QVERIFY(QFile::link(pty->SlavePath(), portPath));
-        link->SetPortName(portPath);
+        wired->link.SetPortName(portPath);
         {
             ScriptedPeer peer(*pty, AnswerStatus);
             QVERIFY(PowerCommand());
         }
-        QVERIFY(link->PortOpen());
+        QVERIFY(wired->link.PortOpen());
 
         pty->Close();
-        QVERIFY(!link->SendCommand(ScanUnitAddress, CmdInitBoard, nullptr, 0, kScanTimeoutMs,
-                                   kScanAttempts, true));
-        QVERIFY(!link->PortOpen());
+        QVERIFY(!wired->link.SendCommand(ScanUnitAddress, CmdInitBoard, nullptr, 0, kScanTimeoutMs,
+                                         kScanAttempts, true));
+        QVERIFY(!wired->link.PortOpen());
         QVERIFY(!PowerCommand());
 
         QVERIFY(pty->Open());
@@ -133,7 +127,7 @@ private slots:
         QVERIFY(QFile::link(pty->SlavePath(), portPath));
         ScriptedPeer peer(*pty, AnswerStatus);
         QVERIFY(PowerCommand());
-        QVERIFY(link->PortOpen());
+        QVERIFY(wired->link.PortOpen());
         QCOMPARE(peer.FrameCount(), 1);
     }
 
@@ -141,27 +135,27 @@ private slots:
     // leaving it to report read errors over and over.
     void hangUpBetweenExchangesClosesPort() {
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         {
             ScriptedPeer peer(pty, AnswerStatus);
             QVERIFY(PowerCommand());
         }
         pty.Close();
-        QTRY_VERIFY_WITH_TIMEOUT(!link->PortOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wired->link.PortOpen(), 5000);
     }
 
     // Choosing another port while one is open closes it and opens the new one at once.
     void portChangeReopens() {
         PseudoTerminal first;
         PseudoTerminal second;
-        link->SetPortName(first.SlavePath());
+        wired->link.SetPortName(first.SlavePath());
         {
             ScriptedPeer peer(first, AnswerStatus);
             QVERIFY(PowerCommand());
         }
-        link->SetPortName(second.SlavePath());
-        QVERIFY(link->PortOpen());
-        QCOMPARE(link->PortName(), second.SlavePath());
+        wired->link.SetPortName(second.SlavePath());
+        QVERIFY(wired->link.PortOpen());
+        QCOMPARE(wired->link.PortName(), second.SlavePath());
 
         ScriptedPeer peer(second, AnswerStatus);
         QVERIFY(PowerCommand());

@@ -1,9 +1,7 @@
 // The link's frames and replies over a real pseudo-terminal: the bytes of commands and their
 // retries, and how replies that arrive in pieces, behind garbage or in odd sizes are taken.
 #include "PseudoTerminal.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
-#include "core/power/PowerModel.h"
+#include "WiredLink.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -11,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -54,34 +53,30 @@ ScriptedPeer::Script Answers(QList<QList<Chunk>> answers) {
 class TestLinkFrames : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TCodePackage> package;
-    std::unique_ptr<TPower> power;
-    std::unique_ptr<TDeviceLink> link;
+    std::optional<WiredLink> wired;
     std::unique_ptr<PseudoTerminal> pty;
 
     // Points 10, 20, 30 are scanned; a cycle mark puts the link at 10.
     void ScanThreePoints() {
         for (int i : {10, 20, 30})
-            package->SetPoint(i, 0, 0, 0, 0, 0, 0, 1, quint16(i), 0);
-        package->FindFirstActive();
-        package->FindLastActive();
+            wired->package.SetPoint(i, 0, 0, 0, 0, 0, 0, 1, quint16(i), 0);
+        wired->package.FindFirstActive();
+        wired->package.FindLastActive();
     }
     bool ReadSpectrum() {
-        return link->SendCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, kScanTimeoutMs,
-                                 kScanAttempts, true);
+        return wired->link.SendCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, kScanTimeoutMs,
+                                       kScanAttempts, true);
     }
 
 private slots:
     void init() {
-        package = std::make_unique<TCodePackage>();
-        power = std::make_unique<TPower>();
-        link = std::make_unique<TDeviceLink>(*package, *power);
+        wired.emplace();
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->IsOpen());
-        link->SetPortName(pty->SlavePath());
+        wired->link.SetPortName(pty->SlavePath());
     }
     void cleanup() {
-        link.reset();
+        wired.reset();
         pty.reset();
     }
 
@@ -131,9 +126,9 @@ private slots:
         QFETCH(int, attempts);
         QFETCH(QByteArray, expected);
 
-        QVERIFY(!link->SendCommand(unit, command,
-                                   reinterpret_cast<const unsigned char*>(payload.constData()),
-                                   unsigned(payload.size()), 30, attempts, withChecksum));
+        QVERIFY(!wired->link.SendCommand(
+            unit, command, reinterpret_cast<const unsigned char*>(payload.constData()),
+            unsigned(payload.size()), 30, attempts, withChecksum));
         QCOMPARE(pty->ReadUntilQuiet(200, 3000).toHex(' '), expected.toHex(' '));
     }
 
@@ -175,10 +170,10 @@ private slots:
         QFETCH(bool, handled);
 
         ScriptedPeer peer(*pty, Answers({chunks}));
-        const bool result = link->SendCommand(PowerUnitAddress, 17, nullptr, 0, 600, 1, true);
+        const bool result = wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, 600, 1, true);
         QCOMPARE(result, handled);
         // WritePosition 0 and no scanned point: the value lands on entry 0.
-        QCOMPARE(package->PointIntensity(0), handled ? 3.5f : 0.0f);
+        QCOMPARE(wired->package.PointIntensity(0), handled ? 3.5f : 0.0f);
     }
 
     void spectrumReplyStoresTwoRecords() {
@@ -190,20 +185,20 @@ private slots:
         QCOMPARE(MakeFrame(0x41, ReplySpectrumData, Record(1.0f, 5) + Record(2.0f, 0xFFFF)), reply);
         ScriptedPeer peer(*pty, Answers({{{0, MakeFrame(0x41, ReplyCycleMark)}}, {{0, reply}}}));
         QVERIFY(ReadSpectrum());
-        QCOMPARE(link->WritePosition(), quint16(10));
+        QCOMPARE(wired->link.WritePosition(), quint16(10));
         QVERIFY(ReadSpectrum());
-        QCOMPARE(package->PointIntensity(10), 1.0f);
-        QCOMPARE(package->ScanPoint(10).ReplyFlags(), qint16(5));
-        QCOMPARE(package->PointIntensity(20), 2.0f);
-        QCOMPARE(package->ScanPoint(20).ReplyFlags(), qint16(0x7FFF));
-        QCOMPARE(link->WritePosition(), quint16(30));
-        QCOMPARE(package->HistoryCount(), 1);
+        QCOMPARE(wired->package.PointIntensity(10), 1.0f);
+        QCOMPARE(wired->package.ScanPoint(10).ReplyFlags(), qint16(5));
+        QCOMPARE(wired->package.PointIntensity(20), 2.0f);
+        QCOMPARE(wired->package.ScanPoint(20).ReplyFlags(), qint16(0x7FFF));
+        QCOMPARE(wired->link.WritePosition(), quint16(30));
+        QCOMPARE(wired->package.HistoryCount(), 1);
     }
 
     void fullSpectrumReply() {
         for (int i = 100; i < 200; ++i)
-            package->SetPoint(i, 0, 0, 0, 0, 0, 0, 1, quint16(i), 0);
-        package->FindLastActive();
+            wired->package.SetPoint(i, 0, 0, 0, 0, 0, 0, 1, quint16(i), 0);
+        wired->package.FindLastActive();
         QByteArray payload;
         for (int k = 0; k < 50; ++k)
             payload += Record(float(k + 1), quint16(k));
@@ -214,11 +209,11 @@ private slots:
         QVERIFY(ReadSpectrum());
         QVERIFY(ReadSpectrum());
         for (int k = 0; k < 50; ++k) {
-            QCOMPARE(package->PointIntensity(100 + k), float(k + 1));
-            QCOMPARE(package->ScanPoint(100 + k).ReplyFlags(), qint16(k));
+            QCOMPARE(wired->package.PointIntensity(100 + k), float(k + 1));
+            QCOMPARE(wired->package.ScanPoint(100 + k).ReplyFlags(), qint16(k));
         }
-        QCOMPARE(package->PointIntensity(150), 0.0f);
-        QCOMPARE(link->WritePosition(), quint16(150));
+        QCOMPARE(wired->package.PointIntensity(150), 0.0f);
+        QCOMPARE(wired->link.WritePosition(), quint16(150));
     }
 
     // Any handled reply completes an exchange, whatever command it answers.
@@ -246,32 +241,32 @@ private slots:
         QFETCH(int, readCode);
 
         ScriptedPeer peer(*pty, Answers({{{0, MakeFrame(6, type, payload)}}}));
-        QVERIFY(link->SendCommand(PowerUnitAddress, type == 140 ? 204 : type, nullptr, 0,
-                                  kPowerTimeoutMs, kPowerAttempts, true));
+        QVERIFY(wired->link.SendCommand(PowerUnitAddress, type == 140 ? 204 : type, nullptr, 0,
+                                        kPowerTimeoutMs, kPowerAttempts, true));
         if (channel >= 0)
-            QCOMPARE(int(power->ReadCode(TPowerChannel(channel))), readCode);
+            QCOMPARE(int(wired->power.ReadCode(TPowerChannel(channel))), readCode);
     }
 
     void spectrumCompletesPowerCommand() {
         ScriptedPeer peer(*pty,
                           Answers({{{0, MakeFrame(0x41, ReplySpectrumData, Record(9.0f, 1))}}}));
-        QVERIFY(link->SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
-                                  true));
-        QCOMPARE(package->PointIntensity(0), 9.0f);
-        QCOMPARE(power->ReadCode(pcAmissi), qint16(0));
+        QVERIFY(wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs,
+                                        kPowerAttempts, true));
+        QCOMPARE(wired->package.PointIntensity(0), 9.0f);
+        QCOMPARE(wired->power.ReadCode(pcAmissi), qint16(0));
     }
 
     // The receive buffer is emptied at every attempt, not the port: a late reply answers the
     // next command.
     void lateReplyAnswersNextCommand() {
         ScriptedPeer peer(*pty, Answers({{{600, MakeFrame(6, 17, Hex("2A00"))}}}));
-        QVERIFY(!link->SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs,
-                                   kPowerAttempts, true));
+        QVERIFY(!wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, kPowerTimeoutMs,
+                                         kPowerAttempts, true));
         QVERIFY(peer.WaitForFrames(1, 2000));
         QThread::msleep(900);
-        QVERIFY(link->SendCommand(PowerUnitAddress, 19, nullptr, 0, kPowerTimeoutMs, kPowerAttempts,
-                                  true));
-        QCOMPARE(power->ReadCode(pcAmissi), qint16(42));
+        QVERIFY(wired->link.SendCommand(PowerUnitAddress, 19, nullptr, 0, kPowerTimeoutMs,
+                                        kPowerAttempts, true));
+        QCOMPARE(wired->power.ReadCode(pcAmissi), qint16(42));
     }
 
     // Bytes that wait in the terminal before the link opens it answer nothing of ours.
@@ -279,10 +274,10 @@ private slots:
         QVERIFY(pty->Write(MakeFrame(6, 17, Hex("2A00"))));
         QThread::msleep(100);
         ScriptedPeer peer(*pty, Answers({{}, {{0, MakeFrame(6, 19, Hex("A100"))}}}));
-        QVERIFY(!link->SendCommand(PowerUnitAddress, 17, nullptr, 0, 300, 1, true));
-        QCOMPARE(power->ReadCode(pcAmissi), qint16(0));
-        QVERIFY(link->SendCommand(PowerUnitAddress, 19, nullptr, 0, 600, 1, true));
-        QCOMPARE(power->ReadCode(pcIoniz), qint16(161));
+        QVERIFY(!wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, 300, 1, true));
+        QCOMPARE(wired->power.ReadCode(pcAmissi), qint16(0));
+        QVERIFY(wired->link.SendCommand(PowerUnitAddress, 19, nullptr, 0, 600, 1, true));
+        QCOMPARE(wired->power.ReadCode(pcIoniz), qint16(161));
     }
 
     // What the link threw away on the way to a reply, and the bytes behind the reply, which
@@ -294,9 +289,9 @@ private slots:
         const QByteArray noReply = MakeFrame(6, 17); // a reading without its word
         ScriptedPeer peer(*pty,
                           Answers({{{0, Hex("0102") + noReply + bad + reply + Hex("7F7F7F")}}}));
-        QVERIFY(link->SendCommand(PowerUnitAddress, 17, nullptr, 0, 600, 1, true));
-        QCOMPARE(power->ReadCode(pcAmissi), qint16(5));
-        const TLinkCounters& c = link->Counters();
+        QVERIFY(wired->link.SendCommand(PowerUnitAddress, 17, nullptr, 0, 600, 1, true));
+        QCOMPARE(wired->power.ReadCode(pcAmissi), qint16(5));
+        const TLinkCounters& c = wired->link.Counters();
         QCOMPARE(c.Frames, 1);
         QCOMPARE(c.RefusedFrames, 1);
         QCOMPARE(c.BadChecksums, 1);

@@ -5,11 +5,9 @@
 #include "PseudoTerminal.h"
 #include "RunLoop.h"
 #include "SimulatorRunner.h"
+#include "WiredLink.h"
 #include "core/acquisition/ScanControl.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
 #include "core/power/PowerCommands.h"
-#include "core/power/PowerModel.h"
 #include "core/power/PowerPolling.h"
 
 #include <QElapsedTimer>
@@ -19,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,34 +37,26 @@ constexpr int kPoint = 100;
 class TestLinkLoss : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TCodePackage> package;
-    std::unique_ptr<TPower> power;
-    std::unique_ptr<TDeviceLink> link;
+    std::optional<WiredLink> wired;
 
-    bool PowerRead() { return SendPowerCommand(*link, 17); }
+    bool PowerRead() { return SendPowerCommand(wired->link, 17); }
 
 private slots:
     void init() {
-        package = std::make_unique<TCodePackage>();
-        power = std::make_unique<TPower>();
-        link = std::make_unique<TDeviceLink>(*package, *power);
-        package->SetPoint(kPoint, 100, 320, 10, 65535, 1678, 0.0f, 1, kPoint, 1.0f);
-        package->FindFirstActive();
-        package->FindLastActive();
-        link->FollowNewPass();
+        wired.emplace();
+        wired->package.SetPoint(kPoint, 100, 320, 10, 65535, 1678, 0.0f, 1, kPoint, 1.0f);
+        wired->package.FindFirstActive();
+        wired->package.FindLastActive();
+        wired->link.FollowNewPass();
     }
-    void cleanup() {
-        link.reset();
-        power.reset();
-        package.reset();
-    }
+    void cleanup() { wired.reset(); }
 
     // A silent board: while the spectrum request waits out its attempts, timers of the program
     // still fire, long before the request ends.
     void silentBoardLeavesEventLoopRunning() {
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
-        TScanControl scan(*link, *package);
+        wired->link.SetPortName(pty.SlavePath());
+        TScanControl scan(wired->link, wired->package);
         QVERIFY(scan.StartPolling());
         QByteArray sent;
         QTRY_VERIFY_WITH_TIMEOUT(!(sent += pty.Read(20)).isEmpty(), 5000);
@@ -74,27 +65,27 @@ private slots:
         bool requestStillWaiting = false;
         QTimer::singleShot(30, this, [&] {
             fired = true;
-            requestStillWaiting = link->ExchangeInProgress();
+            requestStillWaiting = wired->link.ExchangeInProgress();
         });
         QTRY_VERIFY_WITH_TIMEOUT(fired, 5000);
         QVERIFY(requestStillWaiting);
         QVERIFY(scan.StopPolling());
-        QTRY_VERIFY_WITH_TIMEOUT(!link->ExchangeInProgress(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wired->link.ExchangeInProgress(), 10000);
         // The request went through all its attempts: the first frame and four CmdRepeat.
         sent += pty.ReadUntilQuiet(100, 1000);
         const QList<CommandFrame> frames = SplitCommandFrames(sent);
         QCOMPARE(frames.size(), kScanAttempts);
         QCOMPARE(frames.first().command(), CmdReadSpectrum);
         QCOMPARE(frames.last().command(), CmdRepeat);
-        QCOMPARE(link->Counters().Timeouts, qint64(kScanAttempts));
-        QCOMPARE(link->Counters().Retries, qint64(kScanAttempts - 1));
+        QCOMPARE(wired->link.Counters().Timeouts, qint64(kScanAttempts));
+        QCOMPARE(wired->link.Counters().Retries, qint64(kScanAttempts - 1));
     }
 
     // A stop while the request waits for its reply: the polling counts as stopped at once, the
     // reply still lands in the code package, and the next frame on the line is the operator's.
     void stopDuringPendingRequest() {
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         std::atomic<bool> stopped{false};
         ScriptedPeer peer(pty, [&](const CommandFrame& f, PseudoTerminal& t) {
             if (f.command() == CmdReadSpectrum) {
@@ -105,15 +96,15 @@ private slots:
                 t.Write(StatusReply(f.unit()));
             }
         });
-        TScanControl scan(*link, *package);
+        TScanControl scan(wired->link, wired->package);
         QVERIFY(scan.StartPolling());
         QTRY_VERIFY_WITH_TIMEOUT(peer.FrameCount() == 1, 5000);
         QVERIFY(scan.StopPolling());
         QVERIFY(!scan.PollingActive());
-        QVERIFY(link->ExchangeInProgress());
+        QVERIFY(wired->link.ExchangeInProgress());
         stopped = true;
-        QTRY_VERIFY_WITH_TIMEOUT(!link->ExchangeInProgress(), 5000);
-        QVERIFY(package->PointIntensity(kPoint) > 0.0f);
+        QTRY_VERIFY_WITH_TIMEOUT(!wired->link.ExchangeInProgress(), 5000);
+        QVERIFY(wired->package.PointIntensity(kPoint) > 0.0f);
 
         RunLoop(3 * kSpectrumPollPauseMs);
         QVERIFY(PowerRead());
@@ -140,27 +131,27 @@ private slots:
         QFETCH(bool, lineAnsweredBefore);
         QFETCH(QList<quint8>, commands);
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         // Supply queries are answered, scan requests never.
         ScriptedPeer peer(pty, [](const CommandFrame& f, PseudoTerminal& t) {
             if (f.unit() == PowerUnitAddress)
                 t.Write(StatusReply(f.unit()));
         });
         const auto beginScanRequest = [&] {
-            return link->BeginCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, 300,
-                                      kScanAttempts, true, {});
+            return wired->link.BeginCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, 300,
+                                            kScanAttempts, true, {});
         };
         if (lineAnsweredBefore) {
             QVERIFY(PowerRead());
         } else {
             QVERIFY(beginScanRequest());
-            QTRY_VERIFY_WITH_TIMEOUT(!link->ExchangeInProgress(), 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!wired->link.ExchangeInProgress(), 5000);
         }
         const int before = peer.FrameCount();
         QVERIFY(beginScanRequest());
         QTRY_VERIFY_WITH_TIMEOUT(peer.FrameCount() == before + 1, 5000);
         QVERIFY(PowerRead());
-        QVERIFY(!link->ExchangeInProgress());
+        QVERIFY(!wired->link.ExchangeInProgress());
         QList<quint8> sent;
         for (const CommandFrame& f : peer.Frames())
             sent << f.command();
@@ -175,7 +166,7 @@ private slots:
         const QString path = dir.filePath("board");
         PseudoTerminal pty;
         QVERIFY(QFile::link(pty.SlavePath(), path));
-        link->SetPortName(path);
+        wired->link.SetPortName(path);
         std::atomic<bool> answer{true};
         ScriptedPeer peer(pty, [&](const CommandFrame& f, PseudoTerminal& t) {
             if (answer)
@@ -184,34 +175,34 @@ private slots:
         const QString normal = QStringLiteral("Связь с ДИРОН");
 
         QVERIFY(PowerRead());
-        QCOMPARE(link->HealthText(), normal);
+        QCOMPARE(wired->link.HealthText(), normal);
 
         answer = false;
         const QTime before = QTime::currentTime();
         QVERIFY(!PowerRead());
         QVERIFY(!PowerRead());
-        QCOMPARE(link->Health().Condition(), TLinkHealth::TCondition::Normal);
-        QCOMPARE(link->HealthText(), normal);
+        QCOMPARE(wired->link.Health().Condition(), TLinkHealth::TCondition::Normal);
+        QCOMPARE(wired->link.HealthText(), normal);
         QVERIFY(!PowerRead());
-        QCOMPARE(link->Health().Condition(), TLinkHealth::TCondition::NoReply);
-        const QString text = link->HealthText();
+        QCOMPARE(wired->link.Health().Condition(), TLinkHealth::TCondition::NoReply);
+        const QString text = wired->link.HealthText();
         QVERIFY2(text.startsWith(QStringLiteral("Нет связи с ДИРОН с ")), qPrintable(text));
         const QTime since = QTime::fromString(text.mid(20), u"hh:mm:ss");
         QVERIFY2(since.isValid(), qPrintable(text));
         QVERIFY(qAbs(before.secsTo(since)) <= 1);
-        QCOMPARE(link->Health().LastFailure(), TLinkFailure::Timeout);
+        QCOMPARE(wired->link.Health().LastFailure(), TLinkFailure::Timeout);
 
         answer = true;
         QVERIFY(PowerRead());
-        QCOMPARE(link->HealthText(), normal);
+        QCOMPARE(wired->link.HealthText(), normal);
 
         QVERIFY(QFile::remove(path));
-        link->SetPortName(dir.filePath("gone"));
+        wired->link.SetPortName(dir.filePath("gone"));
         QVERIFY(!PowerRead());
-        QCOMPARE(link->Health().Condition(), TLinkHealth::TCondition::PortMissing);
-        QCOMPARE(link->HealthText(),
+        QCOMPARE(wired->link.Health().Condition(), TLinkHealth::TCondition::PortMissing);
+        QCOMPARE(wired->link.HealthText(),
                  QStringLiteral("Порт %1 недоступен").arg(dir.filePath("gone")));
-        QCOMPARE(link->Health().LastFailure(), TLinkFailure::PortUnavailable);
+        QCOMPARE(wired->link.Health().LastFailure(), TLinkFailure::PortUnavailable);
     }
 
     // The adapter is pulled while the supplies are polled: the indicator names the port, the
@@ -222,19 +213,19 @@ private slots:
         const QString path = dir.filePath("board");
         auto pty = std::make_unique<PseudoTerminal>();
         QVERIFY(QFile::link(pty->SlavePath(), path));
-        link->SetPortName(path);
+        wired->link.SetPortName(path);
         auto answerAll = [](const CommandFrame& f, PseudoTerminal& t) {
             t.Write(StatusReply(f.unit()));
         };
         auto peer = std::make_unique<ScriptedPeer>(*pty, answerAll);
-        TPowerPolling polling(*link);
+        TPowerPolling polling(wired->link);
         polling.Start();
-        QTRY_VERIFY_WITH_TIMEOUT(link->Counters().Frames >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(wired->link.Counters().Frames >= 2, 5000);
 
         peer.reset();
         pty->Close();
         QVERIFY(QFile::remove(path));
-        QTRY_COMPARE_WITH_TIMEOUT(link->HealthText(),
+        QTRY_COMPARE_WITH_TIMEOUT(wired->link.HealthText(),
                                   QStringLiteral("Порт %1 недоступен").arg(path), 5000);
         QVERIFY(polling.Running());
 
@@ -242,11 +233,11 @@ private slots:
         QVERIFY(QFile::link(pty->SlavePath(), path));
         peer = std::make_unique<ScriptedPeer>(*pty, answerAll);
         QTRY_VERIFY_WITH_TIMEOUT(peer->FrameCount() >= 2, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(link->Health().Condition(), TLinkHealth::TCondition::Normal,
+        QTRY_COMPARE_WITH_TIMEOUT(wired->link.Health().Condition(), TLinkHealth::TCondition::Normal,
                                   5000);
-        QVERIFY(link->Counters().Reopenings >= 1);
+        QVERIFY(wired->link.Counters().Reopenings >= 1);
         polling.Stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!link->ExchangeInProgress(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!wired->link.ExchangeInProgress(), 5000);
     }
 
     // On the simulated board, a line cut for a second in the middle of a scan: the polling
@@ -255,19 +246,19 @@ private slots:
         SimulatorRunner simulator(
             {"--warm", "--seed", "3", "--hangup-after", "15", "--cut-for", "1"});
         QVERIFY2(simulator.Started(), qPrintable(simulator.ErrorText()));
-        link->SetPortName(simulator.PortName());
-        TScanControl scan(*link, *package);
+        wired->link.SetPortName(simulator.PortName());
+        TScanControl scan(wired->link, wired->package);
         TSilentLoadProgress progress;
         QVERIFY(scan.InitBoard());
         QVERIFY(scan.LoadPointsIntoBoard(progress));
         QVERIFY(scan.StartScan());
-        QTRY_COMPARE_WITH_TIMEOUT(link->Health().Condition(), TLinkHealth::TCondition::PortMissing,
-                                  20000);
-        const qint64 valuesBefore = link->Counters().SpectrumValues;
-        QTRY_VERIFY_WITH_TIMEOUT(link->Counters().SpectrumValues > valuesBefore, 20000);
-        QCOMPARE(link->Health().Condition(), TLinkHealth::TCondition::Normal);
+        QTRY_COMPARE_WITH_TIMEOUT(wired->link.Health().Condition(),
+                                  TLinkHealth::TCondition::PortMissing, 20000);
+        const qint64 valuesBefore = wired->link.Counters().SpectrumValues;
+        QTRY_VERIFY_WITH_TIMEOUT(wired->link.Counters().SpectrumValues > valuesBefore, 20000);
+        QCOMPARE(wired->link.Health().Condition(), TLinkHealth::TCondition::Normal);
         QVERIFY(scan.PollingActive());
-        QVERIFY(link->Counters().Reopenings >= 1);
+        QVERIFY(wired->link.Counters().Reopenings >= 1);
         QVERIFY(scan.StopScan());
     }
 
@@ -284,7 +275,7 @@ private slots:
         const int requests = spectrum ? 4 : 9;
         auto record = [&](bool paced, QList<QByteArray>& frames) {
             PseudoTerminal pty;
-            link->SetPortName(pty.SlavePath());
+            wired->link.SetPortName(pty.SlavePath());
             ScriptedPeer peer(pty, [](const CommandFrame& f, PseudoTerminal& t) {
                 static thread_local int index = 0;
                 const int i = index++;
@@ -299,13 +290,13 @@ private slots:
             if (!paced) {
                 for (int r = 0; r < requests; ++r) {
                     if (spectrum)
-                        TScanControl(*link, *package).RequestSpectrum();
+                        TScanControl(wired->link, wired->package).RequestSpectrum();
                     else
-                        SendPowerCommand(*link, kPowerPollCommands[size_t(r)]);
+                        SendPowerCommand(wired->link, kPowerPollCommands[size_t(r)]);
                 }
             } else {
-                TScanControl scan(*link, *package);
-                TPowerPolling polling(*link);
+                TScanControl scan(wired->link, wired->package);
+                TPowerPolling polling(wired->link);
                 TExchangePacer& pacer = spectrum ? scan.SpectrumPacer() : polling.Pacer();
                 int finished = 0;
                 connect(&pacer, &TExchangePacer::RequestFinished, this, [&] {

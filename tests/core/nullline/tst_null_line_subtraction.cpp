@@ -3,12 +3,10 @@
 // the code package, minus the null line set from the pass history.
 #include "PseudoTerminal.h"
 #include "ScopedWorkDir.h"
+#include "WiredLink.h"
 #include "core/calibration/CalibrTable.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
 #include "core/message/MessageService.h"
 #include "core/nullline/NullLineTable.h"
-#include "core/power/PowerModel.h"
 #include "core/text/LittleEndian.h"
 
 #include <QMutex>
@@ -17,6 +15,7 @@
 #include <bit>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -68,16 +67,14 @@ class TestNullLineSubtraction : public QObject {
 
     std::unique_ptr<ScopedWorkDir> dir_;
     std::unique_ptr<PseudoTerminal> pty_;
-    std::unique_ptr<TCodePackage> package_;
-    std::unique_ptr<TPower> power_;
-    std::unique_ptr<TDeviceLink> link_;
+    std::optional<WiredLink> wired_;
     std::unique_ptr<Board> board_;
 
     // One exchange: the request goes out, the queued reply comes back and is stored.
     void Exchange(const QByteArray& reply) {
         board_->Queue(reply);
-        QVERIFY(link_->SendCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0, kScanTimeoutMs,
-                                   kScanAttempts, true));
+        QVERIFY(wired_->link.SendCommand(ScanUnitAddress, CmdReadSpectrum, nullptr, 0,
+                                         kScanTimeoutMs, kScanAttempts, true));
     }
 
     // A whole pass: its values, then the pass mark that files it into the history.
@@ -96,20 +93,18 @@ private slots:
 
         pty_ = std::make_unique<PseudoTerminal>();
         QVERIFY(pty_->IsOpen());
-        package_ = std::make_unique<TCodePackage>();
-        power_ = std::make_unique<TPower>();
-        link_ = std::make_unique<TDeviceLink>(*package_, *power_);
-        link_->SetPortName(pty_->SlavePath());
+        wired_.emplace();
+        wired_->link.SetPortName(pty_->SlavePath());
         board_ = std::make_unique<Board>(*pty_);
         for (int code = kFirstCode; code <= kLastCode; ++code)
-            package_->SetPoint(code, 100, 200, 10, 65535, 1000, 0, 1, quint16(code), 1.0f);
-        package_->FindLastActive();
-        link_->FollowNewPass(); // the scan starts at its first point
+            wired_->package.SetPoint(code, 100, 200, 10, 65535, 1000, 0, 1, quint16(code), 1.0f);
+        wired_->package.FindLastActive();
+        wired_->link.FollowNewPass(); // the scan starts at its first point
     }
 
     void cleanup() {
         board_.reset();
-        link_.reset();
+        wired_.reset();
         pty_.reset();
     }
 
@@ -124,12 +119,12 @@ private slots:
 
         Pass([](int code) { return 100.0f + code; });
         Pass([](int code) { return 90.0f + code; }); // the largest of the passes wins
-        SetNullLine(*package_);
+        SetNullLine(wired_->package);
 
         Exchange(ValueFrame([](int code) { return 150.0f + code; }));
         for (int code = kFirstCode; code <= kLastCode; ++code) {
             const bool exempt = code >= kExemptFirst && code <= kExemptLast;
-            QCOMPARE(package_->PointIntensity(code), exempt ? 150.0f + code : 50.0f);
+            QCOMPARE(wired_->package.PointIntensity(code), exempt ? 150.0f + code : 50.0f);
         }
         Exchange(PassMark());
 
@@ -137,7 +132,7 @@ private slots:
         Exchange(ValueFrame([](int code) { return 60.0f + code; }));
         for (int code = kFirstCode; code <= kLastCode; ++code) {
             const bool exempt = code >= kExemptFirst && code <= kExemptLast;
-            QCOMPARE(package_->PointIntensity(code), exempt ? 60.0f + code : 0.0f);
+            QCOMPARE(wired_->package.PointIntensity(code), exempt ? 60.0f + code : 0.0f);
         }
         QVERIFY(messages.recorder.boxes.isEmpty());
     }
@@ -146,16 +141,16 @@ private slots:
     // null line of 0, and values arrive unsubtracted.
     void setRightAfterDropGivesZero() {
         Pass([](int code) { return 100.0f + code; });
-        SetNullLine(*package_);
-        QCOMPARE(package_->NullPoint(200).Intensity(), 300.0f);
+        SetNullLine(wired_->package);
+        QCOMPARE(wired_->package.NullPoint(200).Intensity(), 300.0f);
 
-        package_->DropNullLine();
-        SetNullLine(*package_);
+        wired_->package.DropNullLine();
+        SetNullLine(wired_->package);
         for (int code = 1; code <= 4095; ++code)
-            QCOMPARE(package_->NullPoint(code).Intensity(), 0.0f);
+            QCOMPARE(wired_->package.NullPoint(code).Intensity(), 0.0f);
         Exchange(ValueFrame([](int code) { return 7.0f + code; }));
-        QCOMPARE(package_->PointIntensity(kFirstCode), 7.0f + kFirstCode);
-        QCOMPARE(package_->PointIntensity(kLastCode), 7.0f + kLastCode);
+        QCOMPARE(wired_->package.PointIntensity(kFirstCode), 7.0f + kFirstCode);
+        QCOMPARE(wired_->package.PointIntensity(kLastCode), 7.0f + kLastCode);
     }
 };
 

@@ -2,11 +2,9 @@
 // the "all on" sequence, the switches and their texts, the reading texts of the status bars, and
 // the paced read cycle of the power polling.
 #include "PseudoTerminal.h"
-#include "core/link/CodePackage.h"
-#include "core/link/DeviceLink.h"
+#include "WiredLink.h"
 #include "core/message/MessageService.h"
 #include "core/power/PowerCommands.h"
-#include "core/power/PowerModel.h"
 #include "core/power/PowerPolling.h"
 #include "core/text/LittleEndian.h"
 
@@ -14,7 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,17 +41,11 @@ const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 class TestPowerCommands : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TCodePackage> package;
-    std::unique_ptr<TPower> power;
-    std::unique_ptr<TDeviceLink> link;
+    std::optional<WiredLink> wired;
 
 private slots:
-    void init() {
-        package = std::make_unique<TCodePackage>();
-        power = std::make_unique<TPower>();
-        link = std::make_unique<TDeviceLink>(*package, *power);
-    }
-    void cleanup() { link.reset(); }
+    void init() { wired.emplace(); }
+    void cleanup() { wired.reset(); }
 
     // Each write carries the channel's set code, little-endian, to unit 6 under its own command.
     void writeFrames_data() {
@@ -79,12 +71,12 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, success);
         const auto ch = TPowerChannel(channel);
-        QVERIFY(power->StoreSetCode(ch, qint16(code)));
+        QVERIFY(wired->power.StoreSetCode(ch, qint16(code)));
 
         PseudoTerminal pty;
         ScriptedPeer peer(pty, AnswerStatus);
-        link->SetPortName(pty.SlavePath());
-        QCOMPARE(WritePowerChannelReport(*link, *power, ch), success);
+        wired->link.SetPortName(pty.SlavePath());
+        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, ch), success);
 
         const QList<CommandFrame> frames = peer.Frames();
         QCOMPARE(frames.size(), 1);
@@ -97,15 +89,16 @@ private slots:
     void failureTexts() {
         PseudoTerminal pty;
         ScriptedPeer peer(pty, nullptr);
-        link->SetPortName(pty.SlavePath());
-        QCOMPARE(WritePowerChannelReport(*link, *power, pcIoniz), u"Сбой записи ионизатора!"_qs);
-        QCOMPARE(WritePowerChannelReport(*link, *power, pcStepInakala),
+        wired->link.SetPortName(pty.SlavePath());
+        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, pcIoniz),
+                 u"Сбой записи ионизатора!"_qs);
+        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, pcStepInakala),
                  u"Сбой записи шаг накала!"_qs);
         bool ok = true;
-        QCOMPARE(SwitchPowerReport(*link, TPowerSwitch::AllOff, &ok), u"Сбой выключения!"_qs);
+        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::AllOff, &ok), u"Сбой выключения!"_qs);
         QVERIFY(!ok);
-        QCOMPARE(SwitchPowerReport(*link, TPowerSwitch::NakalOn), u"Сбой вкл. накала!"_qs);
-        QCOMPARE(SwitchPowerReport(*link, TPowerSwitch::NakalOff), u"Сбой выкл. накала!"_qs);
+        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::NakalOn), u"Сбой вкл. накала!"_qs);
+        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::NakalOff), u"Сбой выкл. накала!"_qs);
         QVERIFY(peer.WaitForFrames(5, 3000));
         QCOMPARE(Commands(peer.Frames()), (QList<quint8>{18, 36, 35, 39, 40}));
     }
@@ -124,9 +117,9 @@ private slots:
         QFETCH(QString, success);
         PseudoTerminal pty;
         ScriptedPeer peer(pty, AnswerStatus);
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         bool ok = false;
-        QCOMPARE(SwitchPowerReport(*link, TPowerSwitch(which), &ok), success);
+        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch(which), &ok), success);
         QVERIFY(ok);
         const QList<CommandFrame> frames = peer.Frames();
         QCOMPARE(frames.size(), 1);
@@ -143,9 +136,9 @@ private slots:
             if (frame.command() != 20)
                 AnswerStatus(frame, terminal);
         });
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         QStringList texts;
-        QVERIFY(SwitchAllPowerOn(*link, *power, [&](const QString& t) { texts << t; }));
+        QVERIFY(SwitchAllPowerOn(wired->link, wired->power, [&](const QString& t) { texts << t; }));
 
         QCOMPARE(Commands(peer.Frames()),
                  (QList<quint8>{18, 20, 22, 28, 26, 24, 32, 16, 38, 36, 37, 34}));
@@ -161,9 +154,10 @@ private slots:
 
     void allOnWithoutBoard() {
         PseudoTerminal pty;
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         QStringList texts;
-        QVERIFY(!SwitchAllPowerOn(*link, *power, [&](const QString& t) { texts << t; }));
+        QVERIFY(
+            !SwitchAllPowerOn(wired->link, wired->power, [&](const QString& t) { texts << t; }));
         QCOMPARE(texts.size(), 13);
         QCOMPARE(texts.last(), u"Сбой включения!"_qs);
         QCOMPARE(texts[9], u"Сбой записи I накала!"_qs);
@@ -171,14 +165,14 @@ private slots:
 
     // Prefix, value in the locale's form and unit, with no blank between value and unit.
     void readingTexts() {
-        QVERIFY(power->StoreReadCode(pcIoniz, 160));
-        QVERIFY(power->StoreReadCode(pcAnod, 81));
-        QVERIFY(power->StoreReadCode(pcVau, 2000));
-        QVERIFY(power->StoreReadCode(pcInakala, 100));
-        QVERIFY(power->StoreReadCode(pcAmissi, 3));
+        QVERIFY(wired->power.StoreReadCode(pcIoniz, 160));
+        QVERIFY(wired->power.StoreReadCode(pcAnod, 81));
+        QVERIFY(wired->power.StoreReadCode(pcVau, 2000));
+        QVERIFY(wired->power.StoreReadCode(pcInakala, 100));
+        QVERIFY(wired->power.StoreReadCode(pcAmissi, 3));
         QStringList texts;
         for (const TPowerReadingPanel& panel : PowerReadingPanels())
-            texts << PowerReadingText(*power, panel, kRussian);
+            texts << PowerReadingText(wired->power, panel, kRussian);
         QCOMPARE(texts, (QStringList{u"Iэм=0,375(мкА)"_qs, u"Uион=-10(B)"_qs, u"Uан=1,012(В)"_qs,
                                      u"Uлин=0(В)"_qs, u"Uдиаф=0(В)"_qs, u"Uвэу= -2000(В)"_qs,
                                      u"Uкон=0(В)"_qs, u"Uлям=0(В)"_qs, u"Iнак=400(мА)"_qs}));
@@ -199,10 +193,10 @@ private slots:
             const quint16 word = frame.command() == 204 ? 100 : 1000 + frame.command();
             terminal.Write(MakeFrame(frame.unit(), type, Word(word)));
         });
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         ScopedMessageRecorder messages;
 
-        TPowerPolling polling(*link);
+        TPowerPolling polling(wired->link);
         QSignalSpy finished(&polling.Pacer(), &TExchangePacer::RequestFinished);
         QElapsedTimer clock;
         clock.start();
@@ -218,9 +212,9 @@ private slots:
             QCOMPARE(f.unit(), PowerUnitAddress);
             QVERIFY(f.payload().isEmpty());
         }
-        QCOMPARE(power->ReadCode(pcIoniz), qint16(1019));
-        QCOMPARE(power->ReadCode(pcLambda), qint16(1033));
-        QCOMPARE(double(power->ReadValue(pcInakala)), 400.0);
+        QCOMPARE(wired->power.ReadCode(pcIoniz), qint16(1019));
+        QCOMPARE(wired->power.ReadCode(pcLambda), qint16(1033));
+        QCOMPARE(double(wired->power.ReadValue(pcInakala)), 400.0);
         QVERIFY(messages.recorder.boxes.isEmpty());
     }
 
@@ -229,10 +223,10 @@ private slots:
     void pollingWithoutBoardAndStop() {
         PseudoTerminal pty;
         ScriptedPeer peer(pty, nullptr);
-        link->SetPortName(pty.SlavePath());
+        wired->link.SetPortName(pty.SlavePath());
         ScopedMessageRecorder messages;
 
-        TPowerPolling polling(*link);
+        TPowerPolling polling(wired->link);
         QSignalSpy finished(&polling.Pacer(), &TExchangePacer::RequestFinished);
         polling.Start();
         QTRY_VERIFY_WITH_TIMEOUT(finished.size() >= 3, 20000);
@@ -243,7 +237,7 @@ private slots:
         // Every query that went out has ended: none is in flight, none is left to come.
         QCOMPARE(peer.FrameCount(), int(finished.size()));
         for (int c = 0; c < kPowerChannelCount; ++c)
-            QCOMPARE(power->ReadCode(TPowerChannel(c)), qint16(0));
+            QCOMPARE(wired->power.ReadCode(TPowerChannel(c)), qint16(0));
         QVERIFY(messages.recorder.boxes.isEmpty());
     }
 };
