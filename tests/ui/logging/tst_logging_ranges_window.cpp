@@ -1,9 +1,7 @@
 // The logging ranges window "Каротаж": its edits of the table and of ktd.dat, the keys, the
 // points a run marks and the start of its data, its hints and stored editors.
 #include "CalibrRanges.h"
-#include "FakeStatusPanels.h"
-#include "RecordingScanCommands.h"
-#include "ScopedWorkDir.h"
+#include "ScanWindowFixture.h"
 #include "core/calibration/CalibrAmplitude.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
@@ -18,7 +16,6 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/StatusPanelBar.h"
-#include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/PageControl.h"
 
@@ -59,13 +56,6 @@ QStringList RangeNames() {
     return names;
 }
 
-template <typename T> T* Control(QWidget* form, const char* name) {
-    T* control = form->findChild<T*>(QLatin1String(name));
-    if (!control)
-        qWarning("no control %s", name);
-    return control;
-}
-
 // Types text into a spin edit as the operator does, without confirming it.
 void TypeInto(QAbstractSpinBox* edit, const QString& text) {
     edit->setFocus();
@@ -89,22 +79,13 @@ QMdiSubWindow* SubWindowOf(QWidget* form) {
 
 } // namespace
 
-class TestLoggingRangesWindow : public QObject {
+class TestLoggingRangesWindow : public QObject, private ScanWindowFixture<TKalibrMidiChildForm> {
     Q_OBJECT
-
-    std::unique_ptr<ScopedWorkDir> dir_;
-    std::unique_ptr<TInstrument> instrument_;
-    std::unique_ptr<FakeStatusPanels> panels_;
-    std::unique_ptr<RecordingScanCommands> commands_;
-    std::unique_ptr<TChartMidiChildForm> chart_;
-    std::unique_ptr<TKalibrMidiChildForm> window_;
 
     // A fresh working folder with one calibration of the whole mass scale and `ranges` logging
     // ranges stored in ktd.dat (range k from 10 (k + 1) to 10 (k + 1) + 2, named "R<k>").
     void OpenWindow(int ranges = 0) {
-        CloseWindow();
-        dir_ = std::make_unique<ScopedWorkDir>();
-        QVERIFY(dir_->isValid());
+        QVERIFY(OpenWorkDir());
         ClearCalibrTable();
         QVERIFY(InsertWholeScaleCalibr());
         ClearKarotTable();
@@ -117,25 +98,12 @@ class TestLoggingRangesWindow : public QObject {
             QVERIFY(SaveKarotTable());
         ClearKarotTable();
         ScopedMessageRecorder loadBoxes; // a missing table file is reported while loading
-        instrument_ = std::make_unique<TInstrument>();
-        panels_ = std::make_unique<FakeStatusPanels>();
-        commands_ = std::make_unique<RecordingScanCommands>();
+        MakeWindow();
         commands_->OnTerminateAll = [this] {
             if (window_)
                 window_->Run().Stop();
         };
-        chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
-        window_ = std::make_unique<TKalibrMidiChildForm>(*instrument_, *panels_, *commands_);
-        window_->SetChartWindow(chart_.get());
         QCOMPARE(KarotCount(), ranges);
-    }
-
-    void CloseWindow() {
-        window_.reset();
-        chart_.reset();
-        commands_.reset();
-        panels_.reset();
-        instrument_.reset();
     }
 
     void ShowWindow() {
@@ -143,7 +111,6 @@ class TestLoggingRangesWindow : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     }
 
-    QDoubleSpinBox* Edit(const char* name) { return Control<QDoubleSpinBox>(window_.get(), name); }
     QTableWidget* Grid() { return window_->GridKarot(); }
 
 private slots:
