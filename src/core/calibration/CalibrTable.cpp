@@ -1,44 +1,19 @@
 #include "core/calibration/CalibrTable.h"
 
-#include "core/files/RecordTableFile.h"
-#include "core/files/WorkDir.h"
+#include "core/files/KeptTable.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 
 #include <exception>
-#include <vector>
 
 namespace {
 
-const QString kFileName = QStringLiteral("CalibrData.dat");
-
 const QString kTableCaption = QStringLiteral("Калибровка");
-const QString kReadCaption = QStringLiteral("Чтение файла калибровки");
-const QString kWriteCaption = QStringLiteral("Запись файла калибровки");
 
-const TRecordFileTexts kFileTexts = {
-    .OpenCaption = kReadCaption,
-    .CannotOpen = QStringLiteral("Не удается открыть файл калибровки!\n Файл будет создан заново."),
-    .ReadCaption = kReadCaption,
-    .CannotCreate = QStringLiteral("Не удается создать файл калибровки!"),
-    .FileEmpty = QStringLiteral("Файл калибровки пуст!"),
-    .ReadError = QStringLiteral("Ошибка чтения файла"),
-    .WriteCaption = kWriteCaption,
-};
-
-std::vector<TCalibrData>& Table() {
-    static std::vector<TCalibrData> table;
+TKeptTable<TCalibrData>& Table() {
+    static TKeptTable<TCalibrData> table(QStringLiteral("CalibrData.dat"),
+                                         RecordFileTexts(QStringLiteral("калибровки")));
     return table;
-}
-
-// The file is kept while it could not be read and the table has not changed since.
-TTableFileKeeper& FileKeeper() {
-    static TTableFileKeeper keeper;
-    return keeper;
-}
-
-bool NamesRecord(int i) {
-    return IsRecordIndex(Table(), i);
 }
 
 // The setters in the order of a change; the first refusal stops them. The end code is the code
@@ -60,32 +35,30 @@ bool WriteFields(TCalibrData& d, float startMass, float startAmplitude, float en
 } // namespace
 
 unsigned CalibrCount() {
-    return static_cast<unsigned>(Table().size());
+    return static_cast<unsigned>(Table().Count());
 }
 
 const TCalibrData& CalibrAt(int i) {
-    Q_ASSERT(NamesRecord(i));
-    return Table()[static_cast<size_t>(i)];
+    return Table().At(i);
 }
 
 unsigned CalibrStartCode(int i) {
-    return NamesRecord(i) ? CalibrAt(i).StartCode() : 0;
+    return Table().Field(i, &TCalibrData::StartCode);
 }
 
 unsigned CalibrEndCode(int i) {
-    return NamesRecord(i) ? CalibrAt(i).EndCode() : 0;
+    return Table().Field(i, &TCalibrData::EndCode);
 }
 
 unsigned CalibrColor(int i) {
-    return NamesRecord(i) ? CalibrAt(i).GroupColor() : 0;
+    return Table().Field(i, &TCalibrData::GroupColor);
 }
 
 bool InsertCalibr(int index, float startMass, float startAmplitude, float endMass,
                   float endAmplitude, float lambda, float delayTime, quint32 reservedWord,
                   float registrationTime, float massScale, qint32 visualResolution,
                   qint32 baseIncrement, quint32 groupColor) {
-    auto& table = Table();
-    const int count = static_cast<int>(table.size());
+    const int count = Table().Count();
     if (index < 0)
         index = 0;
     if (index > count)
@@ -108,8 +81,7 @@ bool InsertCalibr(int index, float startMass, float startAmplitude, float endMas
             d.SetGroupColor(groupColor);
         if (!accepted)
             return false;
-        table.insert(table.begin() + index, d);
-        FileKeeper().Changed();
+        Table().Insert(index, d);
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -121,7 +93,7 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
                   float endAmplitude, float lambda, float delayTime, quint32 reservedWord,
                   float registrationTime, float massScale, qint32 visualResolution,
                   qint32 baseIncrement, quint32 groupColor) {
-    return ChangeKeptRecord(Table(), FileKeeper(), index, kTableCaption, [&](TCalibrData& d) {
+    return Table().Change(index, kTableCaption, [&](TCalibrData& d) {
         return WriteFields(d, startMass, startAmplitude, endMass, endAmplitude, lambda, delayTime,
                            reservedWord, registrationTime, massScale, visualResolution,
                            baseIncrement, groupColor);
@@ -129,15 +101,15 @@ bool ChangeCalibr(int index, float startMass, float startAmplitude, float endMas
 }
 
 bool DeleteCalibr(int index) {
-    return DeleteKeptRecord(Table(), FileKeeper(), index, kTableCaption);
+    return Table().Delete(index, kTableCaption);
 }
 
 bool MoveCalibr(int index, bool up, int* selectRow) {
-    return MoveKeptRecord(Table(), FileKeeper(), index, up, selectRow);
+    return Table().Move(index, up, selectRow);
 }
 
 void ClearCalibrTable() {
-    ClearKeptTable(Table(), FileKeeper());
+    Table().Clear();
 }
 
 QString CalibrNumberText(int number) {
@@ -158,18 +130,17 @@ void AppendFileRange(const TCalibrData& d) {
 } // namespace
 
 bool LoadCalibrTable() {
-    return LoadKeptTable<TCalibrData>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
-                                      AppendFileRange);
+    return Table().Load(AppendFileRange);
 }
 
 bool SaveCalibrTable() {
-    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
+    return Table().Save();
 }
 
 void ParseCalibrTable(const QByteArray& bytes) {
-    ParseRecordTable<TCalibrData>(bytes, kFileTexts, AppendFileRange);
+    Table().Parse(bytes, AppendFileRange);
 }
 
 QByteArray CalibrTableBytes() {
-    return RecordTableContent(Table());
+    return Table().Bytes();
 }

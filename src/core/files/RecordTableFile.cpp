@@ -100,3 +100,17 @@ bool SaveRecordTableFile(const QString& path, const QByteArray& content,
         ShowError(texts.SaveFailCaption, texts.SaveFail);
     return false;
 }
+
+TRecordFileTexts RecordFileTexts(const QString& ofWhat) {
+    const QString readCaption = QStringLiteral("Чтение файла ") + ofWhat;
+    return {
+        .OpenCaption = readCaption,
+        .CannotOpen = QStringLiteral("Не удается открыть файл ") + ofWhat +
+                      QStringLiteral("!\n Файл будет создан заново."),
+        .ReadCaption = readCaption,
+        .CannotCreate = QStringLiteral("Не удается создать файл ") + ofWhat + QStringLiteral("!"),
+        .FileEmpty = QStringLiteral("Файл ") + ofWhat + QStringLiteral(" пуст!"),
+        .ReadError = QStringLiteral("Ошибка чтения файла"),
+        .WriteCaption = QStringLiteral("Запись файла ") + ofWhat,
+    };
+}

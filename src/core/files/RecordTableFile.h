@@ -13,7 +13,8 @@
 
 // The program's tables of ranges (calibration, logging, null line) keep their files alike: an
 // int32 count (little-endian), then the raw fixed-size records, in the table's order. Each table
-// holds its records in a vector and has its own texts and captions for the boxes of its file.
+// holds its records in a TKeptTable (core/files/KeptTable.h) with its own texts and captions for
+// the boxes of its file.
 
 struct TRecordFileTexts {
     // The warning that the file cannot be opened for reading.
@@ -33,6 +34,10 @@ struct TRecordFileTexts {
     QString SaveFailCaption{};
     QString SaveFail{};
 };
+
+// The texts of calibration and null-line files, named by what they hold in the genitive
+// ("калибровки"): "Чтение файла калибровки", "Не удается открыть файл калибровки!", ...
+TRecordFileTexts RecordFileTexts(const QString& ofWhat);
 
 // What loading found of a table's file.
 enum class TTableFileLoad {
@@ -56,20 +61,6 @@ TTableFileLoad LoadRecordTableFile(const QString& path, int recordSize,
 // short last record or bytes past the count are ignored. No file is touched.
 void ParseRecordTableBytes(const QByteArray& bytes, int recordSize, const TRecordFileTexts& texts,
                            const std::function<void(const unsigned char* record)>& insert);
-
-// Guards a table's file that was there but could not be read (no permission, locked by another
-// program, a bad sector): the table then holds less than the file, so saving leaves the file
-// as it is until the operator has changed the table in this run.
-class TTableFileKeeper {
-public:
-    void Loaded(TTableFileLoad result) { keep_ = result == TTableFileLoad::Unreadable; }
-    void Changed() { keep_ = false; }
-    void Cleared() { keep_ = false; }
-    bool MayReplace() const { return !keep_; }
-
-private:
-    bool keep_ = false;
-};
 
 // Replaces the file at path with content as one step (see SaveWholeFile). False after its box
 // when the file could not be written; the previous file then stays as it was.
@@ -147,69 +138,4 @@ template <typename T> bool EraseRecord(std::vector<T>& table, int index, const Q
         ShowError(caption, kRecordDeleteError);
         return false;
     }
-}
-
-// The edits the tables make alike; each marks the table's file as changed (see
-// TTableFileKeeper) when it changes the table.
-
-// EraseRecord, the file marked as changed when index names a record.
-template <typename T>
-bool DeleteKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index,
-                      const QString& caption) {
-    if (IsRecordIndex(table, index))
-        keeper.Changed();
-    return EraseRecord(table, index, caption);
-}
-
-// Moves the record at index one place up or down (SwapRecords).
-template <typename T>
-bool MoveKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index, bool up,
-                    int* selectRow) {
-    const bool moved = SwapRecords(table, index, up ? index - 1 : index + 1, selectRow);
-    if (moved)
-        keeper.Changed();
-    return moved;
-}
-
-template <typename T> void ClearKeptTable(std::vector<T>& table, TTableFileKeeper& keeper) {
-    table.clear();
-    keeper.Cleared();
-}
-
-// Changes the record at index (the first one for an index below 0) through write, which gives
-// false when a setter refused a value. True, changing nothing, when index names no record; false
-// after the error box (caption) of an unexpected failure.
-template <typename T, typename Write>
-bool ChangeKeptRecord(std::vector<T>& table, TTableFileKeeper& keeper, int index,
-                      const QString& caption, Write write) {
-    if (index < 0)
-        index = 0;
-    if (!IsRecordIndex(table, index))
-        return true;
-    keeper.Changed();
-    try {
-        return write(table[static_cast<size_t>(index)]);
-    } catch (const std::exception&) {
-        ShowError(caption, kRecordChangeError);
-        return false;
-    }
-}
-
-// Loads the table's file through insert and tells the keeper how the file was found. False when
-// there was no file (the next save makes it).
-template <typename T>
-bool LoadKeptTable(const QString& path, const TRecordFileTexts& texts, TTableFileKeeper& keeper,
-                   const std::function<void(const T&)>& insert) {
-    const TTableFileLoad loaded = LoadRecordTable<T>(path, texts, insert);
-    keeper.Loaded(loaded);
-    return loaded != TTableFileLoad::NotCreated;
-}
-
-// Saves the table, unless the keeper keeps a file that could not be read (true then).
-template <typename T>
-bool SaveKeptTable(const QString& path, const std::vector<T>& table, const TTableFileKeeper& keeper,
-                   const TRecordFileTexts& texts) {
-    if (!keeper.MayReplace())
-        return true;
-    return SaveRecordTable(path, table, texts);
 }

@@ -1,19 +1,15 @@
 #include "core/logging/LoggingTable.h"
 
 #include "core/calibration/CalibrPoints.h"
-#include "core/files/RecordTableFile.h"
-#include "core/files/WorkDir.h"
+#include "core/files/KeptTable.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
 
 #include <exception>
-#include <vector>
 
 namespace {
-
-const QString kFileName = QStringLiteral("ktd.dat");
 
 const QString kTableCaption = QStringLiteral("Каротаж");
 const QString kChangeCaption = QStringLiteral("Калибровка");
@@ -37,19 +33,13 @@ const TRecordFileTexts kFileTexts = {
 const QString kYes = QStringLiteral("Да");
 const QString kNo = QStringLiteral("Нет");
 
-std::vector<TKarrotData>& Table() {
-    static std::vector<TKarrotData> table;
+TKeptTable<TKarrotData>& Table() {
+    static TKeptTable<TKarrotData> table(QStringLiteral("ktd.dat"), kFileTexts);
     return table;
 }
 
-// The file is kept while it could not be read and the table has not changed since.
-TTableFileKeeper& FileKeeper() {
-    static TTableFileKeeper keeper;
-    return keeper;
-}
-
 bool NamesRange(int i) {
-    return IsRecordIndex(Table(), i);
+    return Table().Names(i);
 }
 
 // The scales of both masses, start first; false (after the lookup's box) when one is not
@@ -62,11 +52,6 @@ bool CalibratedScales(float startMass, float endMass, float& startScale, float& 
     return endScale != 0.0f;
 }
 
-// One field of range i; its zero value for an index that names no range.
-template <typename T> T FieldOf(int i, T (TKarrotData::*field)() const) {
-    return NamesRange(i) ? (Table()[static_cast<size_t>(i)].*field)() : T{};
-}
-
 QString CutText(float value, int decimals, const QLocale& locale) {
     return FormatGeneral(CutDecimals(value, decimals), locale);
 }
@@ -74,62 +59,60 @@ QString CutText(float value, int decimals, const QLocale& locale) {
 } // namespace
 
 int KarotCount() {
-    return static_cast<int>(Table().size());
+    return Table().Count();
 }
 
 const TKarrotData& KarotAt(int i) {
-    Q_ASSERT(NamesRange(i));
-    return Table()[static_cast<size_t>(i)];
+    return Table().At(i);
 }
 
 qint32 KarotColor(int i) {
-    return FieldOf(i, &TKarrotData::Color);
+    return Table().Field(i, &TKarrotData::Color);
 }
 
 QString KarotName(int i) {
-    return FieldOf(i, &TKarrotData::Name);
+    return Table().Field(i, &TKarrotData::Name);
 }
 
 float KarotEmbedding(int i) {
-    return FieldOf(i, &TKarrotData::Embedding);
+    return Table().Field(i, &TKarrotData::Embedding);
 }
 
 float KarotPercent(int i) {
-    return FieldOf(i, &TKarrotData::Percent);
+    return Table().Field(i, &TKarrotData::Percent);
 }
 
 float KarotIntensity(int i) {
-    return FieldOf(i, &TKarrotData::Intensity);
+    return Table().Field(i, &TKarrotData::Intensity);
 }
 
 quint8 KarotInKarot(int i) {
-    return FieldOf(i, &TKarrotData::InKarot);
+    return Table().Field(i, &TKarrotData::InKarot);
 }
 
 quint8 KarotInSum(int i) {
-    return FieldOf(i, &TKarrotData::InSum);
+    return Table().Field(i, &TKarrotData::InSum);
 }
 
 quint32 KarotStartCode(int i) {
-    return FieldOf(i, &TKarrotData::StartCode);
+    return Table().Field(i, &TKarrotData::StartCode);
 }
 
 quint32 KarotEndCode(int i) {
-    return FieldOf(i, &TKarrotData::EndCode);
+    return Table().Field(i, &TKarrotData::EndCode);
 }
 
 bool SetKarotPercent(int i, float value) {
-    return NamesRange(i) && Table()[static_cast<size_t>(i)].SetPercent(value);
+    return NamesRange(i) && Table().Records()[static_cast<size_t>(i)].SetPercent(value);
 }
 
 bool SetKarotIntensity(int i, float value) {
-    return NamesRange(i) && Table()[static_cast<size_t>(i)].SetIntensity(value);
+    return NamesRange(i) && Table().Records()[static_cast<size_t>(i)].SetIntensity(value);
 }
 
 bool InsertKarotRecord(int position, float startMass, float endMass, qint32 resolution,
                        const QString& name, float embedding, qint32 color, float percent,
                        float intensity, quint8 inKarot, quint8 inSum, quint8 reserved) {
-    auto& table = Table();
     const int count = KarotCount();
     if (position < 0 || position > count)
         position = count;
@@ -154,8 +137,7 @@ bool InsertKarotRecord(int position, float startMass, float endMass, qint32 reso
                               d.SetReserved(reserved);
         if (!accepted)
             return false;
-        table.insert(table.begin() + position, d);
-        FileKeeper().Changed();
+        Table().Insert(position, d);
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -172,9 +154,9 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
     float endScale = 0.0f;
     if (!CalibratedScales(startMass, endMass, startScale, endScale))
         return false;
-    FileKeeper().Changed();
+    Table().MarkChanged();
     try {
-        TKarrotData& d = Table()[static_cast<size_t>(index)];
+        TKarrotData& d = Table().Records()[static_cast<size_t>(index)];
         d.SetStartMass(startMass);
         d.SetStartCode(MassToCode(startMass, startScale));
         d.SetEndCode(MassToCode(endMass, endScale));
@@ -193,7 +175,7 @@ bool ChangeKarotRecord(int index, float startMass, float endMass, qint32 resolut
 }
 
 bool DeleteKarotRecord(int index) {
-    return DeleteKeptRecord(Table(), FileKeeper(), index, kTableCaption);
+    return Table().Delete(index, kTableCaption);
 }
 
 bool MoveKarotRecord(int index, int direction, int* selectRow) {
@@ -206,13 +188,13 @@ bool MoveKarotRecord(int index, int direction, int* selectRow) {
         return false;
     // Up on the first range and down on the last change nothing and succeed.
     const int neighbour = direction == int(KarotMove::Up) ? index - 1 : index + 1;
-    if (SwapRecords(Table(), index, neighbour, selectRow))
-        FileKeeper().Changed();
+    if (SwapRecords(Table().Records(), index, neighbour, selectRow))
+        Table().MarkChanged();
     return true;
 }
 
 void ClearKarotTable() {
-    ClearKeptTable(Table(), FileKeeper());
+    Table().Clear();
 }
 
 QStringList KarotGridTexts(int i, const QLocale& locale) {
@@ -256,18 +238,17 @@ void AppendFileRange(const TKarrotData& d) {
 } // namespace
 
 bool LoadKarotTable() {
-    return LoadKeptTable<TKarrotData>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
-                                      AppendFileRange);
+    return Table().Load(AppendFileRange);
 }
 
 bool SaveKarotTable() {
-    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
+    return Table().Save();
 }
 
 void ParseKarotTable(const QByteArray& bytes) {
-    ParseRecordTable<TKarrotData>(bytes, kFileTexts, AppendFileRange);
+    Table().Parse(bytes, AppendFileRange);
 }
 
 QByteArray KarotTableBytes() {
-    return RecordTableContent(Table());
+    return Table().Bytes();
 }

@@ -1,8 +1,7 @@
 #include "core/nullline/NullLineTable.h"
 
 #include "core/calibration/CalibrPoints.h"
-#include "core/files/RecordTableFile.h"
-#include "core/files/WorkDir.h"
+#include "core/files/KeptTable.h"
 #include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
@@ -11,44 +10,19 @@
 #include <QMutexLocker>
 
 #include <exception>
-#include <vector>
 
 namespace {
-
-const QString kFileName = QStringLiteral("NullLineData.dat");
 
 const QString kTableCaption = QStringLiteral("Нулевая линия");
 // The delete and change failures have always carried these captions; operators know the boxes
 // by them.
 const QString kDeleteCaption = QStringLiteral("Нилевая линия");
 const QString kChangeCaption = QStringLiteral("Калибровка");
-const QString kReadCaption = QStringLiteral("Чтение файла нулевой линии");
-const QString kWriteCaption = QStringLiteral("Запись файла нулевой линии");
 
-const TRecordFileTexts kFileTexts = {
-    .OpenCaption = kReadCaption,
-    .CannotOpen =
-        QStringLiteral("Не удается открыть файл нулевой линии!\n Файл будет создан заново."),
-    .ReadCaption = kReadCaption,
-    .CannotCreate = QStringLiteral("Не удается создать файл нулевой линии!"),
-    .FileEmpty = QStringLiteral("Файл нулевой линии пуст!"),
-    .ReadError = QStringLiteral("Ошибка чтения файла"),
-    .WriteCaption = kWriteCaption,
-};
-
-std::vector<TNullLine>& Table() {
-    static std::vector<TNullLine> table;
+TKeptTable<TNullLine>& Table() {
+    static TKeptTable<TNullLine> table(QStringLiteral("NullLineData.dat"),
+                                       RecordFileTexts(QStringLiteral("нулевой линии")));
     return table;
-}
-
-// The file is kept while it could not be read and the table has not changed since.
-TTableFileKeeper& FileKeeper() {
-    static TTableFileKeeper keeper;
-    return keeper;
-}
-
-bool NamesRecord(int i) {
-    return IsRecordIndex(Table(), i);
 }
 
 // A mass becomes a code through the calibration range that covers it; an uncovered mass shows
@@ -98,29 +72,27 @@ TNullLine TNullLine::FromRecord(const unsigned char* bytes) {
 }
 
 unsigned NullLineCount() {
-    return static_cast<unsigned>(Table().size());
+    return static_cast<unsigned>(Table().Count());
 }
 
 const TNullLine& NullLineAt(int i) {
-    Q_ASSERT(NamesRecord(i));
-    return Table()[static_cast<size_t>(i)];
+    return Table().At(i);
 }
 
 int NullLineStartCode(int i) {
-    return NamesRecord(i) ? static_cast<int>(NullLineAt(i).StartCode()) : 0;
+    return static_cast<int>(Table().Field(i, &TNullLine::StartCode));
 }
 
 int NullLineEndCode(int i) {
-    return NamesRecord(i) ? static_cast<int>(NullLineAt(i).EndCode()) : 0;
+    return static_cast<int>(Table().Field(i, &TNullLine::EndCode));
 }
 
 quint8 NullLineSubtract(int i) {
-    return NamesRecord(i) ? NullLineAt(i).Subtract() : 0;
+    return Table().Field(i, &TNullLine::Subtract);
 }
 
 bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) {
-    auto& table = Table();
-    const int count = static_cast<int>(table.size());
+    const int count = Table().Count();
     index = qBound(0, index, count);
     if (count >= kNullLineTableLimit) {
         ShowPlain(kTableCaption, kRecordLimitText);
@@ -129,8 +101,7 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
     try {
         TNullLine record;
         WriteRange(record, startMass, endMass, subtract);
-        table.insert(table.begin() + index, record);
-        FileKeeper().Changed();
+        Table().Insert(index, record);
         return true;
     } catch (const std::exception&) {
         ShowError(kTableCaption, kRecordInsertError);
@@ -139,22 +110,22 @@ bool InsertNullLine(int index, float startMass, float endMass, quint8 subtract) 
 }
 
 bool ChangeNullLine(int index, float startMass, float endMass, quint8 subtract) {
-    return ChangeKeptRecord(Table(), FileKeeper(), index, kChangeCaption, [&](TNullLine& d) {
+    return Table().Change(index, kChangeCaption, [&](TNullLine& d) {
         WriteRange(d, startMass, endMass, subtract);
         return true;
     });
 }
 
 bool DeleteNullLine(int index) {
-    return DeleteKeptRecord(Table(), FileKeeper(), index, kDeleteCaption);
+    return Table().Delete(index, kDeleteCaption);
 }
 
 bool MoveNullLine(int index, bool up, int* selectRow) {
-    return MoveKeptRecord(Table(), FileKeeper(), index, up, selectRow);
+    return Table().Move(index, up, selectRow);
 }
 
 void ClearNullLineTable() {
-    ClearKeptTable(Table(), FileKeeper());
+    Table().Clear();
 }
 
 namespace {
@@ -168,20 +139,19 @@ void AppendFileRange(const TNullLine& d) {
 } // namespace
 
 bool LoadNullLineTable() {
-    return LoadKeptTable<TNullLine>(WorkFilePath(kFileName), kFileTexts, FileKeeper(),
-                                    AppendFileRange);
+    return Table().Load(AppendFileRange);
 }
 
 bool SaveNullLineTable() {
-    return SaveKeptTable(WorkFilePath(kFileName), Table(), FileKeeper(), kFileTexts);
+    return Table().Save();
 }
 
 void ParseNullLineTable(const QByteArray& bytes) {
-    ParseRecordTable<TNullLine>(bytes, kFileTexts, AppendFileRange);
+    Table().Parse(bytes, AppendFileRange);
 }
 
 QByteArray NullLineTableBytes() {
-    return RecordTableContent(Table());
+    return Table().Bytes();
 }
 
 void SetNullLine(TCodePackage& package) {
