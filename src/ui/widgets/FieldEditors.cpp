@@ -5,6 +5,24 @@
 #include <QLabel>
 #include <QSpinBox>
 
+namespace {
+
+// The name, limits, step and initial value of a spin edit, its value confirmed (no keyboard
+// tracking) and aligned to the right.
+template <typename Edit, typename Value>
+Edit* SetUpSpinEdit(Edit* edit, const char* name, Value minimum, Value maximum, Value step,
+                    Value initial) {
+    edit->setObjectName(QLatin1String(name));
+    edit->setRange(minimum, maximum);
+    edit->setSingleStep(step);
+    edit->setValue(initial);
+    edit->setKeyboardTracking(false);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+} // namespace
+
 QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
@@ -20,14 +38,9 @@ QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width) {
 QDoubleSpinBox* MakeDoubleEdit(QWidget* parent, const char* name, double minimum, double maximum,
                                double step, int decimals, double initial) {
     auto* edit = new QDoubleSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
+    // The decimals first: the limits and the value are rounded to them.
     edit->setDecimals(decimals);
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(step);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
+    return SetUpSpinEdit(edit, name, minimum, maximum, step, initial);
 }
 
 QComboBox* MakeYesNoChoice(QWidget* parent, const char* name) {
@@ -40,12 +53,5 @@ QComboBox* MakeYesNoChoice(QWidget* parent, const char* name) {
 
 QSpinBox* MakeIntegerEdit(QWidget* parent, const char* name, int minimum, int maximum, int step,
                           int initial) {
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setRange(minimum, maximum);
-    edit->setSingleStep(step);
-    edit->setValue(initial);
-    edit->setKeyboardTracking(false);
-    edit->setAlignment(Qt::AlignRight);
-    return edit;
+    return SetUpSpinEdit(new QSpinBox(parent), name, minimum, maximum, step, initial);
 }
