@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -43,4 +44,17 @@ inline QByteArray TwoGazRecordsCsv() {
            "range12,range13,range14,range15,range16,range17,range18\r\n"
            "2009-12-31T23:59:58,12.34567,87.65432,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
            "2010-01-01T00:00:01,100.99999,0,0.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0.00001\r\n";
+}
+
+// ktd.dat of ranges with these names only (Windows-1251 bytes; every other field zero), as the
+// converter reads the names of a run's ranges.
+inline QByteArray NamedRangesKtd(std::initializer_list<const char*> names) {
+    constexpr int kRecordSize = 59;
+    constexpr int kNameOffset = 20;
+    QByteArray file(4 + kRecordSize * static_cast<int>(names.size()), '\0');
+    qToLittleEndian<qint32>(static_cast<qint32>(names.size()), file.data());
+    int k = 0;
+    for (const char* name : names)
+        std::memcpy(file.data() + 4 + kRecordSize * k++ + kNameOffset, name, std::strlen(name));
+    return file;
 }

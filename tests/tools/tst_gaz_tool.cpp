@@ -18,14 +18,9 @@ TRun RunTool(const QStringList& arguments, const QString& workDir) {
     return RunProgram(QStringLiteral(DIRON_GAZ_PATH), arguments, workDir);
 }
 
-// ktd.dat of three ranges: "Метан", "Этан", "Пропан" (Windows-1251 names, the rest zero).
+// ktd.dat of three ranges: "Метан", "Этан", "Пропан".
 QByteArray ThreeRangeKtd() {
-    QByteArray file(4 + 3 * 59, '\0');
-    qToLittleEndian<qint32>(3, file.data());
-    const char* names[] = {"\xcc\xe5\xf2\xe0\xed", "\xdd\xf2\xe0\xed", "\xcf\xf0\xee\xef\xe0\xed"};
-    for (int k = 0; k < 3; ++k)
-        std::memcpy(file.data() + 4 + 59 * k + 20, names[k], std::strlen(names[k]));
-    return file;
+    return NamedRangesKtd({"\xcc\xe5\xf2\xe0\xed", "\xdd\xf2\xe0\xed", "\xcf\xf0\xee\xef\xe0\xed"});
 }
 
 // Records every 3 s from 10:00:00 on 1 January 2010; `skip` leaves out the records between.

@@ -13,7 +13,6 @@
 #include <QTest>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -23,14 +22,9 @@ TRun RunTool(const QStringList& arguments, const QString& workDir) {
     return RunProgram(QStringLiteral(DIRON_GAZ_PATH), arguments, workDir);
 }
 
-// ktd.dat of two ranges: "Метан" and "Этан" (Windows-1251 names, the rest zero).
+// ktd.dat of two ranges: "Метан" and "Этан".
 QByteArray TwoRangeKtd() {
-    QByteArray file(4 + 2 * 59, '\0');
-    qToLittleEndian<qint32>(2, file.data());
-    const char* names[] = {"\xcc\xe5\xf2\xe0\xed", "\xdd\xf2\xe0\xed"};
-    for (int k = 0; k < 2; ++k)
-        std::memcpy(file.data() + 4 + 59 * k + 20, names[k], std::strlen(names[k]));
-    return file;
+    return NamedRangesKtd({"\xcc\xe5\xf2\xe0\xed", "\xdd\xf2\xe0\xed"});
 }
 
 const QByteArray kPpmCsv = "time,C1,C2,TG,resid,h16\n"
