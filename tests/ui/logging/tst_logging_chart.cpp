@@ -25,6 +25,18 @@ void Cycle(TChartKarotMidiChildForm& chart, double time, int ranges = 3) {
     chart.AddTimeMarker(time);
 }
 
+// Shows the chart at 600 x 600 pixels on span item 4 with one cycle at 12:00:00; false when the
+// window was not shown.
+bool ShowWithCycleAtNoon(TChartKarotMidiChildForm& chart) {
+    chart.resize(600, 600);
+    chart.show();
+    if (!QTest::qWaitForWindowExposed(&chart))
+        return false;
+    chart.SetKarotSpan(4);
+    Cycle(chart, At(12, 0, 0));
+    return true;
+}
+
 } // namespace
 
 class TestLoggingChart : public QObject {
@@ -76,11 +88,7 @@ private slots:
     // moves it again.
     void zoomFreezesTimeAxisUntilUndone() {
         TChartKarotMidiChildForm chart;
-        chart.resize(600, 600);
-        chart.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        chart.SetKarotSpan(4);
-        Cycle(chart, At(12, 0, 0));
+        QVERIFY(ShowWithCycleAtNoon(chart));
         chart.Chart()->replot();
         const QRect plot = chart.Chart()->axisRect()->rect();
         QCustomPlot* plotWidget = chart.Chart();
@@ -178,11 +186,7 @@ private slots:
 
     void mouseReadout() {
         TChartKarotMidiChildForm chart;
-        chart.resize(600, 600);
-        chart.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&chart));
-        chart.SetKarotSpan(4);
-        Cycle(chart, At(12, 0, 0));
+        QVERIFY(ShowWithCycleAtNoon(chart));
         chart.ApplyKarotPercentAxis(4, false, 0.0F, 100.0F);
         chart.Chart()->replot();
         const QRect plot = chart.Chart()->axisRect()->rect();
