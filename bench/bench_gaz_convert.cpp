@@ -2,9 +2,9 @@
 // Prints the time and rate of reading alone and of the whole conversion (read, decode, format,
 // write), in MB of input per second. The run is written first, so it is read from the page
 // cache: the figures are what the conversion itself costs, not the disk.
+#include "DriftingGazRun.h"
 #include "core/gaz/GazCsv.h"
 #include "core/gaz/GazReader.h"
-#include "core/gaz/GazRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,32 +17,8 @@
 namespace {
 
 constexpr qint64 kRecords = 864000;
-constexpr int kSecondsPerRecord = 3;
-
-bool WriteRun(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QDateTime start(QDate(2010, 1, 1), QTime(0, 0, 0), Qt::UTC); // no zone lookups
-    QByteArray chunk;
-    float percents[kGazPercentSlots];
-    for (qint64 k = 0; k < kRecords; ++k) {
-        // Five gases of a mud-gas log drifting about, the other slots empty.
-        const float wave = static_cast<float>(k % 1000) / 1000.0F;
-        percents[0] = 80.0F - 10.0F * wave;
-        percents[1] = 10.0F + 5.0F * wave;
-        percents[2] = 6.0F + 3.0F * wave;
-        percents[3] = 2.5F + wave;
-        percents[4] = 1.5F + wave;
-        chunk += EncodeGazRecord(MakeGazRecord(start.addSecs(k * kSecondsPerRecord), percents, 5));
-        if (chunk.size() >= (1 << 20) || k + 1 == kRecords) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-    }
-    return file.flush();
-}
+constexpr qint64 kMsPerRecord = 3000;
+const QDateTime kStart(QDate(2010, 1, 1), QTime(0, 0, 0), Qt::UTC); // no zone lookups
 
 // Wall time and the rate it gives, and the processor time of this process (the machine may be
 // shared).
@@ -59,7 +35,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString gaz = dir.filePath(QStringLiteral("run.gaz"));
     const QString csv = dir.filePath(QStringLiteral("run.csv"));
-    if (!dir.isValid() || !WriteRun(gaz)) {
+    if (!dir.isValid() || !WriteDriftingGazRun(gaz, kRecords, kStart, kMsPerRecord)) {
         std::fprintf(stderr, "cannot write the run in %s\n", qPrintable(dir.path()));
         return 1;
     }

@@ -3,9 +3,9 @@
 // Prints the time of the .gaz export (two passes: check, then write) and of the export of the
 // same run's gas concentration records (.ppm.csv), the sizes and the rates. The inputs are
 // written first, so they are read from the page cache; the LAS goes to a file beside them.
+#include "DriftingGazRun.h"
 #include "core/export/GazLas.h"
 #include "core/export/PpmCsvLas.h"
-#include "core/gaz/GazRecord.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,29 +22,6 @@ namespace {
 constexpr qint64 kRecords = 1728000;
 
 const QDateTime kStart(QDate(2010, 1, 1), QTime(0, 0, 0));
-
-bool WriteGaz(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray chunk;
-    float percents[kGazPercentSlots] = {};
-    for (qint64 k = 0; k < kRecords; ++k) {
-        const float wave = static_cast<float>(k % 1000) / 1000.0F;
-        percents[0] = 80.0F - 10.0F * wave;
-        percents[1] = 10.0F + 5.0F * wave;
-        percents[2] = 6.0F + 3.0F * wave;
-        percents[3] = 2.5F + wave;
-        percents[4] = 1.5F + wave;
-        chunk += EncodeGazRecord(MakeGazRecord(kStart.addMSecs(k * 1500), percents, 5));
-        if (chunk.size() >= (1 << 20) || k + 1 == kRecords) {
-            if (file.write(chunk) != chunk.size())
-                return false;
-            chunk.clear();
-        }
-    }
-    return file.flush();
-}
 
 bool WritePpmCsv(const QString& path) {
     QFile file(path);
@@ -102,7 +79,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir dir;
     const QString gaz = dir.filePath(QStringLiteral("run.gaz"));
     const QString csv = dir.filePath(QStringLiteral("run.ppm.csv"));
-    if (!WriteGaz(gaz) || !WritePpmCsv(csv)) {
+    if (!WriteDriftingGazRun(gaz, kRecords, kStart, 1500) || !WritePpmCsv(csv)) {
         std::printf("cannot write the run in %s\n", qPrintable(dir.path()));
         return 1;
     }
