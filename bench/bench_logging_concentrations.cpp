@@ -9,6 +9,7 @@
 // differences of the means.
 // Usage: bench_logging_concentrations [cycles] [folder]  (the data files go to the folder, a
 // fresh temporary folder when none is given).
+#include "CountingKarotOutputs.h"
 #include "core/analysis/ConcentrationOutput.h"
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/PpmCsvOutput.h"
@@ -38,22 +39,6 @@
 #endif
 
 namespace {
-
-class CountingChart : public TKarotChartSink {
-public:
-    void AddRangePoint(int s, double, double, quint32) override { ++counts[size_t(s)]; }
-    void AddTimeMarker(double) override {}
-    int PointCount(int s) const override { return counts[size_t(s)]; }
-    void DeleteFirstPoint(int s) override { --counts[size_t(s)]; }
-    void ClearAllSeries() override { counts.fill(0); }
-    std::array<int, kRangeSeries> counts{};
-};
-
-class SilentView : public TKarotRunView {
-public:
-    void SetGridCell(int, int, const QString&) override {}
-    void SetStatusText(const QString&) override {}
-};
 
 // Seconds of processor time of this thread (of the process where the system has no such clock).
 double ThreadCpuSeconds() {
@@ -144,8 +129,8 @@ int main(int argc, char** argv) {
     for (const auto& point : spectrum)
         package->ScanPoint(point.first).SetScanFlag(1);
     TLoggingCycleSettings settings;
-    SilentView view;
-    CountingChart chart;
+    CountingKarotView view;
+    CountingKarotChart chart;
     TKarotChartSink* chartSink = &chart;
     const QDateTime start(QDate(2010, 1, 1), QTime(0, 0, 0));
 

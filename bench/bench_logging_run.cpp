@@ -7,6 +7,7 @@
 // Usage: bench_logging_run [cycles] [folder]  (the data file goes to the folder, a fresh
 // temporary folder when none is given; every record is synced to the disk there).
 #include "CalibrRanges.h"
+#include "CountingKarotOutputs.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
 #include "core/link/CodePackage.h"
@@ -19,28 +20,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <array>
 #include <cstdio>
 #include <random>
 
 namespace {
-
-class CountingChart : public TKarotChartSink {
-public:
-    void AddRangePoint(int s, double, double, quint32) override { ++counts[size_t(s)]; }
-    void AddTimeMarker(double) override {}
-    int PointCount(int s) const override { return counts[size_t(s)]; }
-    void DeleteFirstPoint(int s) override { --counts[size_t(s)]; }
-    void ClearAllSeries() override { counts.fill(0); }
-    std::array<int, kRangeSeries> counts{};
-};
-
-class SilentView : public TKarotRunView {
-public:
-    void SetGridCell(int, int, const QString&) override {}
-    void SetStatusText(const QString& text) override { failures += !text.isEmpty(); }
-    int failures = 0;
-};
 
 double ResidentMb() {
     QFile statm("/proc/self/statm");
@@ -72,8 +55,8 @@ int main(int argc, char** argv) {
         package->ScanPoint(c).SetIntensity(spectrum(random));
     }
     TLoggingCycleSettings settings;
-    SilentView view;
-    CountingChart chart;
+    CountingKarotView view;
+    CountingKarotChart chart;
     QDateTime now(QDate(2010, 1, 1), QTime(0, 0, 0));
     TKarotRun run;
     TKarotChartSink* chartSink = &chart;
