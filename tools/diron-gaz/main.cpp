@@ -49,6 +49,35 @@ QString MomentText(const TGazMoment& moment) {
     return GazMomentText(moment.Date, moment.Time);
 }
 
+// Writes through write to standard output when outFile is empty, else to outFile: written beside
+// and renamed when complete, so a failed conversion or export leaves no half file. result takes
+// what write gives, its Error set when the file could not be completed. False after its message
+// when the output cannot be opened.
+template <typename Result, typename Write>
+bool WriteOutput(const QString& outFile, Result& result, const Write& write) {
+    if (outFile.isEmpty()) {
+#ifdef Q_OS_WIN
+        _setmode(_fileno(stdout), _O_BINARY); // the bytes as written: CRLF rows, LF lines
+#endif
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly)) {
+            PrintError(QStringLiteral("standard output cannot be written"));
+            return false;
+        }
+        result = write(out);
+        return true;
+    }
+    QSaveFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly)) {
+        PrintError(QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString()));
+        return false;
+    }
+    result = write(out);
+    if (result.Error.isEmpty() && !out.commit())
+        result.Error = QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString());
+    return true;
+}
+
 int ConvertCommand(const QString& gazFile, const QString& ktdFile, const QString& outFile) {
     QStringList slotNames = GazDefaultSlotNames();
     if (!ktdFile.isEmpty()) {
@@ -62,29 +91,9 @@ int ConvertCommand(const QString& gazFile, const QString& ktdFile, const QString
     }
 
     TGazConversion result;
-    if (outFile.isEmpty()) {
-#ifdef Q_OS_WIN
-        _setmode(_fileno(stdout), _O_BINARY); // the rows end in CRLF as they are
-#endif
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly)) {
-            PrintError(QStringLiteral("standard output cannot be written"));
-            return kBadInput;
-        }
-        result = ConvertGazToCsv(gazFile, out, slotNames);
-    } else {
-        // Written beside and renamed when complete: a failed conversion leaves no half file.
-        QSaveFile out(outFile);
-        if (!out.open(QIODevice::WriteOnly)) {
-            PrintError(
-                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString()));
-            return kBadInput;
-        }
-        result = ConvertGazToCsv(gazFile, out, slotNames);
-        if (result.Error.isEmpty() && !out.commit())
-            result.Error =
-                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString());
-    }
+    if (!WriteOutput(outFile, result,
+                     [&](QIODevice& out) { return ConvertGazToCsv(gazFile, out, slotNames); }))
+        return kBadInput;
     PrintNotes(result.Notes);
     if (!result.Error.isEmpty())
         PrintError(result.Error);
@@ -121,28 +130,8 @@ int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& we
     };
 
     TLasExport result;
-    if (outFile.isEmpty()) {
-#ifdef Q_OS_WIN
-        _setmode(_fileno(stdout), _O_BINARY); // LF line ends as written
-#endif
-        QFile out;
-        if (!out.open(stdout, QIODevice::WriteOnly)) {
-            PrintError(QStringLiteral("standard output cannot be written"));
-            return kBadInput;
-        }
-        result = exportTo(out);
-    } else {
-        QSaveFile out(outFile);
-        if (!out.open(QIODevice::WriteOnly)) {
-            PrintError(
-                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString()));
-            return kBadInput;
-        }
-        result = exportTo(out);
-        if (result.Done() && !out.commit())
-            result.Error =
-                QStringLiteral("%1: cannot be written (%2)").arg(outFile, out.errorString());
-    }
+    if (!WriteOutput(outFile, result, exportTo))
+        return kBadInput;
     if (!result.Done()) {
         PrintError(result.Error);
         return kBadInput;
