@@ -29,6 +29,19 @@ private:
 
 namespace {
 
+// A form in a shown MDI area, its placement tracked as the main window tracks its children's.
+struct MdiChild {
+    MdiChild() {
+        area.resize(800, 600);
+        area.show();
+        sub = area.addSubWindow(form);
+        FormStorage::TrackNormalPlacement(sub);
+    }
+    QMdiArea area;
+    QWidget* form = new QWidget; // the area's sub-window owns it
+    QMdiSubWindow* sub = nullptr;
+};
+
 // A form with one control of each stored kind, at its design values.
 struct SampleForm {
     QWidget form;
@@ -185,32 +198,23 @@ private slots:
         const FormStorage storage(QStringLiteral("ChildForm.cfg"), QStringLiteral("ChildForm"));
         const QRect placed(30, 40, 250, 180);
         {
-            QMdiArea area;
-            area.resize(800, 600);
-            area.show();
-            auto* form = new QWidget;
-            QMdiSubWindow* sub = area.addSubWindow(form);
-            FormStorage::TrackNormalPlacement(sub);
-            sub->show();
-            sub->setGeometry(placed);
+            MdiChild child;
+            child.sub->show();
+            child.sub->setGeometry(placed);
             if (state == Qt::WindowMinimized)
-                sub->showMinimized();
+                child.sub->showMinimized();
             else if (state == Qt::WindowMaximized)
-                sub->showMaximized();
-            QVERIFY(storage.Save(form));
+                child.sub->showMaximized();
+            QVERIFY(storage.Save(child.form));
         }
-        QMdiArea area;
-        area.resize(800, 600);
-        area.show();
-        auto* form = new QWidget;
-        QMdiSubWindow* sub = area.addSubWindow(form);
-        FormStorage::TrackNormalPlacement(sub);
-        storage.Restore(form);
-        FormStorage::ShowRestored(form);
+        MdiChild child;
+        storage.Restore(child.form);
+        FormStorage::ShowRestored(child.form);
 
-        QCOMPARE(int(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), state);
-        sub->showNormal();
-        QCOMPARE(sub->geometry(), placed);
+        QCOMPARE(int(child.sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)),
+                 state);
+        child.sub->showNormal();
+        QCOMPARE(child.sub->geometry(), placed);
     }
 
 private:
