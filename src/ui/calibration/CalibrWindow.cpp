@@ -140,10 +140,7 @@ QStringList TCalibrMidiChildForm::StoredControls() {
 }
 
 void TCalibrMidiChildForm::BuildEditFields(QWidget* fields) {
-    auto* layout = new QGridLayout(fields);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(0);
-    layout->setVerticalSpacing(2);
+    QGridLayout* layout = MakeFieldRowLayout(fields);
 
     startMass_ = MakeDoubleEdit(fields, "RxSpinEdit7", 0.05, 200, 0.05, 2, 1);
     startAmplitude_ = MakeDoubleEdit(fields, "RxSpinEdit2", 0.00061, 2.5, 0.0001, 4, 1);

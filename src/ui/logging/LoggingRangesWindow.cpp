@@ -139,10 +139,7 @@ void TKalibrMidiChildForm::SetCycleSettingsSource(std::function<TLoggingCycleSet
 }
 
 void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
-    auto* layout = new QGridLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(0);
-    layout->setVerticalSpacing(2);
+    QGridLayout* layout = MakeFieldRowLayout(panel);
 
     startMass_ = MakeDoubleEdit(panel, "RxSpinEdit8", 0.05, 200, 0.05, 2, 1);
     endMass_ = MakeDoubleEdit(panel, "RxSpinEdit9", 1.05, 2001, 0.05, 2, 1.05);

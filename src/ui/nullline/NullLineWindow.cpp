@@ -76,10 +76,7 @@ QStringList TNullForm::StoredControls() {
 }
 
 void TNullForm::BuildEditFields(QWidget* panel) {
-    auto* layout = new QGridLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setHorizontalSpacing(0);
-    layout->setVerticalSpacing(2);
+    QGridLayout* layout = MakeFieldRowLayout(panel);
 
     startMass_ =
         FixedWidth(MakeDoubleEdit(panel, "RxSpinEdit7", 0.05, 200, 0.05, 2, 1), kEditWidth);

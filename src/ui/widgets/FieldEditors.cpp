@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -22,6 +23,14 @@ Edit* SetUpSpinEdit(Edit* edit, const char* name, Value minimum, Value maximum, 
 }
 
 } // namespace
+
+QGridLayout* MakeFieldRowLayout(QWidget* panel) {
+    auto* layout = new QGridLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setHorizontalSpacing(0);
+    layout->setVerticalSpacing(2);
+    return layout;
+}
 
 QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width) {
     auto* label = new QLabel(text, parent);

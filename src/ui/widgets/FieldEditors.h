@@ -3,12 +3,17 @@
 #include <QString>
 
 class QComboBox;
+class QGridLayout;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 class QWidget;
 
 // The editors of a window's row of table fields and the small captions over them.
+
+// The layout of a window's row of fields on panel: each caption in row 0 over its field in row
+// 1, no margins, the columns touching, 2 pixels between a caption and its field.
+QGridLayout* MakeFieldRowLayout(QWidget* panel);
 
 // A caption of two or three short lines over a field `width` pixels wide.
 QLabel* MakeFieldCaption(QWidget* parent, const QString& text, int width);
