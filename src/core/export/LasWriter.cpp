@@ -87,6 +87,16 @@ void AppendItem(QByteArray& out, const TLasItem& item) {
     AppendLine(out, item.Mnemonic, item.Unit, item.Value, item.Description);
 }
 
+bool PlainMnemonicChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u > 0x20 && u < 0x7f && u != '.' && u != ':' && u != '~' && u != '#';
+}
+
+bool ValueBreakingChar(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
 } // namespace
 
 bool TLasIndexSpan::Add(double index) {
@@ -104,22 +114,27 @@ bool TLasIndexSpan::Add(double index) {
     return true;
 }
 
+// Both text rules return the text itself, without a copy, when it already keeps them, as the
+// header's fixed texts and most names do.
 QString LasMnemonic(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("CURVE");
+    if (std::all_of(trimmed.begin(), trimmed.end(), PlainMnemonicChar))
+        return trimmed;
     QString mnemonic;
-    mnemonic.reserve(text.size());
-    for (const QChar c : text.trimmed()) {
-        const char16_t u = c.unicode();
-        const bool plain = u > 0x20 && u < 0x7f && u != '.' && u != ':' && u != '~' && u != '#';
-        mnemonic += plain ? c : QLatin1Char('_');
-    }
-    return mnemonic.isEmpty() ? QStringLiteral("CURVE") : mnemonic;
+    mnemonic.reserve(trimmed.size());
+    for (const QChar c : trimmed)
+        mnemonic += PlainMnemonicChar(c) ? c : QLatin1Char('_');
+    return mnemonic;
 }
 
 QString LasValueText(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), ValueBreakingChar))
+        return text.trimmed();
     QString value = text;
     for (QChar& c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+        if (ValueBreakingChar(c))
             c = QLatin1Char(' ');
     }
     return value.trimmed();

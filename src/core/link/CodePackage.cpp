@@ -149,10 +149,10 @@ bool TCodePackage::StoreMeasurement(unsigned i, float value, quint16 word) {
 }
 
 void TCodePackage::StoreCycle() {
-    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
-        QMutexLocker lock(&PackageLock);
+    // One lock for the pass, not one for each of its 4095 points.
+    QMutexLocker lock(&PackageLock);
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i)
         (*cycleHistory_)[i][historyIndex_] = (*scanTable_)[i].Intensity();
-    }
     historyIndex_ += 1;
     ++passCount_;
     historyCount_ = std::min(historyCount_ + 1, kHistoryLast);
