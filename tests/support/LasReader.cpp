@@ -1,7 +1,6 @@
 #include "LasReader.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -105,7 +104,6 @@ TLasFile ReadLas(const QByteArray& bytes) {
     const QString order = QStringLiteral("VWCPOA");
     QString seen;
     QChar section;
-    QSet<QString> mnemonics;
     double nullValue = std::numeric_limits<double>::quiet_NaN();
     auto fail = [&](qsizetype index, const QString& why) {
         las.Error = QStringLiteral("line %1: %2").arg(index + 1).arg(why);
@@ -157,7 +155,8 @@ TLasFile ReadLas(const QByteArray& bytes) {
             continue;
         }
         const QString line = QString::fromUtf8(bytes);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('~'))) {
             section = line.size() > 1 ? line[1].toUpper() : QChar();
@@ -177,7 +176,6 @@ TLasFile ReadLas(const QByteArray& bytes) {
             if (rank >= 3 && !seen.contains(QLatin1Char('C')))
                 return fail(n, QStringLiteral("~%1 before ~C").arg(section));
             seen += section;
-            mnemonics.clear();
             if (section == QLatin1Char('A')) {
                 if (las.Curves.isEmpty())
                     return fail(n, QStringLiteral("no curves"));
@@ -221,17 +219,17 @@ TLasFile ReadLas(const QByteArray& bytes) {
             return fail(n, QStringLiteral("no dot or no colon: %1").arg(line));
         if (parts.Mnemonic.isEmpty() || parts.Mnemonic.contains(QLatin1Char(' ')))
             return fail(n, QStringLiteral("bad mnemonic \"%1\"").arg(parts.Mnemonic));
-        if (mnemonics.contains(parts.Mnemonic))
+        // A section is read once, so a mnemonic comes twice when its section's lines have it.
+        QList<TLasLine>& items = section == QLatin1Char('V')   ? las.Version
+                                 : section == QLatin1Char('W') ? las.Well
+                                 : section == QLatin1Char('C') ? las.Curves
+                                                               : las.Parameters;
+        if (items.isEmpty())
+            items.reserve(16); // the lines of a section, without growing the list line by line
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const TLasLine& item) { return item.Mnemonic == parts.Mnemonic; }))
             return fail(n, QStringLiteral("mnemonic %1 comes twice").arg(parts.Mnemonic));
-        mnemonics.insert(parts.Mnemonic);
-        if (section == QLatin1Char('V'))
-            las.Version.append(parts);
-        else if (section == QLatin1Char('W'))
-            las.Well.append(parts);
-        else if (section == QLatin1Char('C'))
-            las.Curves.append(parts);
-        else
-            las.Parameters.append(parts);
+        items.append(std::move(parts));
     }
     if (!seen.endsWith(QLatin1Char('A')))
         return fail(lines.size() - 1, QStringLiteral("no ~A at the end"));

@@ -1,5 +1,7 @@
 #include "core/export/LasWriter.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -61,8 +63,10 @@ QString UnitText(const QString& unit) {
 void AppendLine(QByteArray& out, const QString& mnemonic, const QString& unit, const QString& value,
                 const QString& description) {
     // " MNEM.UNIT      VALUE                    : DESCRIPTION", the mnemonic and unit padded to 14
-    // characters and the value to 24; built in one string, as a header has many lines.
-    QString line;
+    // characters and the value to 24; built in one string kept from line to line, as a header
+    // has many lines, and encoded straight into the output.
+    thread_local QString line;
+    line.resize(0);
     line.reserve(48 + mnemonic.size() + unit.size() + value.size() + description.size());
     line += QLatin1Char(' ');
     line += LasMnemonic(mnemonic);
@@ -79,8 +83,12 @@ void AppendLine(QByteArray& out, const QString& mnemonic, const QString& unit, c
     line += LasDescriptionText(description);
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
-    out += line.toUtf8();
-    out += '\n';
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + utf8.requiredSpace(line.size()) + 1);
+    char* const end = utf8.appendToBuffer(out.data() + at, line);
+    *end = '\n';
+    out.truncate(end + 1 - out.constData());
 }
 
 void AppendItem(QByteArray& out, const TLasItem& item) {
@@ -164,6 +172,7 @@ QByteArray TLasWriter::Header() const {
     const TLasIndexSpan& span = header_.Span;
     const TLasWell& well = header_.Well;
     QByteArray out;
+    out.reserve(4096); // a header of short texts, written without growing
     out += "~Version information\n";
     AppendLine(out, QStringLiteral("VERS"), {}, QStringLiteral("2.0"),
                QStringLiteral("LAS версии 2.0"));
