@@ -43,12 +43,13 @@ int NeededPayload(std::uint8_t type) {
     }
 }
 
-// Exactly three sync bytes and a non-sync byte, or three sync bytes at the very end.
-bool SyncAt(const std::uint8_t* b, int count) {
+// Exactly three sync bytes and a non-sync byte, or three sync bytes at the very end. Inlined
+// by force: the sanitizers' checks make the compiler keep these small readings as calls.
+[[gnu::always_inline]] inline bool SyncAt(const std::uint8_t* b, int count) {
     return b[0] == kSync && b[1] == kSync && b[2] == kSync && (count == 3 || b[3] != kSync);
 }
 
-int WordAt(const std::uint8_t* b) {
+[[gnu::always_inline]] inline int WordAt(const std::uint8_t* b) {
     return b[0] | (b[1] << 8);
 }
 
