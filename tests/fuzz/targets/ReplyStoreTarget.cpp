@@ -123,8 +123,10 @@ class PackagePool {
 public:
     TCodePackage& Take(bool passStarted) {
         if (!passStarted && unstarted_.package != nullptr &&
-            unstarted_.package->GetCurrentPosition() != 0)
+            unstarted_.package->GetCurrentPosition() != 0) {
             started_ = std::move(unstarted_);
+            unstarted_ = Kept();
+        }
         taken_ = passStarted ? &started_ : &unstarted_;
         if (taken_->package == nullptr) {
             taken_->package = std::make_unique<TCodePackage>();
