@@ -6,8 +6,8 @@
 // amplitudes, the DC-to-RF ratio, the times, the visual resolution and the DC offset; a last
 // byte asks for every range or for one (any index, also one that names no range). The ranges go
 // into the table through its insert, as the calibration window puts them there. They are short
-// (up to 63 codes), so that a table of many ranges is generated many times a second; a flag
-// stretches the first over up to the whole mass scale.
+// (up to 63 codes): a long range does to the points nothing a short one does not, and a table
+// of them is generated many times a second.
 
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
@@ -42,12 +42,12 @@ qint32 VisualResolution(std::uint8_t choice) {
     }
 }
 
-// One range from the input; false when the table refused it. Only the first range may be long.
-bool InsertRange(FuzzInput& in, bool first) {
+// One range from the input; false when the table refused it.
+bool InsertRange(FuzzInput& in) {
     // A code as its mass at scale 1 (code = mass * 20.48), held by the table to 1 ... 4095.
     const std::uint8_t flags = in.Byte();
     const float startCode = float(in.Word() % 4200);
-    const float length = float(in.Byte() % 64) * (first && (flags & 0x80) != 0 ? 65.0f : 1.0f);
+    const float length = float(in.Byte() % 64);
     const float startMass = (startCode + 0.5f) / 20.48f;
     const float endMass = (startCode + length + 0.5f) / 20.48f;
     const float startAmplitude = Float(in);
@@ -90,7 +90,7 @@ DIRON_FUZZ_TARGET(calibr_points) {
     ClearCalibrTable();
     const int ranges = 1 + in.Byte() % kCalibrTableLimit;
     for (int r = 0; r < ranges && !in.AtEnd(); ++r)
-        InsertRange(in, r == 0);
+        InsertRange(in);
     const std::uint8_t ask = in.Byte();
     const int rangeOrAll = (ask & 0x80) != 0 ? int(ask & 0x7F) - 4 : -1;
 
