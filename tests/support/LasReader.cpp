@@ -94,6 +94,7 @@ TLasFile ReadLas(const QByteArray& bytes) {
     TLasFile las;
     // The lines as views into the bytes, without a copy of each.
     QList<QByteArrayView> lines;
+    lines.reserve(bytes.count('\n') + 1);
     for (qsizetype from = 0;;) {
         const qsizetype end = bytes.indexOf('\n', from);
         lines.append(QByteArrayView(bytes).sliced(from, (end < 0 ? bytes.size() : end) - from));
@@ -118,6 +119,7 @@ TLasFile ReadLas(const QByteArray& bytes) {
             return false;
         }
         std::vector<double> row;
+        row.reserve(size_t(cells.size()));
         for (const QByteArrayView cell : cells) {
             double value = 0.0;
             if (!CNumber(cell, value)) {
