@@ -88,6 +88,41 @@ double Median(std::vector<double> values) {
 // The masses where nitrogen's main peak, 14 and 28, hides what a little of a gas gives there.
 const std::set<int> kNitrogenMasses = {14, 28};
 
+// Scales the components' responses to the heights, then shares each mass's height out among
+// the components that give it, in proportion to what their responses give there, so that the
+// heights come out exactly.
+void ShareHeights(std::vector<TComponent>& components, const std::map<int, double>& heights) {
+    const std::vector<double> scales = FitScales(components, heights, 0.0).Scales;
+    for (size_t c = 0; c < components.size(); ++c) {
+        if (scales[c] > 0.0) {
+            for (auto& entry : components[c].Shape)
+                entry.second *= scales[c];
+        }
+    }
+    std::set<int> masses;
+    for (const TComponent& component : components) {
+        for (const auto& entry : component.Shape)
+            masses.insert(entry.first);
+    }
+    for (int mass : masses) {
+        const auto height = heights.find(mass);
+        if (height == heights.end())
+            continue; // not scanned: the shape stays
+        double model = 0.0;
+        for (const TComponent& component : components) {
+            const auto value = component.Shape.find(mass);
+            if (value != component.Shape.end())
+                model += component.Ppm * value->second;
+        }
+        const double factor = model > 0.0 ? std::max(0.0, height->second) / model : 0.0;
+        for (TComponent& component : components) {
+            const auto value = component.Shape.find(mass);
+            if (value != component.Shape.end())
+                value->second *= factor;
+        }
+    }
+}
+
 } // namespace
 
 TZeroRecord MakeZeroRecord(const std::map<int, double>& mean, const QString& zeroGas,
@@ -254,74 +289,29 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                                                     ZeroMeasured(gas.ShortName, ratios))};
     }
 
-    // 3. The transmission and the scales once more with the measured patterns, then the
-    // cylinder's heights shared out among its gases.
+    // 3. The cylinder's heights less what its purely measured gases give there, shared out
+    // among its other gases: each gas's response at a mass its share of what is left.
     if (calibration.Span) {
-        if (!pureShapes.empty()) {
-            for (TComponent& component : components) {
-                const auto pure = pureShapes.find(component.Gas);
-                component.Measured = pure != pureShapes.end();
-                if (component.Measured)
-                    component.Shape = pure->second;
-            }
-            TScaleFit fit;
-            power = FitTransmission(components, spanHeights, &fit);
-            const std::vector<double>& scales = fit.Scales;
-            for (size_t c = 0; c < components.size(); ++c) {
-                if (components[c].Gas == kBalanceNitrogen && scales[c] > 0.0)
-                    commonScale = scales[c];
-            }
-            for (const TLibraryGas& gas : library.Gases) {
-                if (!pureShapes.count(gas.ShortName))
-                    responses[gas.ShortName] = {TResponseSource::Library,
-                                                Transmitted(ModelShape(gas, ratios), power,
-                                                            commonScale,
-                                                            ZeroMeasured(gas.ShortName, ratios))};
-            }
-            for (size_t c = 0; c < components.size(); ++c) {
-                if (!components[c].Measured)
-                    components[c].Shape =
-                        Transmitted(components[c].Shape, power, 1.0, components[c].TransmitAs);
-                components[c].Measured = false;
-            }
-        } else {
-            for (TComponent& component : components)
-                component.Shape = responses[component.Gas].PerPpm;
-        }
-        const std::vector<double> scales = FitScales(components, spanHeights, 0.0).Scales;
-        for (size_t c = 0; c < components.size(); ++c) {
-            if (scales[c] > 0.0) {
-                for (auto& entry : components[c].Shape)
-                    entry.second *= scales[c];
-            }
-        }
-        std::set<int> masses;
+        std::map<int, double> rest = spanHeights;
+        std::vector<TComponent> shared;
         for (const TComponent& component : components) {
-            for (const auto& entry : component.Shape)
-                masses.insert(entry.first);
-        }
-        for (int mass : masses) {
-            const auto height = spanHeights.find(mass);
-            if (height == spanHeights.end())
-                continue; // not scanned: the shape stays
-            double model = 0.0;
-            for (const TComponent& component : components) {
-                const auto value = component.Shape.find(mass);
-                if (value != component.Shape.end())
-                    model += component.Ppm * value->second;
-            }
-            const double factor = model > 0.0 ? std::max(0.0, height->second) / model : 0.0;
-            for (TComponent& component : components) {
-                const auto value = component.Shape.find(mass);
-                if (value != component.Shape.end())
-                    value->second *= factor;
+            const TShape& response = responses[component.Gas].PerPpm;
+            if (pureShapes.count(component.Gas)) {
+                for (const auto& [mass, value] : response) {
+                    const auto height = rest.find(mass);
+                    if (height != rest.end())
+                        height->second -= component.Ppm * value;
+                }
+            } else {
+                shared.push_back(component);
+                shared.back().Shape = response;
             }
         }
-        for (const TComponent& component : components) {
+        ShareHeights(shared, rest);
+        for (const TComponent& component : shared) {
             TGasResponse& response = responses[component.Gas];
             response.PerPpm = component.Shape;
-            if (response.Source != TResponseSource::Pure)
-                response.Source = TResponseSource::Span;
+            response.Source = TResponseSource::Span;
         }
         calibration.Span->TransmissionPower = power;
     }

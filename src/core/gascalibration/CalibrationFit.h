@@ -16,16 +16,20 @@
 // so the steps can come in any order:
 //  1. A certified cylinder: the library's patterns, each scaled by a factor of its own and all by
 //     one mass-dependent transmission (m/z / 28)^p, fitted to the cylinder's heights (the balance
-//     gas counted with the rest) robustly, so that a peak the library does not know (methane's
-//     12 under CO2's) bends neither the transmission nor the scales; the gases not in the
-//     cylinder take the library's pattern with that transmission and the scale of nitrogen (else
-//     the middle of the cylinder's gases). The peaks the zero measured against an air gas's main
-//     peak take that peak's transmission.
-//  2. A pure gas replaces its gas's pattern by what it measures; at the masses nitrogen shares
+//     gas counted with the rest) robustly. The transmission comes from the gases' library
+//     sensitivities relative to each other, not from the fragment ratios within each gas, which
+//     differ between ion sources far more; a peak the library does not know (methane's 12 under
+//     CO2's) bends neither it nor the scales. The gases not in the cylinder take the library's
+//     pattern with that transmission and the scale of nitrogen (else the middle of the
+//     cylinder's gases). The peaks the zero measured against an air gas's main peak take that
+//     peak's transmission.
+//  2. A pure gas replaces its gas's response by what it measures; at the masses nitrogen shares
 //     with it the pattern keeps its shape, scaled to the measured masses.
-//  3. The cylinder once more: each gas's response at a mass is its share of that mass's height
-//     (shares in proportion to what the responses so far give), so the cylinder's certified
-//     values come out of the analysis exactly.
+//  3. The cylinder once more: its heights less what its purely measured gases give there are
+//     shared out among its other gases, each gas's response at a mass its share of that mass's
+//     height (shares in proportion to what the responses so far give), so the cylinder's
+//     certified values come out of the analysis exactly and a measured response stays as
+//     measured.
 // Every height is first less the zero's backgrounds and air ratios.
 
 // The zero step: the backgrounds of the masses the zero gas (air: nitrogen, oxygen, argon, CO2;

@@ -35,10 +35,19 @@ TShape Transmitted(const TShape& shape, double power, double scale, const TTrans
     return out;
 }
 
-// The scale of each component that fits the heights best, weighted as the analysis weighs and
-// robustly (by iterated reweighting), with the shapes taken through the transmission of `power`.
-TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
-                    double power) {
+namespace {
+
+// The heights of the masses some component's shape has, their sigmas, and each component's
+// model column through the transmission of `power`.
+struct TFitRows {
+    std::vector<int> Masses;
+    Eigen::VectorXd Heights;
+    Eigen::VectorXd Sigmas;
+    Eigen::MatrixXd Model;
+};
+
+TFitRows FitRows(const std::vector<TComponent>& components, const std::map<int, double>& heights,
+                 double power) {
     std::set<int> masses;
     for (const TComponent& component : components) {
         for (const auto& entry : component.Shape) {
@@ -46,28 +55,37 @@ TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<in
                 masses.insert(entry.first);
         }
     }
-    const std::vector<int> rows(masses.begin(), masses.end());
-    const Eigen::Index rowCount = Eigen::Index(rows.size());
+    TFitRows rows;
+    rows.Masses.assign(masses.begin(), masses.end());
+    const Eigen::Index rowCount = Eigen::Index(rows.Masses.size());
     const Eigen::Index columnCount = Eigen::Index(components.size());
     const TNoiseModel noise;
-    Eigen::MatrixXd model = Eigen::MatrixXd::Zero(rowCount, columnCount);
-    Eigen::VectorXd h(rowCount), sigma(rowCount);
+    rows.Model = Eigen::MatrixXd::Zero(rowCount, columnCount);
+    rows.Heights.resize(rowCount);
+    rows.Sigmas.resize(rowCount);
     for (Eigen::Index r = 0; r < rowCount; ++r) {
-        const int mass = rows[size_t(r)];
-        h[r] = heights.at(mass);
-        sigma[r] = noise.Relative * std::abs(h[r]) + noise.Floor;
+        const int mass = rows.Masses[size_t(r)];
+        rows.Heights[r] = heights.at(mass);
+        rows.Sigmas[r] = noise.Relative * std::abs(rows.Heights[r]) + noise.Floor;
         for (Eigen::Index c = 0; c < columnCount; ++c) {
             const TComponent& component = components[size_t(c)];
             const auto value = component.Shape.find(mass);
             if (value != component.Shape.end())
-                model(r, c) =
+                rows.Model(r, c) =
                     component.Ppm * value->second *
                     (component.Measured ? 1.0 : TransmissionAt(mass, power, component.TransmitAs));
         }
     }
-    Eigen::VectorXd robust = Eigen::VectorXd::Ones(rowCount);
-    TScaleFit fit;
-    Eigen::VectorXd x = Eigen::VectorXd::Zero(columnCount);
+    return rows;
+}
+
+// The non-negative scales of the model's columns that fit the heights robustly (by iterated
+// reweighting), with the robust loss they leave.
+TScaleFit RobustScales(const TFitRows& rows, const Eigen::MatrixXd& model) {
+    const Eigen::VectorXd& h = rows.Heights;
+    const Eigen::VectorXd& sigma = rows.Sigmas;
+    Eigen::VectorXd robust = Eigen::VectorXd::Ones(h.size());
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(model.cols());
     for (int pass = 0; pass < kRobustPasses; ++pass) {
         const Eigen::VectorXd weight = robust.cwiseQuotient(sigma);
         const Eigen::MatrixXd a = weight.asDiagonal() * model;
@@ -75,8 +93,9 @@ TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<in
         const Eigen::VectorXd e = (h - model * x).cwiseQuotient(sigma) / kRobustSigmas;
         robust = (1.0 + e.array().square()).rsqrt().matrix();
     }
+    TScaleFit fit;
     const Eigen::VectorXd residual = h - model * x;
-    for (Eigen::Index r = 0; r < rowCount; ++r) {
+    for (Eigen::Index r = 0; r < h.size(); ++r) {
         const double e = residual[r] / sigma[r] / kRobustSigmas;
         fit.Cost += std::log1p(e * e);
     }
@@ -84,39 +103,59 @@ TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<in
     return fit;
 }
 
-// The transmission exponent and the scales that fit the heights best: the robust loss has more
-// than one valley, so a coarse look over the whole range first, then a golden-section search
-// round the best of it.
+// The robust loss of the components' library shapes with one scale for all: their
+// sensitivities relative to each other kept.
+double CommonScaleCost(const std::vector<TComponent>& components,
+                       const std::map<int, double>& heights, double power) {
+    const TFitRows rows = FitRows(components, heights, power);
+    return RobustScales(rows, rows.Model.rowwise().sum()).Cost;
+}
+
+} // namespace
+
+TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
+                    double power) {
+    const TFitRows rows = FitRows(components, heights, power);
+    return RobustScales(rows, rows.Model);
+}
+
+// The transmission exponent, and the scales that fit the heights best through it. The exponent
+// comes from the gases' sensitivities relative to each other (one scale for all): the fragment
+// ratios within a gas differ from one ion source to another far more than the total ionisation
+// does, and a peak the library does not know (methane's 12 under CO2's) would bend a fit of
+// each gas's own scale. The robust loss has more than one valley, so a coarse look over the
+// whole range first, then a golden-section search round the best of it.
 double FitTransmission(const std::vector<TComponent>& components,
                        const std::map<int, double>& heights, TScaleFit* best) {
+    const auto cost = [&](double power) { return CommonScaleCost(components, heights, power); };
     constexpr double kStep = 0.05;
     double bestPower = 0.0;
     double bestCost = std::numeric_limits<double>::infinity();
     for (double power = kLowestPower; power <= kHighestPower + 1e-9; power += kStep) {
-        const double cost = FitScales(components, heights, power).Cost;
-        if (cost < bestCost) {
-            bestCost = cost;
+        const double value = cost(power);
+        if (value < bestCost) {
+            bestCost = value;
             bestPower = power;
         }
     }
     const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
     double low = bestPower - kStep, high = bestPower + kStep;
     double left = high - ratio * (high - low), right = low + ratio * (high - low);
-    double leftCost = FitScales(components, heights, left).Cost;
-    double rightCost = FitScales(components, heights, right).Cost;
+    double leftCost = cost(left);
+    double rightCost = cost(right);
     for (int step = 0; step < 60 && high - low > 1e-10; ++step) {
         if (leftCost <= rightCost) {
             high = right;
             right = left;
             rightCost = leftCost;
             left = high - ratio * (high - low);
-            leftCost = FitScales(components, heights, left).Cost;
+            leftCost = cost(left);
         } else {
             low = left;
             left = right;
             leftCost = rightCost;
             right = low + ratio * (high - low);
-            rightCost = FitScales(components, heights, right).Cost;
+            rightCost = cost(right);
         }
     }
     const double power = (low + high) / 2.0;

@@ -61,7 +61,7 @@ struct TInstrument {
 
 TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns) {
     TInstrument instrument;
-    double scale = 80.0;
+    double scale = 80.0 * 0.97;
     for (const TLibraryGas& gas : library.Gases) {
         double sum = 0.0;
         for (const auto& pair : gas.Pattern)
@@ -77,7 +77,8 @@ TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns) {
             shape[mass] = scale * gas.Sensitivity * value / sum * std::pow(mass / 28.0, -0.3);
         }
         instrument.Responses[gas.ShortName] = shape;
-        scale *= 1.013; // every gas a little off the library's sensitivities
+        // every gas a little off the library's sensitivities, up or down
+        scale = 80.0 * (instrument.Responses.size() % 2 ? 1.03 : 0.97);
     }
     for (int mass = 1; mass <= 100; ++mass)
         instrument.Background[mass] = 40.0 + 250.0 * std::exp(-mass / 25.0);
@@ -138,6 +139,7 @@ private slots:
     void spanGivesTheCertifiedValues();
     void secondSampleOnTheCalibratedInstrument();
     void pureGasFixesTheIsomerSplit();
+    void peakTheLibraryDoesNotKnow_data();
     void peakTheLibraryDoesNotKnow();
     void zeroTakesBackgroundsAndAirRatios();
     void averageAndSpread();
@@ -235,22 +237,63 @@ void TestGasCalibration::pureGasFixesTheIsomerSplit() {
         std::max(RelativeError(after.at("iC4"), 150), RelativeError(after.at("nC4"), 400));
     QVERIFY2(errorBefore > 0.03 && errorAfter < errorBefore / 5,
              qPrintable(QStringLiteral("before %1, after %2").arg(errorBefore).arg(errorAfter)));
+    // The measured responses stay as measured (the cylinder's heights are shared out among the
+    // other gases).
+    for (const char* gas : {"iC4", "nC4"}) {
+        for (int mass : {39, 41, 42, 43, 58}) {
+            const double measured = calibration.Responses.at(gas).PerPpm.at(mass);
+            const double truth = instrument.Responses.at(gas).at(mass);
+            QVERIFY2(RelativeError(measured, truth) < 1e-9,
+                     qPrintable(QStringLiteral("%1 at %2: %3, truth %4")
+                                    .arg(gas)
+                                    .arg(mass)
+                                    .arg(measured)
+                                    .arg(truth)));
+        }
+    }
     // The cylinder still comes out exactly.
     const TComposition span = Analysed(calibration, instrument.Heights(MixtureA().Composition()));
     for (const auto& [gas, ppm] : MixtureA().Ppm)
         QVERIFY2(RelativeError(span.at(gas), ppm) < 1e-6, qPrintable(gas));
 }
 
-// Methane gives a little 12 that the library does not know, under CO2's: the cylinder's fit
-// neither bends the transmission to it nor lets it pull CO2 in a sample with far more methane.
+void TestGasCalibration::peakTheLibraryDoesNotKnow_data() {
+    QTest::addColumn<bool>("methane12");
+    QTest::addColumn<bool>("ownFragments");
+    QTest::newRow("methane's 12") << true << false;
+    QTest::newRow("fragment ratios of its own") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+// Methane gives a little 12 that the library does not know, under CO2's; the ion source gives
+// every fragment a few per cent off the library's ratio to its base peak, up or down: the
+// cylinder's fit bends the transmission to neither, and another sample comes out close.
 void TestGasCalibration::peakTheLibraryDoesNotKnow() {
+    QFETCH(bool, methane12);
+    QFETCH(bool, ownFragments);
     TInstrument instrument = MakeInstrument(Library(), false);
-    instrument.Responses["C1"][12] = 0.03 * instrument.Responses["C1"][16];
+    if (methane12)
+        instrument.Responses["C1"][12] = 0.03 * instrument.Responses["C1"][16];
+    if (ownFragments) {
+        int fragment = 0;
+        for (const TLibraryGas& gas : Library().Gases) {
+            if (gas.ShortName == kBalanceNitrogen)
+                continue; // as the zero measured it
+            for (auto& [mass, response] : instrument.Responses[gas.ShortName]) {
+                if (mass != gas.BaseMass())
+                    response *= ++fragment % 2 ? 1.06 : 0.94;
+            }
+        }
+    }
     const TGasCalibration calibration = Calibrated(instrument, MixtureA());
     QVERIFY2(std::abs(calibration.Span->TransmissionPower + 0.3) < 0.05,
              qPrintable(QString::number(calibration.Span->TransmissionPower)));
     const TComposition analysed = Analysed(calibration, instrument.Heights(kSampleB));
-    for (const char* gas : {"CO2", "C3"})
+    // Propane's fragments all lie under other gases' peaks: with fragments of their own the
+    // cylinder cannot tell them apart from the butanes' and pentanes' (a pure propane would).
+    const std::vector<const char*> close = ownFragments ? std::vector<const char*>{"CO2", "C1"}
+                                                        : std::vector<const char*>{"CO2", "C3"};
+    for (const char* gas : close)
         QVERIFY2(RelativeError(analysed.at(gas), kSampleB.at(gas)) < 0.02,
                  qPrintable(QStringLiteral("%1: %2").arg(gas).arg(analysed.at(gas))));
 }

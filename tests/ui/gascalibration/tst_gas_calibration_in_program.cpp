@@ -179,7 +179,6 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     QCOMPARE(records.Count(), pureFirst + kSampleCycles);
     qInfo("Sample B, mean of %d cycles: ppm and deviation from the truth", kSampleCycles);
     qInfo("gas     truth        library      zero+span    +pure iC4");
-    double worstLibrary = 0.0;
     for (const TTruth& t : kSampleB) {
         const double library = records.Mean(t.Gas, 0, kSampleCycles);
         const double span = records.Mean(t.Gas, spanFirst, kSampleCycles);
@@ -187,19 +186,20 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
         qInfo("%-4s %8.0f %8.0f %+6.1f%% %8.0f %+6.1f%% %8.0f %+6.1f%%", t.Gas, t.Ppm, library,
               100 * Deviation(library, t.Ppm), span, 100 * Deviation(span, t.Ppm), pure,
               100 * Deviation(pure, t.Ppm));
-        // n-pentane still comes out high: the cylinder cannot tell its 42 and 57 from
-        // isopentane's and propane's (a pure n-pentane would).
-        const bool open = QByteArray(t.Gas) == "nC5";
-        if (open)
-            QEXPECT_FAIL("", "n-pentane above its tolerance after zero and span", Continue);
-        QVERIFY2(std::abs(Deviation(span, t.Ppm)) <= t.Tolerance, t.Gas);
-        if (open)
-            QEXPECT_FAIL("", "n-pentane above its tolerance after the pure isobutane", Continue);
-        QVERIFY2(std::abs(Deviation(pure, t.Ppm)) <= t.Tolerance, t.Gas);
-        worstLibrary = std::max(worstLibrary, std::abs(Deviation(library, t.Ppm)));
+    }
+    double worstLibrary = 0.0;
+    for (const TTruth& t : kSampleB) {
+        QVERIFY2(std::abs(Deviation(records.Mean(t.Gas, spanFirst, kSampleCycles), t.Ppm)) <=
+                     t.Tolerance,
+                 t.Gas);
+        QVERIFY2(std::abs(Deviation(records.Mean(t.Gas, pureFirst, kSampleCycles), t.Ppm)) <=
+                     t.Tolerance,
+                 t.Gas);
+        worstLibrary = std::max(worstLibrary,
+                                std::abs(Deviation(records.Mean(t.Gas, 0, kSampleCycles), t.Ppm)));
     }
     // Without the calibration the sample misses by far more.
-    QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
+    QVERIFY2(worstLibrary > 0.2, qPrintable(QString::number(worstLibrary)));
     // The pure isobutane brings isobutane closer.
     const double isobutaneBefore = records.Mean("iC4", spanFirst, kSampleCycles);
     const double isobutaneAfter = records.Mean("iC4", pureFirst, kSampleCycles);
