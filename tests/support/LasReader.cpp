@@ -1,7 +1,6 @@
 #include "LasReader.h"
 
-#include <QSet>
-
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -16,14 +15,41 @@ QString ValueOf(const QList<TLasLine>& lines, const QString& mnemonic) {
     return QString();
 }
 
+// A comma, or "nan" and "inf", are no number: no reader takes them.
+bool CNumber(QByteArrayView text, double& value);
+
 bool CNumber(const QString& text, double& value) {
-    const QByteArray bytes = text.toLatin1();
-    for (const char c : bytes) {
+    return CNumber(QByteArrayView(text.toLatin1()), value);
+}
+
+bool CNumber(QByteArrayView text, double& value) {
+    for (const char c : text) {
         if (!(c >= '0' && c <= '9') && c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
-            return false; // a comma, or "nan" and "inf", which no reader takes
+            return false;
     }
-    const auto [end, ec] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
-    return ec == std::errc() && end == bytes.data() + bytes.size();
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool IsAscii(QByteArrayView bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// The cells of a ~A row: what lies between the spaces.
+void SplitCells(QByteArrayView row, QList<QByteArrayView>& cells) {
+    cells.clear();
+    for (qsizetype from = 0; from < row.size();) {
+        qsizetype space = row.indexOf(' ', from);
+        if (space < 0)
+            space = row.size();
+        if (space > from)
+            cells.append(row.sliced(from, space - from));
+        from = space + 1;
+    }
 }
 
 } // namespace
@@ -52,33 +78,87 @@ bool SplitLasLine(const QString& line, TLasLine& parts) {
     const qsizetype colon = line.lastIndexOf(QLatin1Char(':'));
     if (dot < 0 || colon < dot)
         return false;
-    parts.Mnemonic = line.left(dot).trimmed();
+    // Through views: one string made for each part.
+    const QStringView view(line);
+    parts.Mnemonic = view.left(dot).trimmed().toString();
     qsizetype space = line.indexOf(QLatin1Char(' '), dot);
     if (space < 0 || space > colon)
         space = colon;
-    parts.Unit = line.mid(dot + 1, space - dot - 1);
-    parts.Value = line.mid(space, colon - space).trimmed();
-    parts.Description = line.mid(colon + 1).trimmed();
+    parts.Unit = view.mid(dot + 1, space - dot - 1).toString();
+    parts.Value = view.mid(space, colon - space).trimmed().toString();
+    parts.Description = view.mid(colon + 1).trimmed().toString();
     return true;
 }
 
 TLasFile ReadLas(const QByteArray& bytes) {
     TLasFile las;
-    const QList<QByteArray> lines = bytes.split('\n');
+    // The lines as views into the bytes, without a copy of each.
+    QList<QByteArrayView> lines;
+    lines.reserve(bytes.count('\n') + 1);
+    for (qsizetype from = 0;;) {
+        const qsizetype end = bytes.indexOf('\n', from);
+        lines.append(QByteArrayView(bytes).sliced(from, (end < 0 ? bytes.size() : end) - from));
+        if (end < 0)
+            break;
+        from = end + 1;
+    }
     const QString order = QStringLiteral("VWCPOA");
     QString seen;
     QChar section;
-    QSet<QString> mnemonics;
     double nullValue = std::numeric_limits<double>::quiet_NaN();
     auto fail = [&](qsizetype index, const QString& why) {
         las.Error = QStringLiteral("line %1: %2").arg(index + 1).arg(why);
         return las;
     };
+    // A data row: false after its fault.
+    auto readRow = [&](qsizetype n, const QList<QByteArrayView>& cells) {
+        if (cells.size() != las.Curves.size()) {
+            fail(
+                n,
+                QStringLiteral("%1 values for %2 curves").arg(cells.size()).arg(las.Curves.size()));
+            return false;
+        }
+        std::vector<double> row;
+        row.reserve(size_t(cells.size()));
+        for (const QByteArrayView cell : cells) {
+            double value = 0.0;
+            if (!CNumber(cell, value)) {
+                fail(n, QStringLiteral("\"%1\" is not a C number").arg(QString::fromUtf8(cell)));
+                return false;
+            }
+            row.push_back(value == nullValue ? std::numeric_limits<double>::quiet_NaN() : value);
+        }
+        if (!las.Rows.empty() && row[0] < las.Rows.back()[0]) {
+            fail(n, QStringLiteral("the index goes back"));
+            return false;
+        }
+        if (std::isnan(row[0])) {
+            fail(n, QStringLiteral("the index is NULL"));
+            return false;
+        }
+        las.Rows.push_back(std::move(row));
+        return true;
+    };
+    QList<QByteArrayView> cells;
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        QString line = QString::fromUtf8(lines[n]);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#')))
+        QByteArrayView bytes = lines[n];
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        // The rows of ~A in ASCII, as a writer makes them, are read as bytes, without a string
+        // for each line and cell; a line of other characters as text, in which a space that is
+        // not ASCII can make it blank.
+        if (section == QLatin1Char('A') && !bytes.startsWith('~') && IsAscii(bytes)) {
+            const QByteArrayView trimmed = bytes.trimmed();
+            if (trimmed.isEmpty() || trimmed.startsWith('#'))
+                continue;
+            SplitCells(bytes, cells);
+            if (!readRow(n, cells))
+                return las;
+            continue;
+        }
+        const QString line = QString::fromUtf8(bytes);
+        const QStringView trimmed = QStringView(line).trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('~'))) {
             section = line.size() > 1 ? line[1].toUpper() : QChar();
@@ -98,7 +178,6 @@ TLasFile ReadLas(const QByteArray& bytes) {
             if (rank >= 3 && !seen.contains(QLatin1Char('C')))
                 return fail(n, QStringLiteral("~%1 before ~C").arg(section));
             seen += section;
-            mnemonics.clear();
             if (section == QLatin1Char('A')) {
                 if (las.Curves.isEmpty())
                     return fail(n, QStringLiteral("no curves"));
@@ -131,24 +210,10 @@ TLasFile ReadLas(const QByteArray& bytes) {
             continue;
         }
         if (section == QLatin1Char('A')) {
-            const QStringList cells = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            if (cells.size() != las.Curves.size())
-                return fail(n, QStringLiteral("%1 values for %2 curves")
-                                   .arg(cells.size())
-                                   .arg(las.Curves.size()));
-            std::vector<double> row;
-            for (const QString& cell : cells) {
-                double value = 0.0;
-                if (!CNumber(cell, value))
-                    return fail(n, QStringLiteral("\"%1\" is not a C number").arg(cell));
-                row.push_back(value == nullValue ? std::numeric_limits<double>::quiet_NaN()
-                                                 : value);
-            }
-            if (!las.Rows.empty() && row[0] < las.Rows.back()[0])
-                return fail(n, QStringLiteral("the index goes back"));
-            if (std::isnan(row[0]))
-                return fail(n, QStringLiteral("the index is NULL"));
-            las.Rows.push_back(std::move(row));
+            const QByteArray utf8 = line.toUtf8();
+            SplitCells(utf8, cells);
+            if (!readRow(n, cells))
+                return las;
             continue;
         }
         TLasLine parts;
@@ -156,17 +221,17 @@ TLasFile ReadLas(const QByteArray& bytes) {
             return fail(n, QStringLiteral("no dot or no colon: %1").arg(line));
         if (parts.Mnemonic.isEmpty() || parts.Mnemonic.contains(QLatin1Char(' ')))
             return fail(n, QStringLiteral("bad mnemonic \"%1\"").arg(parts.Mnemonic));
-        if (mnemonics.contains(parts.Mnemonic))
+        // A section is read once, so a mnemonic comes twice when its section's lines have it.
+        QList<TLasLine>& items = section == QLatin1Char('V')   ? las.Version
+                                 : section == QLatin1Char('W') ? las.Well
+                                 : section == QLatin1Char('C') ? las.Curves
+                                                               : las.Parameters;
+        if (items.isEmpty())
+            items.reserve(16); // the lines of a section, without growing the list line by line
+        if (std::any_of(items.begin(), items.end(),
+                        [&](const TLasLine& item) { return item.Mnemonic == parts.Mnemonic; }))
             return fail(n, QStringLiteral("mnemonic %1 comes twice").arg(parts.Mnemonic));
-        mnemonics.insert(parts.Mnemonic);
-        if (section == QLatin1Char('V'))
-            las.Version.append(parts);
-        else if (section == QLatin1Char('W'))
-            las.Well.append(parts);
-        else if (section == QLatin1Char('C'))
-            las.Curves.append(parts);
-        else
-            las.Parameters.append(parts);
+        items.append(std::move(parts));
     }
     if (!seen.endsWith(QLatin1Char('A')))
         return fail(lines.size() - 1, QStringLiteral("no ~A at the end"));

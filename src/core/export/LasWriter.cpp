@@ -1,5 +1,7 @@
 #include "core/export/LasWriter.h"
 
+#include <QStringEncoder>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -61,8 +63,10 @@ QString UnitText(const QString& unit) {
 void AppendLine(QByteArray& out, const QString& mnemonic, const QString& unit, const QString& value,
                 const QString& description) {
     // " MNEM.UNIT      VALUE                    : DESCRIPTION", the mnemonic and unit padded to 14
-    // characters and the value to 24; built in one string, as a header has many lines.
-    QString line;
+    // characters and the value to 24; built in one string kept from line to line, as a header
+    // has many lines, and encoded straight into the output.
+    thread_local QString line;
+    line.resize(0);
     line.reserve(48 + mnemonic.size() + unit.size() + value.size() + description.size());
     line += QLatin1Char(' ');
     line += LasMnemonic(mnemonic);
@@ -79,12 +83,26 @@ void AppendLine(QByteArray& out, const QString& mnemonic, const QString& unit, c
     line += LasDescriptionText(description);
     while (line.endsWith(QLatin1Char(' ')))
         line.chop(1);
-    out += line.toUtf8();
-    out += '\n';
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype at = out.size();
+    out.resize(at + utf8.requiredSpace(line.size()) + 1);
+    char* const end = utf8.appendToBuffer(out.data() + at, line);
+    *end = '\n';
+    out.truncate(end + 1 - out.constData());
 }
 
 void AppendItem(QByteArray& out, const TLasItem& item) {
     AppendLine(out, item.Mnemonic, item.Unit, item.Value, item.Description);
+}
+
+bool PlainMnemonicChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u > 0x20 && u < 0x7f && u != '.' && u != ':' && u != '~' && u != '#';
+}
+
+bool ValueBreakingChar(QChar c) {
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
 }
 
 } // namespace
@@ -104,22 +122,27 @@ bool TLasIndexSpan::Add(double index) {
     return true;
 }
 
+// Both text rules return the text itself, without a copy, when it already keeps them, as the
+// header's fixed texts and most names do.
 QString LasMnemonic(const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("CURVE");
+    if (std::all_of(trimmed.begin(), trimmed.end(), PlainMnemonicChar))
+        return trimmed;
     QString mnemonic;
-    mnemonic.reserve(text.size());
-    for (const QChar c : text.trimmed()) {
-        const char16_t u = c.unicode();
-        const bool plain = u > 0x20 && u < 0x7f && u != '.' && u != ':' && u != '~' && u != '#';
-        mnemonic += plain ? c : QLatin1Char('_');
-    }
-    return mnemonic.isEmpty() ? QStringLiteral("CURVE") : mnemonic;
+    mnemonic.reserve(trimmed.size());
+    for (const QChar c : trimmed)
+        mnemonic += PlainMnemonicChar(c) ? c : QLatin1Char('_');
+    return mnemonic;
 }
 
 QString LasValueText(const QString& text) {
+    if (std::none_of(text.begin(), text.end(), ValueBreakingChar))
+        return text.trimmed();
     QString value = text;
     for (QChar& c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
+        if (ValueBreakingChar(c))
             c = QLatin1Char(' ');
     }
     return value.trimmed();
@@ -149,6 +172,7 @@ QByteArray TLasWriter::Header() const {
     const TLasIndexSpan& span = header_.Span;
     const TLasWell& well = header_.Well;
     QByteArray out;
+    out.reserve(4096); // a header of short texts, written without growing
     out += "~Version information\n";
     AppendLine(out, QStringLiteral("VERS"), {}, QStringLiteral("2.0"),
                QStringLiteral("LAS версии 2.0"));

@@ -86,20 +86,41 @@ void TPpmCsvReader::Fail(const QString& what) {
     error_ = QStringLiteral("%1, line %2: %3").arg(fileName_).arg(line_).arg(what);
 }
 
+qint64 TPpmCsvReader::ReadLine() {
+    // One buffer for every line (a run of a month has 1.7 million of them), grown to what the
+    // longest line so far needs rather than taken at its full size for a file of a few lines.
+    constexpr qint64 kFirstSize = 1024;
+    qint64 length = 0;
+    for (qint64 size = std::max<qint64>(lineBuffer_.size(), kFirstSize);;
+         size = std::min(2 * size, kLongestLine)) {
+        if (lineBuffer_.size() < size)
+            lineBuffer_.resize(size);
+        const qint64 read = in_.readLine(lineBuffer_.data() + length, size - length);
+        if (read < 0)
+            return read;
+        length += read;
+        // Room for more: the line ended, or the file did.
+        if (length < size - 1 || lineBuffer_[length - 1] == '\n' || size == kLongestLine ||
+            in_.atEnd())
+            return length;
+    }
+}
+
 bool TPpmCsvReader::ReadHeader() {
-    lineBuffer_ = in_.readLine(64 * 1024);
+    qint64 length = ReadLine();
     line_ = 1;
     // Notes before the header (the calibration the file was fitted with).
-    while (lineBuffer_.startsWith('#') && !in_.atEnd()) {
-        lineBuffer_ = in_.readLine(64 * 1024);
+    while (length > 0 && lineBuffer_[0] == '#' && !in_.atEnd()) {
+        length = ReadLine();
         ++line_;
     }
-    if (lineBuffer_.endsWith('\n'))
-        lineBuffer_.chop(1);
-    if (lineBuffer_.endsWith('\r'))
-        lineBuffer_.chop(1);
-    columns_ = QString::fromUtf8(lineBuffer_).split(QLatin1Char(','));
-    if (lineBuffer_.startsWith("\xEF\xBB\xBF"))
+    QByteArrayView header(lineBuffer_.constData(), std::max<qint64>(length, 0));
+    if (header.endsWith('\n'))
+        header.chop(1);
+    if (header.endsWith('\r'))
+        header.chop(1);
+    columns_ = QString::fromUtf8(header).split(QLatin1Char(','));
+    if (header.startsWith("\xEF\xBB\xBF"))
         columns_[0].remove(0, 1);
     if (columns_.first() != QLatin1String("time")) {
         Fail(QStringLiteral("not a gas concentration record (.ppm.csv): the first column is "
@@ -114,17 +135,13 @@ bool TPpmCsvReader::ReadHeader() {
 }
 
 bool TPpmCsvReader::ReadRow() {
-    // One buffer for every line: a run of a month has 1.7 million of them.
-    constexpr qint64 kLongestLine = 64 * 1024;
-    if (lineBuffer_.size() < kLongestLine)
-        lineBuffer_.resize(kLongestLine);
     qint64 length = 0;
     for (;;) {
         if (in_.atEnd()) {
             atEnd_ = true;
             return false;
         }
-        length = in_.readLine(lineBuffer_.data(), kLongestLine);
+        length = ReadLine();
         ++line_;
         if (length < 0) {
             Fail(QStringLiteral("read error (%1)").arg(in_.errorString()));

@@ -36,6 +36,12 @@ public:
     void Fail(const QString& what);
 
 private:
+    // The longest line read, its end of line included.
+    static constexpr qint64 kLongestLine = 64 * 1024;
+    // The next line into lineBuffer_, its end of line included, at most kLongestLine - 1 bytes;
+    // its length, or -1 after a read error.
+    qint64 ReadLine();
+
     QIODevice& in_;
     QString fileName_;
     QStringList columns_;

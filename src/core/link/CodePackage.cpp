@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+// The points start as their class makes them, written once (not zeroed first); the history is
+// value-initialised, all 0.
 TCodePackage::TCodePackage()
-    : scanTable_(std::make_unique<PointTable>()), nullTable_(std::make_unique<PointTable>()),
+    : scanTable_(std::make_unique_for_overwrite<PointTable>()),
+      nullTable_(std::make_unique_for_overwrite<PointTable>()),
       cycleHistory_(std::make_unique<History>()) {
-    // All bits clear is 0.0f; one memset instead of a loop over 82,000 values.
-    std::memset(cycleHistory_->data(), 0, sizeof(History));
     for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);
@@ -149,10 +150,10 @@ bool TCodePackage::StoreMeasurement(unsigned i, float value, quint16 word) {
 }
 
 void TCodePackage::StoreCycle() {
-    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
-        QMutexLocker lock(&PackageLock);
+    // One lock for the pass, not one for each of its 4095 points.
+    QMutexLocker lock(&PackageLock);
+    for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i)
         (*cycleHistory_)[i][historyIndex_] = (*scanTable_)[i].Intensity();
-    }
     historyIndex_ += 1;
     ++passCount_;
     historyCount_ = std::min(historyCount_ + 1, kHistoryLast);

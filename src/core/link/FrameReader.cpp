@@ -17,14 +17,23 @@ TFrameRead Skip(int n, TSkipReason reason) {
 
 // Where a frame may begin: exactly three sync bytes followed by a non-sync byte. Three sync
 // bytes at the very end may still be the start of a frame. Without either, all but the last two
-// bytes go.
+// bytes go. Noise is passed over by searching for the next sync byte, and a run of sync bytes at
+// once: only its last three can begin a frame.
 int SyncPosition(const unsigned char* b, int count) {
     int p = 0;
-    while (count - p >= 3 &&
-           !(b[p] == kFrameSync && b[p + 1] == kFrameSync && b[p + 2] == kFrameSync &&
-             (count - p == 3 || b[p + 3] != kFrameSync)))
-        ++p;
-    return p;
+    while (count - p >= 3) {
+        const void* sync = std::memchr(b + p, kFrameSync, size_t(count - p - 2));
+        if (sync == nullptr)
+            break;
+        p = int(static_cast<const unsigned char*>(sync) - b);
+        int run = 1;
+        while (p + run < count && b[p + run] == kFrameSync)
+            ++run;
+        if (run >= 3)
+            return p + run - 3;
+        p += run;
+    }
+    return count - 2;
 }
 
 } // namespace

@@ -31,12 +31,13 @@ public:
     void SetTimeTick(quint32 v) { timeTick_ = v; }
     void SetReplyFlags(qint16 v) { replyFlags_ = v; }
     void SetScanFlag(quint8 v) { scanFlag_ = v; }
+    // Inline, as point generation and the reply store set every point of the scale:
     // 0 becomes 1, anything from 4095 up becomes 4095.
-    void SetMassCode(quint16 v);
+    void SetMassCode(quint16 v) { massCode_ = v == 0 ? 1 : v >= 4095 ? 4095 : v; }
     // Negative values and NaN become 0.
-    void SetIntensity(float x);
+    void SetIntensity(float x) { intensity_ = x >= 0.0f ? x : 0.0f; }
     // Anything not above 0 (NaN too) becomes 0.01.
-    void SetMassFactor(float x);
+    void SetMassFactor(float x) { massFactor_ = x > 0.0f ? x : 0.01f; }
 
     BoardRecord ToBoardRecord() const;
 

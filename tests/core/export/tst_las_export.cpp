@@ -8,6 +8,7 @@
 #include "core/export/LasWellFile.h"
 #include "core/export/LasWriter.h"
 #include "core/export/PpmCsvLas.h"
+#include "core/export/PpmCsvReader.h"
 #include "core/gaz/GazRecord.h"
 
 #include <QBuffer>
@@ -336,6 +337,43 @@ private slots:
         QVERIFY2(result.Error.contains(says), qPrintable(result.Error));
         QCOMPARE(result.BadRecord, record);
         QCOMPARE(out.data().size(), 0);
+    }
+
+    // Lines of a .ppm.csv of any length up to 65,535 bytes with their end are read whole, the
+    // header too, and the line after a long one is read on its own; a longer line is refused
+    // with its number.
+    void ppmLongLines_data() {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<bool>("taken");
+        const int time = int(sizeof "2026-12-16T20:50:27+03:00,") - 1;
+        QTest::newRow("short") << 10 << true;
+        QTest::newRow("past a kilobyte") << 3000 << true;
+        QTest::newRow("the longest") << 65535 - 1 - time << true;
+        QTest::newRow("a byte too long") << 65535 - time << false;
+    }
+    void ppmLongLines() {
+        QFETCH(int, cell);
+        QFETCH(bool, taken);
+        const QByteArray name(2000, 'n');
+        QByteArray text = "time," + name + "\n2026-12-16T20:50:27+03:00," + QByteArray(cell, 'x') +
+                          "\n2026-12-16T20:50:28+03:00,y\n";
+        QBuffer in(&text);
+        in.open(QIODevice::ReadOnly);
+        TPpmCsvReader reader(in, QStringLiteral("long.ppm.csv"));
+        QVERIFY(reader.ReadHeader());
+        QCOMPARE(reader.Columns(),
+                 QStringList({QStringLiteral("time"), QString::fromLatin1(name)}));
+        QCOMPARE(reader.ReadRow(), taken);
+        if (!taken) {
+            QCOMPARE(reader.ErrorText(),
+                     QStringLiteral("long.ppm.csv, line 2: longer than 65535 bytes"));
+            return;
+        }
+        QCOMPARE(reader.Field(1), QByteArrayView(QByteArray(cell, 'x')));
+        QVERIFY(reader.ReadRow());
+        QCOMPARE(reader.LineNumber(), 3);
+        QCOMPARE(reader.Field(1), QByteArrayView("y"));
+        QVERIFY(!reader.ReadRow() && reader.AtEnd());
     }
 
     // A run being written may end in part of a record: the whole records are exported.

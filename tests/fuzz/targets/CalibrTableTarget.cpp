@@ -1,18 +1,16 @@
 // CalibrData.dat with any content, parsed from bytes in memory: the table never exceeds 30 ranges,
 // every range obeys its setters' rules with the codes recomputed from the masses, the boxes are the
-// ones loading shows, the saved bytes load back as the same table, and the scan points generated
-// from it stay on the mass scale.
+// ones loading shows, and the saved bytes load back as the same table. The scan points generated
+// from a table have their own target (calibr_points), whose input is the ranges' fields.
 
 #include "FuzzTableRoundTrip.h"
 #include "FuzzTarget.h"
 
-#include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/link/MassCodes.h"
 #include "core/message/MessageService.h"
 #include "core/text/LittleEndian.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -94,28 +92,6 @@ int CountBoxes(const RecordingMessageService& r, const QString& text) {
     return n;
 }
 
-void CheckScanPoints(TCodePackage& package) {
-    PrepareCalibrPoints(package, -1);
-    std::vector<std::pair<unsigned, unsigned>> ranges; // start and end code of each range
-    for (int r = 0; r < int(CalibrCount()); ++r)
-        ranges.emplace_back(CalibrStartCode(r), CalibrEndCode(r));
-    for (int i = 1; i <= 4095; ++i) {
-        const TSpectrPoint& p = package.ScanPoint(i);
-        FuzzCheck(p.MassCode() >= 1 && p.MassCode() <= 4095,
-                  "a generated point's mass code left 1 ... 4095");
-        FuzzCheck(p.Intensity() == 0.0f, "a generated point carries an intensity");
-        if (!p.ScanFlag())
-            continue;
-        bool inRange = false;
-        for (size_t r = 0; r < ranges.size() && !inRange; ++r)
-            inRange = unsigned(i) >= ranges[r].first && unsigned(i) <= ranges[r].second;
-        FuzzCheck(inRange, "a point outside every range is scanned");
-    }
-    const unsigned first = package.FindFirstActive();
-    const unsigned last = package.FindLastActive();
-    FuzzCheck(first >= 1 && last <= 4095, "the first or last scanned point left 1 ... 4095");
-}
-
 } // namespace
 
 DIRON_FUZZ_TARGET(calibr_table) {
@@ -140,7 +116,4 @@ DIRON_FUZZ_TARGET(calibr_table) {
 
     // Saved and loaded again, it is the same table, and the file is exactly the table.
     FuzzCheckSettledTable(kCalibrTable, true);
-
-    static const auto package = std::make_unique<TCodePackage>();
-    CheckScanPoints(*package);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <algorithm>
@@ -28,14 +29,16 @@ public:
         std::memcpy(&value, bytes, sizeof value);
         return value;
     }
-    QByteArray Take(std::size_t n) {
+    QByteArray Take(std::size_t n) { return TakeView(n).toByteArray(); }
+    // The next n bytes (fewer at the end) without a copy.
+    QByteArrayView TakeView(std::size_t n) {
         const std::size_t k = std::min(n, size_ - std::min(pos_, size_));
-        QByteArray bytes(reinterpret_cast<const char*>(data_ + pos_), qsizetype(k));
+        const QByteArrayView bytes(data_ + pos_, qsizetype(k));
         pos_ += k;
         return bytes;
     }
     // A length byte (below `longest`), then that many bytes as UTF-8 text.
-    QString Text(int longest = 64) { return QString::fromUtf8(Take(Byte() % longest)); }
+    QString Text(int longest = 64) { return QString::fromUtf8(TakeView(Byte() % longest)); }
 
 private:
     const std::uint8_t* data_;

@@ -57,22 +57,25 @@ DIRON_FUZZ_TARGET(las_writer) {
     header.Parameters.append({QStringLiteral("STIM"), {}, in.Text(), in.Text()});
     header.Other = in.Text(256);
 
-    // At least one row: an export writes no LAS of an empty run.
-    std::vector<std::vector<double>> rows;
+    // At least one row: an export writes no LAS of an empty run. The rows one after the other,
+    // `curves` values each, in memory kept from input to input.
+    static std::vector<double> values;
+    values.clear();
     double index = in.Word();
     do {
-        std::vector<double> row{index};
+        values.push_back(index);
         for (int k = 1; k < curves; ++k)
-            row.push_back(in.Double());
+            values.push_back(in.Double());
         FuzzCheck(header.Span.Add(index), "a later index was refused");
-        rows.push_back(std::move(row));
         index += in.Word();
     } while (!in.AtEnd());
+    const size_t rows = values.size() / size_t(curves);
+    const auto value = [&](size_t r, int k) { return values[r * size_t(curves) + size_t(k)]; };
 
     const TLasWriter writer(header);
     QByteArray out = writer.Header();
-    for (const std::vector<double>& row : rows)
-        writer.AppendRow(out, row.data());
+    for (size_t r = 0; r < rows; ++r)
+        writer.AppendRow(out, values.data() + r * size_t(curves));
 
     const TLasFile las = ReadLas(out);
     FuzzCheck(las.Error.isEmpty(), QStringLiteral("the LAS reader refuses it: ") + las.Error);
@@ -88,13 +91,13 @@ DIRON_FUZZ_TARGET(las_writer) {
                   las.ParameterValue(QStringLiteral("STIM")) ==
                       LasValueText(header.Parameters.first().Value),
               "a well value differs");
-    FuzzCheck(las.Rows.size() == rows.size(), "the ~A lines are not the rows");
-    for (size_t r = 0; r < rows.size(); ++r) {
+    FuzzCheck(las.Rows.size() == rows, "the ~A lines are not the rows");
+    for (size_t r = 0; r < rows; ++r) {
         FuzzCheck(las.Rows[r].size() == size_t(curves), "a row has other than a value per curve");
         for (int k = 0; k < curves; ++k)
-            CheckValue(rows[r][size_t(k)], las.Rows[r][size_t(k)], writer.Curves()[k].Decimals);
+            CheckValue(value(r, k), las.Rows[r][size_t(k)], writer.Curves()[k].Decimals);
     }
-    FuzzCheck(las.WellValue(QStringLiteral("STRT")).toDouble() == rows.front()[0] &&
-                  las.WellValue(QStringLiteral("STOP")).toDouble() == rows.back()[0],
+    FuzzCheck(las.WellValue(QStringLiteral("STRT")).toDouble() == value(0, 0) &&
+                  las.WellValue(QStringLiteral("STOP")).toDouble() == value(rows - 1, 0),
               "STRT or STOP is not the first or last index");
 }

@@ -112,8 +112,10 @@ QByteArray TimeText(qint64 seconds) {
 }
 
 void CheckRecordsReader(const QByteArray& text) {
-    QByteArray copy = text;
-    QBuffer buffer(&copy);
+    // One device for every input: a QObject made for each would cost more than the reading.
+    static QBuffer buffer;
+    buffer.close();
+    buffer.setData(text);
     buffer.open(QIODevice::ReadOnly);
     TPpmCsvReader reader(buffer, QStringLiteral("RUN.ppm.csv"));
     if (!reader.ReadHeader()) {

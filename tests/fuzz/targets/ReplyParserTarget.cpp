@@ -43,8 +43,19 @@ int NeededPayload(std::uint8_t type) {
     }
 }
 
+// Exactly three sync bytes and a non-sync byte, or three sync bytes at the very end. Inlined
+// by force: the sanitizers' checks make the compiler keep these small readings as calls.
+[[gnu::always_inline]] inline bool SyncAt(const std::uint8_t* b, int count) {
+    return b[0] == kSync && b[1] == kSync && b[2] == kSync && (count == 3 || b[3] != kSync);
+}
+
+[[gnu::always_inline]] inline int WordAt(const std::uint8_t* b) {
+    return b[0] | (b[1] << 8);
+}
+
 // The receive buffer as the link has always read it: bytes dropped from the front one at a
-// time. A fixed array, as allocations would cost the fuzzer more than the reading.
+// time. A fixed array, as allocations would cost the fuzzer more than the reading; the reading
+// goes through plain pointers, which the sanitizers check at little cost.
 struct PlainBuffer {
     std::array<std::uint8_t, kCapacity> held{};
     int front = 0; // bytes before it are dropped
@@ -52,23 +63,19 @@ struct PlainBuffer {
 
     int Count() const { return end - front; }
     const std::uint8_t* Bytes() const { return held.data() + front; }
-    std::uint8_t At(int i) const { return held[std::size_t(front + i)]; }
-    void DropFront(int n) { front += std::min(n, Count()); }
     void Clear() { front = end = 0; }
     // The caller appends no more than there is room for.
     void Append(const std::uint8_t* bytes, int n) {
-        std::memmove(held.data(), Bytes(), std::size_t(Count()));
-        end = Count();
-        front = 0;
-        if (n > 0)
-            std::memcpy(held.data() + end, bytes, std::size_t(n));
+        if (n <= 0)
+            return;
+        if (end + n > kCapacity) {
+            std::memmove(held.data(), Bytes(), std::size_t(Count()));
+            end = Count();
+            front = 0;
+        }
+        std::memcpy(held.data() + end, bytes, std::size_t(n));
         end += n;
     }
-    bool SyncAtFront() const {
-        return At(0) == kSync && At(1) == kSync && At(2) == kSync &&
-               (Count() == 3 || At(3) != kSync);
-    }
-    int Word(int at) const { return At(at) | (At(at + 1) << 8); }
 
     struct Poll {
         bool handled = false;
@@ -84,15 +91,16 @@ struct PlainBuffer {
     Poll Take(bool keepRest) {
         Poll poll;
         while (Count() >= 9) {
-            while (Count() >= 3 && !SyncAtFront()) {
-                DropFront(1);
+            while (Count() >= 3 && !SyncAt(Bytes(), Count())) {
+                ++front;
                 ++poll.skipped;
             }
             if (Count() < 9)
                 return poll;
-            const int n = Word(5);
+            const std::uint8_t* b = Bytes();
+            const int n = WordAt(b + 5);
             if (n + 9 > kCapacity) {
-                DropFront(1);
+                ++front;
                 ++poll.skipped;
                 continue;
             }
@@ -100,24 +108,24 @@ struct PlainBuffer {
                 return poll;
             unsigned sum = 0;
             for (int i = 0; i < 7 + n; ++i)
-                sum += At(i);
-            if ((sum & 0xFFFF) != unsigned(Word(7 + n))) {
-                DropFront(1);
+                sum += b[i];
+            if ((sum & 0xFFFF) != unsigned(WordAt(b + 7 + n))) {
+                ++front;
                 ++poll.skipped;
                 ++poll.badChecksums;
                 return poll;
             }
-            const int needed = NeededPayload(At(4));
+            const int needed = NeededPayload(b[4]);
             if (needed == -2 || (needed >= 0 && needed != n)) {
-                DropFront(1);
+                ++front;
                 ++poll.skipped;
                 ++poll.refused;
                 continue;
             }
             poll.handled = true;
-            poll.frame = Bytes();
+            poll.frame = b;
             poll.frameLength = n + 9;
-            DropFront(n + 9);
+            front += n + 9;
             if (!keepRest) {
                 poll.skipped += Count();
                 Clear();

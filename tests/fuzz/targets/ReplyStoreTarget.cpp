@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -74,9 +75,8 @@ void CheckPosition(TCodePackage& package, const TReplyStore& store, bool anyScan
               "the scan position stands on a point that is not scanned");
 }
 
-// `passes`: the passes the input completed. A package starts every input with its history all 0
-// (made new, or its null line dropped), and a pass fills the slots from 0 on, so only the first
-// `passes` slots can hold anything else.
+// `passes`: the passes the input completed; a pass fills the slots from 0 on, so the first
+// `passes` slots hold what this input's passes filed.
 void CheckStores(TCodePackage& package, const TPower& power, quint64 passes) {
     const int filled = int(std::min<quint64>(passes, TCodePackage::kHistoryLast + 1));
     bool intensities = true;
@@ -108,17 +108,67 @@ void CheckStores(TCodePackage& package, const TPower& power, quint64 passes) {
               "a reading was stored for a write-only channel");
 }
 
-// A package as the chart window creates it is large; building one for every input would cost
-// most of the run. Inputs that begin with a pass start share one, brought back to the same
-// state each time; the others (values before any pass began) get a new one.
-TCodePackage& SharedPackage() {
-    static const auto package = std::make_unique<TCodePackage>();
-    package->ClearScanPoints();
-    package->SetPoint(4096, 0, 0, 0, 0, 0, 0.0f, 0, 4095, 0.0f);
-    package->DropNullLine();
-    package->ResetHistoryCounters();
-    return *package;
-}
+// A package as the chart window creates it is large, and clearing all of its points costs more
+// than most inputs; building or clearing one for every input would take most of the run. Two
+// are kept from input to input, and each input undoes only what the one before it changed: one
+// package on which no pass has begun yet (its scan position still 0, for inputs whose values
+// come before any pass) and one for inputs that begin with a pass; a pass begun on the first
+// makes it the second. Each input finds its package with every point unscanned and without
+// intensity, no null line and the history counters at 0. Values are stored only at the scan
+// position, which stays on a scanned point, 0 or 1 (checked at every poll), so clearing those
+// points clears every intensity. The history slots keep older values, but a pass writes its
+// whole slot and the slots are filled from 0, so the first `passes` slots hold this input's
+// passes only.
+class PackagePool {
+public:
+    TCodePackage& Take(bool passStarted) {
+        if (!passStarted && unstarted_.package != nullptr &&
+            unstarted_.package->GetCurrentPosition() != 0) {
+            started_ = std::move(unstarted_);
+            unstarted_ = Kept();
+        }
+        taken_ = passStarted ? &started_ : &unstarted_;
+        if (taken_->package == nullptr) {
+            taken_->package = std::make_unique<TCodePackage>();
+            taken_->package->ClearScanPoints();
+            taken_->package->SetPoint(4096, 0, 0, 0, 0, 0, 0.0f, 0, 4095, 0.0f);
+        }
+        TCodePackage& package = *taken_->package;
+        for (const int i : taken_->scanned)
+            package.SetPoint(i, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0.0f);
+        taken_->scanned.clear();
+        for (const int i : {0, 1})
+            package.SetPoint(i, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0.0f);
+        package.ResetHistoryCounters();
+        if (taken_->nullLine) {
+            for (int i = 1; i <= 4095; ++i)
+                package.NullPoint(i).SetIntensity(0.0f);
+            taken_->nullLine = false;
+        }
+        return package;
+    }
+    // Point i of the package taken last becomes a scanned point, as point generation makes it.
+    void Scan(int i) {
+        taken_->package->SetPoint(i, 100, 200, 1, 65535, 10, 0.0f, 1, quint16(i), 1.0f);
+        taken_->scanned.push_back(i);
+    }
+    // A null line on the package taken last.
+    void SetNullLine(float level) {
+        taken_->nullLine = true;
+        for (int i = 1; i <= 4095; ++i)
+            taken_->package->NullPoint(i).SetIntensity(level * float(i % 7));
+    }
+
+private:
+    struct Kept {
+        std::unique_ptr<TCodePackage> package;
+        std::vector<int> scanned; // the points the last input made scanned
+        bool nullLine = false;
+    };
+    Kept unstarted_;
+    Kept started_;
+    Kept* taken_ = nullptr;
+};
 
 } // namespace
 
@@ -126,10 +176,8 @@ DIRON_FUZZ_TARGET(reply_store) {
     InputReader in(data, size);
     const std::uint8_t setup = in.Byte();
     const bool passStarted = (setup & 0x60) != 0;
-    std::unique_ptr<TCodePackage> own;
-    if (!passStarted)
-        own = std::make_unique<TCodePackage>();
-    TCodePackage* package = passStarted ? &SharedPackage() : own.get();
+    static PackagePool pool;
+    TCodePackage* package = &pool.Take(passStarted);
     TPower power;
     TFrameReader reader;
     TReplyStore store(*package, power);
@@ -144,13 +192,11 @@ DIRON_FUZZ_TARGET(reply_store) {
         const unsigned stride = in.Byte() % 8 + 1;
         for (unsigned k = 0, c = start; k < count && c < unsigned(TCodePackage::kTableSize);
              ++k, c += stride)
-            package->SetPoint(int(c), 100, 200, 1, 65535, 10, 0.0f, 1, quint16(c), 1.0f);
+            pool.Scan(int(c));
     }
     if (setup & 0x10) {
         // A null line to subtract, large enough to exceed some of the values.
-        const float level = float(in.Word());
-        for (int i = 1; i <= 4095; ++i)
-            package->NullPoint(i).SetIntensity(level * float(i % 7));
+        pool.SetNullLine(float(in.Word()));
     }
     package->FindFirstActive();
     package->FindLastActive();
