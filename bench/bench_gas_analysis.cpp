@@ -148,6 +148,24 @@ void BenchSolve() {
         sink += analyser.Analyse(samples[size_t(k)]).ConditionNumber;
     const TTimes whole = clock.Per(kSamples);
 
+    // The same samples fitted with a calibration's responses (the same patterns per unit
+    // amount): the robust reweighting solves again after the first fit.
+    TCalibratedResponses calibration;
+    calibration.Label = QStringLiteral("bench");
+    for (const TLibraryGas& gas : library.Gases) {
+        double sum = 0.0;
+        for (const auto& peak : gas.Pattern)
+            sum += peak.second;
+        for (const auto& [m, intensity] : gas.Pattern)
+            calibration.Responses[gas.ShortName][m] = gas.Sensitivity * intensity / sum;
+    }
+    TGasAnalyser calibrated(library);
+    calibrated.SetCalibration(calibration);
+    clock = TClock();
+    for (int k = 0; k < kSamples; ++k)
+        sink += calibrated.Analyse(samples[size_t(k)]).ConditionNumber;
+    const TTimes withCalibration = clock.Per(kSamples);
+
     std::printf("solve 40 masses x 16 gases (%d free on average, %d samples), "
                 "processor time / wall time per solve\n",
                 free / kSamples, kSamples);
@@ -157,6 +175,8 @@ void BenchSolve() {
                 warm.Wall * 1e6);
     std::printf("  analysis with limits, condition:  %8.1f us  %8.1f us   (target <= 100 us)\n",
                 whole.Cpu * 1e6, whole.Wall * 1e6);
+    std::printf("  the same with a calibration:      %8.1f us  %8.1f us   (target <= 100 us)\n",
+                withCalibration.Cpu * 1e6, withCalibration.Wall * 1e6);
     if (sink < 0)
         std::printf("?\n");
 }
