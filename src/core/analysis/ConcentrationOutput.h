@@ -12,14 +12,12 @@
 // composition handed to its own outputs (the window "Состав газа", the .ppm.csv file, WITS...),
 // in registration order.
 //
-// The height is the mean of the scanned points within 0.2 a.m.u. of the m/z (the middle of the
-// span), not the logging ranges' average with the points past the span: with every m/z scanned
-// side by side, the points half a mass away lie on the flank of the next m/z (a peak is about
-// half a mass wide), and that rule would put a share of m/z 28's nitrogen onto m/z 27 and 29 and
-// of every large peak onto its neighbours. Nor the highest of those points: the highest of
-// several noisy points lies above the peak by a part of the noise, a larger part the fewer
-// counts the peak has, so small peaks would not grow in proportion to their gas. A logging
-// range's first point, counted longer, lies on a span's edge and stays out too.
+// The height is the highest scanned point within 0.2 a.m.u. of the m/z (MeasureSpanPeak's Peak
+// over the middle of the span), not the logging ranges' average with the points past the span:
+// with every m/z scanned side by side, the points half a mass away lie on the flank of the next
+// m/z (a peak is about half a mass wide), and either rule would put a share of m/z 28's nitrogen
+// onto m/z 27 and 29 and of every large peak onto its neighbours. A logging range's first point,
+// counted longer, lies on a span's edge and stays out too.
 class TConcentrationOutput : public TKarotCycleOutput {
 public:
     explicit TConcentrationOutput(TGasLibrary library, TNoiseModel noise = {});

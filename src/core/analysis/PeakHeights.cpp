@@ -1,9 +1,7 @@
 #include "core/analysis/PeakHeights.h"
 
 #include "core/calibration/CalibrTable.h"
-#include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
-#include "core/logging/SpanPeak.h"
 
 #include <algorithm>
 #include <set>
@@ -43,33 +41,6 @@ std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans, const TSp
         heights.emplace_hint(heights.end(), span.Mass,
                              double(height(span.StartCode, span.EndCode)));
     return heights;
-}
-
-namespace {
-
-// The middle of an m/z's span (m/z - 0.2 ... m/z + 0.2 of the span's m/z - 0.5 ... m/z + 0.5),
-// as MeasureSpanPeak takes it (the codes after startCode up to endCode).
-std::pair<unsigned, unsigned> PeakTop(unsigned startCode, unsigned endCode) {
-    const unsigned length = endCode - startCode;
-    const unsigned margin = (length * 3 + 5) / 10;
-    if (length < 4)
-        return {startCode, endCode};
-    return {startCode + margin - 1, endCode - margin};
-}
-
-} // namespace
-
-float SpanTopHeight(TCodePackage& package, unsigned startCode, unsigned endCode) {
-    const auto [first, last] = PeakTop(startCode, endCode);
-    double sum = 0.0;
-    int count = 0;
-    for (unsigned c = first + 1; c <= last && c < unsigned(TCodePackage::kTableSize); ++c) {
-        if (package.PointScanFlag(int(c)) != 0) {
-            sum += package.PointIntensity(int(c));
-            ++count;
-        }
-    }
-    return count > 0 ? float(sum / count) : MeasureSpanPeak(package, first, last).Peak;
 }
 
 std::vector<TCalibrData> CalibrationRanges() {

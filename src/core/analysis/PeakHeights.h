@@ -29,12 +29,5 @@ std::vector<TMassSpan> LibraryMassSpans(const TGasLibrary& library,
 // The height of every span: m/z -> height.
 std::map<int, double> PeakHeights(const std::vector<TMassSpan>& spans, const TSpanHeight& height);
 
-// The height of one m/z's span in the package's current spectrum: the mean of the scanned points
-// over the middle of the span (m/z - 0.2 ... m/z + 0.2 of m/z - 0.5 ... m/z + 0.5, the codes
-// after startCode as MeasureSpanPeak counts them); the highest point when none there is scanned.
-// The caller holds ChartLock where the scan may change the spectrum.
-class TCodePackage;
-float SpanTopHeight(TCodePackage& package, unsigned startCode, unsigned endCode);
-
 // The ranges of the program's calibration table, in its order.
 std::vector<TCalibrData> CalibrationRanges();

@@ -1,9 +1,7 @@
 // Which code spans the analysis asks the spectrum for: every library m/z that a calibrated range
-// covers, m/z +- 0.5 through the scale of the first covering range, within that range's codes;
-// and the height it takes of a span.
+// covers, m/z +- 0.5 through the scale of the first covering range, within that range's codes.
 
 #include "core/analysis/PeakHeights.h"
-#include "core/link/CodePackage.h"
 #include "core/link/MassCodes.h"
 
 #include <QTest>
@@ -33,7 +31,6 @@ class TestPeakHeights : public QObject {
     Q_OBJECT
 private slots:
     void spansOfTheCoveredMasses();
-    void heightIsTheMeanOfTheScannedTop();
 };
 
 void TestPeakHeights::spansOfTheCoveredMasses() {
@@ -69,31 +66,6 @@ void TestPeakHeights::spansOfTheCoveredMasses() {
     QCOMPARE(heights.size(), spans.size());
     QCOMPARE(heights.at(16), 3171.0);
     QCOMPARE(heights.at(44), 8733.0);
-}
-
-// m/z 16 at scale 1 spans codes 317 ... 331; its middle is 321 ... 327. The height is the mean
-// of the scanned points there: not the highest (noise would lift it), not the unscanned codes in
-// between, not the flanks outside the middle.
-void TestPeakHeights::heightIsTheMeanOfTheScannedTop() {
-    TCodePackage package;
-    auto put = [&](int code, bool scanned, float intensity) {
-        package.ScanPoint(code).SetScanFlag(scanned ? 1 : 0);
-        package.ScanPoint(code).SetIntensity(intensity);
-    };
-    for (int code = 317; code <= 331; ++code)
-        put(code, false, 1000.0f);
-    put(320, true, 500.0f); // the flank, just before the middle
-    put(321, true, 90.0f);
-    put(323, true, 110.0f);
-    put(325, true, 100.0f);
-    put(327, true, 96.0f);
-    put(328, true, 500.0f); // just past it
-    QCOMPARE(SpanTopHeight(package, 317, 331), 99.0f);
-
-    // A span with no scanned point in its middle gives its highest point there.
-    for (int code : {321, 323, 325, 327})
-        put(code, false, 40.0f + float(code % 7));
-    QCOMPARE(SpanTopHeight(package, 317, 331), 1000.0f);
 }
 
 QTEST_APPLESS_MAIN(TestPeakHeights)
