@@ -307,7 +307,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 shared.back().Shape = response;
             }
         }
-        ShareHeights(shared, rest);
+        if (!shared.empty())
+            ShareHeights(shared, rest);
         for (const TComponent& component : shared) {
             TGasResponse& response = responses[component.Gas];
             response.PerPpm = component.Shape;
