@@ -126,7 +126,11 @@ void TestSimulatorFaults::hangupIsFollowedByWorkingReopen() {
     }
     QVERIFY(failures > 0);
     QVERIFY(answeredAgain);
-    QVERIFY(QFileInfo(rig.board.PortName()).symLinkTarget() != rig.board.DevicePath());
+    // The name leads to the new pseudo-terminal (which may have the old one's number: the system
+    // hands out a freed number again).
+    const QFileInfo device(QFileInfo(rig.board.PortName()).symLinkTarget());
+    QVERIFY2(device.exists() && device.filePath().startsWith(QLatin1String("/dev/pts/")),
+             qPrintable(device.filePath()));
     QVERIFY(rig.Scan(CmdInitBoard));
 }
 
