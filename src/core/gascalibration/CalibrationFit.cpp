@@ -88,11 +88,18 @@ double Median(std::vector<double> values) {
 // The masses where nitrogen's main peak, 14 and 28, hides what a little of a gas gives there.
 const std::set<int> kNitrogenMasses = {14, 28};
 
-// Scales the components' responses to the heights, then shares each mass's height out among
-// the components that give it, in proportion to what their responses give there, so that the
-// heights come out exactly.
-void ShareHeights(std::vector<TComponent>& components, const std::map<int, double>& heights) {
-    const std::vector<double> scales = FitScales(components, heights, 0.0).Scales;
+// How far a gas's sensitivity may stray from the library's, relative to the other gases' (one
+// standard deviation): the cylinder's fit holds each gas's scale near the common one where its
+// heights leave the scale open (isomers sharing most of their fragments, a gas whose fragments
+// all lie under others'); where the heights tell, they decide.
+constexpr double kGasScaleSpread = 0.05;
+
+// Scales the components' responses to the heights (each scale held to the prior's), then shares
+// each mass's height out among the components that give it, in proportion to what their
+// responses give there, so that the heights come out exactly.
+void ShareHeights(std::vector<TComponent>& components, const std::map<int, double>& heights,
+                  const TScalePrior& prior) {
+    const std::vector<double> scales = FitScales(components, heights, 0.0, &prior).Scales;
     for (size_t c = 0; c < components.size(); ++c) {
         if (scales[c] > 0.0) {
             for (auto& entry : components[c].Shape)
@@ -171,6 +178,8 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     std::map<int, double> spanHeights;
     double power = 0.0;
     double commonScale = 0.0;
+    double fitCommonScale = 0.0;          // the one scale for all the cylinder's gases
+    std::map<QString, double> spanScales; // each gas's own
     const TCylinder* cylinder = nullptr;
     if (calibration.Span) {
         cylinder = calibration.FindCylinder(calibration.Span->Cylinder);
@@ -191,6 +200,7 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
         }
         TScaleFit fit;
         power = FitTransmission(components, spanHeights, &fit);
+        fitCommonScale = fit.Common;
         const std::vector<double>& scales = fit.Scales;
         std::vector<double> gasScales;
         for (size_t c = 0; c < components.size(); ++c) {
@@ -201,6 +211,7 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
             if (components[c].Gas == kBalanceNitrogen)
                 commonScale = scales[c];
             gasScales.push_back(scales[c]);
+            spanScales[components[c].Gas] = scales[c];
             responses[components[c].Gas] = {
                 TResponseSource::Span,
                 Transmitted(components[c].Shape, power, scales[c], components[c].TransmitAs)};
@@ -290,10 +301,13 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     }
 
     // 3. The cylinder's heights less what its purely measured gases give there, shared out
-    // among its other gases: each gas's response at a mass its share of what is left.
+    // among its other gases: each gas's response at a mass its share of what is left, each
+    // gas's scale held near the common one.
     if (calibration.Span) {
         std::map<int, double> rest = spanHeights;
         std::vector<TComponent> shared;
+        TScalePrior prior;
+        prior.Relative = kGasScaleSpread;
         for (const TComponent& component : components) {
             const TShape& response = responses[component.Gas].PerPpm;
             if (pureShapes.count(component.Gas)) {
@@ -305,10 +319,11 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
             } else {
                 shared.push_back(component);
                 shared.back().Shape = response;
+                prior.Scales.push_back(fitCommonScale / spanScales.at(component.Gas));
             }
         }
         if (!shared.empty())
-            ShareHeights(shared, rest);
+            ShareHeights(shared, rest, prior);
         for (const TComponent& component : shared) {
             TGasResponse& response = responses[component.Gas];
             response.PerPpm = component.Shape;

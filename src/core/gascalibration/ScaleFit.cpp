@@ -80,16 +80,37 @@ TFitRows FitRows(const std::vector<TComponent>& components, const std::map<int, 
 }
 
 // The non-negative scales of the model's columns that fit the heights robustly (by iterated
-// reweighting), with the robust loss they leave.
-TScaleFit RobustScales(const TFitRows& rows, const Eigen::MatrixXd& model) {
+// reweighting), with the robust loss they leave. A prior adds a row per scale it knows, which
+// pulls that scale towards its value by the misfit of one sigma per `Relative` of it.
+TScaleFit RobustScales(const TFitRows& rows, const Eigen::MatrixXd& model,
+                       const TScalePrior* prior = nullptr) {
     const Eigen::VectorXd& h = rows.Heights;
     const Eigen::VectorXd& sigma = rows.Sigmas;
+    const Eigen::Index columns = model.cols();
+    Eigen::MatrixXd priorRows = Eigen::MatrixXd::Zero(0, columns);
+    Eigen::VectorXd priorValues(0);
+    if (prior && prior->Relative > 0.0) {
+        priorRows = Eigen::MatrixXd::Zero(columns, columns);
+        priorValues = Eigen::VectorXd::Zero(columns);
+        for (Eigen::Index c = 0; c < columns && size_t(c) < prior->Scales.size(); ++c) {
+            const double expected = prior->Scales[size_t(c)];
+            if (expected > 0.0) {
+                priorRows(c, c) = 1.0 / (prior->Relative * expected);
+                priorValues[c] = 1.0 / prior->Relative;
+            }
+        }
+    }
     Eigen::VectorXd robust = Eigen::VectorXd::Ones(h.size());
-    Eigen::VectorXd x = Eigen::VectorXd::Zero(model.cols());
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(columns);
+    Eigen::MatrixXd a(h.size() + priorRows.rows(), columns);
+    Eigen::VectorXd b(h.size() + priorRows.rows());
+    a.bottomRows(priorRows.rows()) = priorRows;
+    b.tail(priorRows.rows()) = priorValues;
     for (int pass = 0; pass < kRobustPasses; ++pass) {
         const Eigen::VectorXd weight = robust.cwiseQuotient(sigma);
-        const Eigen::MatrixXd a = weight.asDiagonal() * model;
-        x = SolveNnls(a, weight.cwiseProduct(h)).X;
+        a.topRows(h.size()) = weight.asDiagonal() * model;
+        b.head(h.size()) = weight.cwiseProduct(h);
+        x = SolveNnls(a, b).X;
         const Eigen::VectorXd e = (h - model * x).cwiseQuotient(sigma) / kRobustSigmas;
         robust = (1.0 + e.array().square()).rsqrt().matrix();
     }
@@ -114,9 +135,9 @@ double CommonScaleCost(const std::vector<TComponent>& components,
 } // namespace
 
 TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
-                    double power) {
+                    double power, const TScalePrior* prior) {
     const TFitRows rows = FitRows(components, heights, power);
-    return RobustScales(rows, rows.Model);
+    return RobustScales(rows, rows.Model, prior);
 }
 
 // The transmission exponent, and the scales that fit the heights best through it. The exponent
@@ -159,6 +180,9 @@ double FitTransmission(const std::vector<TComponent>& components,
         }
     }
     const double power = (low + high) / 2.0;
-    *best = FitScales(components, heights, power);
+    const TFitRows rows = FitRows(components, heights, power);
+    *best = RobustScales(rows, rows.Model);
+    const TScaleFit common = RobustScales(rows, rows.Model.rowwise().sum());
+    best->Common = common.Scales.empty() ? 0.0 : common.Scales.front();
     return power;
 }

@@ -30,14 +30,24 @@ struct TComponent {
 // A fit of the components' scales to the heights.
 struct TScaleFit {
     std::vector<double> Scales;
-    double Cost = 0.0; // the robust loss summed over the masses
+    double Common = 0.0; // FitTransmission: the one scale for all components that fits best
+    double Cost = 0.0;   // the robust loss summed over the masses
+};
+
+// What the components' scales are expected to be before the heights are seen: each one's value,
+// known to within `Relative` of it (one standard deviation).
+struct TScalePrior {
+    std::vector<double> Scales;
+    double Relative = 0.0; // 0: no prior
 };
 
 // The scale of each component that fits the heights best, weighted as the analysis weighs and
-// robustly (by iterated reweighting), with the shapes taken through the transmission of `power`.
+// robustly (by iterated reweighting), with the shapes taken through the transmission of `power`;
+// with a prior, each scale is also held to its expected value as far as the heights leave open.
 TScaleFit FitScales(const std::vector<TComponent>& components, const std::map<int, double>& heights,
-                    double power);
+                    double power, const TScalePrior* prior = nullptr);
 
-// The transmission exponent (within -1.5 ... 1.5) and the scales that fit the heights best.
+// The transmission exponent (within -1.5 ... 1.5) and the scales that fit the heights best, each
+// component's own and the one for all of them.
 double FitTransmission(const std::vector<TComponent>& components,
                        const std::map<int, double>& heights, TScaleFit* best);

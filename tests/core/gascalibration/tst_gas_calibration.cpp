@@ -14,6 +14,7 @@
 #include "core/gascalibration/CycleAverage.h"
 #include "core/gascalibration/GasCalibrationFile.h"
 #include "core/gascalibration/GasCalibrationStore.h"
+#include "core/gascalibration/ScaleFit.h"
 #include "core/message/MessageService.h"
 
 #include <QFile>
@@ -138,6 +139,7 @@ private slots:
     void spanGivesTheCertifiedValues_data();
     void spanGivesTheCertifiedValues();
     void secondSampleOnTheCalibratedInstrument();
+    void scalePriorDecidesOnlyWhatTheHeightsLeaveOpen();
     void pureGasFixesTheIsomerSplit();
     void peakTheLibraryDoesNotKnow_data();
     void peakTheLibraryDoesNotKnow();
@@ -191,8 +193,10 @@ void TestGasCalibration::spanGivesTheCertifiedValues() {
 }
 
 // With the library's patterns right but for the transmission and the scales, the calibration
-// finds the instrument: another sample comes out within 0.5 % (what is left comes of fitting one
-// transmission to heights whose isotope peaks carry the zero's backgrounds); without it, far off.
+// finds the instrument: another sample comes out within 1 %, without it far off. What is left
+// comes of fitting one transmission to heights whose isotope peaks carry the zero's backgrounds,
+// and of the fit holding each gas's scale near the common one where the cylinder's heights leave
+// it open (propane's and the butanes' here, whose sensitivities are 3 % off the library's).
 void TestGasCalibration::secondSampleOnTheCalibratedInstrument() {
     const TInstrument instrument = MakeInstrument(Library(), false);
     const TGasCalibration calibration = Calibrated(instrument, MixtureA());
@@ -205,12 +209,34 @@ void TestGasCalibration::secondSampleOnTheCalibratedInstrument() {
     double worstUncalibrated = 0.0;
     for (const auto& [gas, ppm] : kSampleB) {
         QVERIFY2(
-            RelativeError(analysed.at(gas), ppm) < 5e-3,
+            RelativeError(analysed.at(gas), ppm) < 1e-2,
             qPrintable(QStringLiteral("%1: %2, truth %3").arg(gas).arg(analysed.at(gas)).arg(ppm)));
         worstUncalibrated =
             std::max(worstUncalibrated, RelativeError(uncalibrated.Find(gas)->Ppm, ppm));
     }
     QVERIFY2(worstUncalibrated > 0.2, qPrintable(QString::number(worstUncalibrated)));
+}
+
+// Two gases of one shape: the heights tell only their sum, the prior splits it; a gas of a
+// shape of its own keeps the scale its heights give.
+void TestGasCalibration::scalePriorDecidesOnlyWhatTheHeightsLeaveOpen() {
+    const std::vector<TComponent> components = {
+        {QStringLiteral("A"), 100.0, {{43, 100.0}, {58, 10.0}}, false, {}},
+        {QStringLiteral("B"), 100.0, {{43, 100.0}, {58, 10.0}}, false, {}},
+        {QStringLiteral("C"), 100.0, {{16, 100.0}, {15, 80.0}}, false, {}}};
+    // A and B at 1.1 each, C at 1.3
+    const std::map<int, double> heights = {
+        {43, 22000.0}, {58, 2200.0}, {16, 13000.0}, {15, 10400.0}};
+    TScalePrior prior;
+    prior.Scales = {1.0, 1.0, 1.0};
+    prior.Relative = 0.05;
+    const std::vector<double> held = FitScales(components, heights, 0.0, &prior).Scales;
+    QVERIFY2(std::abs(held[0] - 1.1) < 0.01 && std::abs(held[1] - held[0]) < 1e-6,
+             qPrintable(QStringLiteral("%1 and %2").arg(held[0]).arg(held[1])));
+    QVERIFY2(std::abs(held[2] - 1.3) < 0.02, qPrintable(QString::number(held[2])));
+    const std::vector<double> free = FitScales(components, heights, 0.0).Scales;
+    QCOMPARE(free[0] + free[1], 2.2);
+    QCOMPARE(free[2], 1.3);
 }
 
 // The instrument's butanes have patterns of their own: the cylinder alone cannot split them, a

@@ -1,8 +1,9 @@
 // Calibration with standard gases in the whole program on the realistic simulated board (its own
 // sensitivities and patterns, a transmission falling with mass, 1 % noise, a drifting
 // background): a sample measured on the library alone, then zero with air and span with a
-// certified mixture from "Калибровка по газу", the same sample again, then a pure isobutane and
-// the sample once more. Each time the .ppm.csv of the run is compared with the board's truth.
+// certified mixture from "Калибровка по газу", the same sample again, then a pure isobutane (read
+// before and after its step) and the sample once more. Each time the .ppm.csv of the run is
+// compared with the board's truth.
 #include "MixtureRunFixture.h"
 #include "core/analysis/PpmCsvFile.h"
 #include "ui/gascalibration/GasCalibrationWindow.h"
@@ -18,10 +19,13 @@
 
 namespace {
 
-// Each calibration step averages this many cycles, the least the window allows but one; the
-// sample is averaged over more, for the noise of single cycles.
-constexpr int kStepCycles = 3;
-constexpr int kSampleCycles = 8;
+// Each calibration step averages the window's default number of cycles; the sample's values are
+// the mean of a few more: at 150 ppm a single cycle's isobutane scatters by a quarter (its
+// fragments are nearly all n-butane's too).
+constexpr int kStepCycles = 20;
+constexpr int kSampleCycles = 24;
+// Cycles of the pure gas measured again once its step is stored.
+constexpr int kPureCheckCycles = 4;
 
 // The certified mixture A in nitrogen.
 const QByteArray kMixtureA = "C1=10000\nC2=1000\nC3=1000\niC4=500\nnC4=500\niC5=500\nnC5=500\n"
@@ -62,8 +66,8 @@ public:
         }
     }
     qsizetype Count() const { return lines_.size(); }
-    // The mean of a gas's ppm over `count` records from `first` on; NaN when a cell is not a
-    // number (the gas below its detection limit in that cycle, or not measured).
+    // The mean of a gas's ppm over `count` records from `first` on; a cycle that found the gas
+    // below its detection limit counts with that limit ("<12.5"); NaN when a cell is empty.
     double Mean(const char* gas, qsizetype first, qsizetype count) const {
         const qsizetype column = names_.indexOf(QByteArray(gas));
         if (column <= 0 || count <= 0 || first + count > lines_.size())
@@ -71,7 +75,10 @@ public:
         double sum = 0.0;
         for (qsizetype i = first; i < first + count; ++i) {
             bool ok = false;
-            const double value = column < lines_[i].size() ? lines_[i][column].toDouble(&ok) : 0.0;
+            QByteArray cell = column < lines_[i].size() ? lines_[i][column] : QByteArray();
+            if (cell.startsWith('<'))
+                cell.remove(0, 1);
+            const double value = cell.toDouble(&ok);
             sum += ok ? value : std::nan("");
         }
         return sum / double(count);
@@ -111,7 +118,7 @@ private:
 };
 
 void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
-    // The board sweeps eight times faster than real time: the run takes seconds, not minutes.
+    // The board sweeps three times faster than real time.
     MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
     QVERIFY(run.WriteMixture(SampleBText()));
     QVERIFY2(run.Start(), qPrintable(run.Failure()));
@@ -166,8 +173,12 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     form->findChild<QComboBox*>(QStringLiteral("ComboPureGas"))
         ->setCurrentText(QStringLiteral("iC4"));
     form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinPurePpm"))->setValue(10000.0);
+    const qsizetype pureStepFirst = TPpmRecords(ppmFile).Count();
     QVERIFY2(Step(run, *form, form->PureButton()), qPrintable(run.Failure()));
     QCOMPARE(form->StepLabel()->text(), QStringLiteral("Спектр газа iC4 сохранен."));
+    // The same gas read through the new calibration.
+    const qsizetype pureCheckFirst = TPpmRecords(ppmFile).Count();
+    QVERIFY2(Cycles(run, kPureCheckCycles), qPrintable(run.Failure()));
 
     // The sample once more.
     QVERIFY2(run.SwitchMixture(SampleBText()), qPrintable(run.Failure()));
@@ -187,19 +198,22 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
               100 * Deviation(library, t.Ppm), span, 100 * Deviation(span, t.Ppm), pure,
               100 * Deviation(pure, t.Ppm));
     }
+    // The pure isobutane as zero and span read it while its step ran, and through its own
+    // pattern afterwards: the butanes' split is the pattern's.
+    const double pureBefore = records.Mean("iC4", pureStepFirst, kStepCycles);
+    const double pureAfter = records.Mean("iC4", pureCheckFirst, kPureCheckCycles);
+    qInfo("Pure iC4 10000 ppm: iC4 %.0f, nC4 %.0f before its step; iC4 %.0f, nC4 %.0f after",
+          pureBefore, records.Mean("nC4", pureStepFirst, kStepCycles), pureAfter,
+          records.Mean("nC4", pureCheckFirst, kPureCheckCycles));
+    QVERIFY2(std::abs(Deviation(pureAfter, 10000)) < 0.02 &&
+                 std::abs(Deviation(pureAfter, 10000)) < std::abs(Deviation(pureBefore, 10000)),
+             qPrintable(QStringLiteral("%1 then %2").arg(pureBefore).arg(pureAfter)));
+
     double worstLibrary = 0.0;
     for (const TTruth& t : kSampleB) {
-        // n-pentane still comes out high: its small peaks (56, 57 and its share of 42) are the
-        // highest of a few noisy points, which lies above the peak by a larger part of its
-        // noise at the sample's low counts than at the cylinder's.
-        const bool open = QByteArray(t.Gas) == "nC5";
-        if (open)
-            QEXPECT_FAIL("", "n-pentane above its tolerance after zero and span", Continue);
         QVERIFY2(std::abs(Deviation(records.Mean(t.Gas, spanFirst, kSampleCycles), t.Ppm)) <=
                      t.Tolerance,
                  t.Gas);
-        if (open)
-            QEXPECT_FAIL("", "n-pentane above its tolerance after the pure isobutane", Continue);
         QVERIFY2(std::abs(Deviation(records.Mean(t.Gas, pureFirst, kSampleCycles), t.Ppm)) <=
                      t.Tolerance,
                  t.Gas);
@@ -208,11 +222,6 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     }
     // Without the calibration the sample misses by far more.
     QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
-    // The pure isobutane brings isobutane closer.
-    const double isobutaneBefore = records.Mean("iC4", spanFirst, kSampleCycles);
-    const double isobutaneAfter = records.Mean("iC4", pureFirst, kSampleCycles);
-    QVERIFY2(std::abs(Deviation(isobutaneAfter, 150)) < std::abs(Deviation(isobutaneBefore, 150)),
-             qPrintable(QStringLiteral("%1 then %2").arg(isobutaneBefore).arg(isobutaneAfter)));
     QVERIFY(run.Close());
 }
 
