@@ -27,9 +27,10 @@
 //     with it the pattern keeps its shape, scaled to the measured masses.
 //  3. The cylinder once more: its heights less what its purely measured gases give there are
 //     shared out among its other gases, each gas's response at a mass its share of that mass's
-//     height (shares in proportion to what the responses so far give), so the cylinder's
-//     certified values come out of the analysis exactly and a measured response stays as
-//     measured.
+//     height (shares in proportion to what the responses so far give, each gas's scale held
+//     within about 5 % of the one common to all where the heights cannot tell it, as with the
+//     isomers), so the cylinder's certified values come out of the analysis exactly and a
+//     measured response stays as measured.
 // Every height is first less the zero's backgrounds and air ratios.
 
 // The zero step: the backgrounds of the masses the zero gas (air: nitrogen, oxygen, argon, CO2;
