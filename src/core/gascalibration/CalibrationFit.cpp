@@ -178,8 +178,7 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     std::map<int, double> spanHeights;
     double power = 0.0;
     double commonScale = 0.0;
-    double fitCommonScale = 0.0;          // the one scale for all the cylinder's gases
-    std::map<QString, double> spanScales; // each gas's own
+    double fitCommonScale = 0.0; // the one scale for all the cylinder's gases
     const TCylinder* cylinder = nullptr;
     if (calibration.Span) {
         cylinder = calibration.FindCylinder(calibration.Span->Cylinder);
@@ -211,7 +210,6 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
             if (components[c].Gas == kBalanceNitrogen)
                 commonScale = scales[c];
             gasScales.push_back(scales[c]);
-            spanScales[components[c].Gas] = scales[c];
             responses[components[c].Gas] = {
                 TResponseSource::Span,
                 Transmitted(components[c].Shape, power, scales[c], components[c].TransmitAs)};
@@ -302,7 +300,7 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
 
     // 3. The cylinder's heights less what its purely measured gases give there, shared out
     // among its other gases: each gas's response at a mass its share of what is left, each
-    // gas's scale held near the common one.
+    // gas's scale (over its library shape through the transmission) held near the common one.
     if (calibration.Span) {
         std::map<int, double> rest = spanHeights;
         std::vector<TComponent> shared;
@@ -318,8 +316,9 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
                 }
             } else {
                 shared.push_back(component);
-                shared.back().Shape = response;
-                prior.Scales.push_back(fitCommonScale / spanScales.at(component.Gas));
+                shared.back().Shape =
+                    Transmitted(component.Shape, power, 1.0, component.TransmitAs);
+                prior.Scales.push_back(fitCommonScale);
             }
         }
         if (!shared.empty())
