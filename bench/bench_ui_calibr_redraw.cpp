@@ -9,9 +9,9 @@
 #include "core/message/MessageService.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/RangeChartActions.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -37,7 +37,7 @@
 #include "ui/shell/LinkIndicator.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
-#include "ui/shell/StatusPanelBar.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "ScopedWorkDir.h"
 #include "core/link/CodePackage.h"
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <qcustomplot.h>
 

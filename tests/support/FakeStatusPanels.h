@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/MainStatusPanels.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QProgressBar>
 #include <QString>

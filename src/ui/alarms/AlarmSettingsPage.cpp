@@ -2,7 +2,7 @@
 
 #include "core/alarms/AlarmThresholdsFile.h"
 #include "core/message/MessageService.h"
-#include "ui/shell/Hint.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 class QLabel;
 class QTableWidget;

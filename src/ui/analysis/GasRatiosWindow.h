@@ -2,7 +2,7 @@
 
 #include "core/analysis/CompositionOutput.h"
 #include "core/analysis/RatioCurves.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <functional>
 

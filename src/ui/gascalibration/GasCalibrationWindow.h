@@ -3,7 +3,7 @@
 #include "core/analysis/CompositionOutput.h"
 #include "core/gascalibration/CycleAverage.h"
 #include "core/gascalibration/GasCalibration.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <functional>
 

@@ -12,7 +12,7 @@
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "ui/logging/LasWellDialog.h"
-#include "ui/shell/ActionGuard.h"
+#include "ui/windowbase/ActionGuard.h"
 
 #include <QAction>
 #include <QDir>

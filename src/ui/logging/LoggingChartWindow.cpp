@@ -5,10 +5,10 @@
 #include "core/message/MessageService.h"
 #include "core/text/DayCount.h"
 #include "ui/logging/KarotDataActions.h"
-#include "ui/shell/StatusPanelBar.h"
 #include "ui/widgets/AxisTicker.h"
 #include "ui/widgets/ChartFrame.h"
 #include "ui/widgets/ChartZoom.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <qcustomplot.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/logging/KarotChartAxes.h"
 #include "core/logging/KarotChartSink.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <QRecursiveMutex>
 

@@ -2,7 +2,7 @@
 
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/logging/LoggingRun.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <QStringList>
 

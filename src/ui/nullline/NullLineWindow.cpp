@@ -4,11 +4,11 @@
 #include "core/nullline/NullLineTable.h"
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
-#include "ui/shell/ActionGuard.h"
-#include "ui/shell/ActionTable.h"
 #include "ui/widgets/FieldEditors.h"
 #include "ui/widgets/RangeGrid.h"
 #include "ui/widgets/RangeTableKeys.h"
+#include "ui/windowbase/ActionGuard.h"
+#include "ui/windowbase/ActionTable.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "core/power/PowerCommands.h"
 #include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
-#include "ui/shell/MainStatusPanels.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QAction>
 #include <QEvent>

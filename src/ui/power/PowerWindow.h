@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/power/PowerModel.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <array>
 #include <memory>

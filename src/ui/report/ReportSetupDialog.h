@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/report/ReportComposer.h"
-#include "ui/shell/WindowLink.h"
+#include "ui/windowbase/WindowLink.h"
 
 #include <QDialog>
 #include <QPointer>

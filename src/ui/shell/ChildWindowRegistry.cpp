@@ -1,6 +1,6 @@
 #include "ui/shell/ChildWindowRegistry.h"
 
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

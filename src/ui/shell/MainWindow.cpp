@@ -4,11 +4,11 @@
 #include "core/wits/WitsOutput.h"
 #include "ui/shell/ChildWindowRegistry.h"
 #include "ui/shell/ChildWindowWiring.h"
-#include "ui/shell/Hint.h"
 #include "ui/shell/LinkIndicator.h"
-#include "ui/shell/MidiChildForm.h"
 #include "ui/shell/StartupSequence.h"
-#include "ui/shell/StatusPanelBar.h"
+#include "ui/windowbase/Hint.h"
+#include "ui/windowbase/MidiChildForm.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <QAction>
 #include <QApplication>

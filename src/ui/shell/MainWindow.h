@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui/shell/FormStorage.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/ScanCommands.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QList>
 #include <QMainWindow>

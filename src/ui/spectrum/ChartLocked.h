@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/spectrum/SpectrumSeriesSink.h"
-#include "ui/shell/WindowLink.h"
+#include "ui/windowbase/WindowLink.h"
 
 // Holds the spectrum chart's lock while a window draws several series (no chart: no lock).
 class TChartLocked {

@@ -1,8 +1,8 @@
 #include "ui/spectrum/RangeChartActions.h"
 
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/shell/ActionGuard.h"
 #include "ui/spectrum/ChartLocked.h"
+#include "ui/windowbase/ActionGuard.h"
 
 #include <QAction>
 #include <QTimer>

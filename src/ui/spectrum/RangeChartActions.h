@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/WindowLink.h"
+#include "ui/windowbase/WindowLink.h"
 
 #include <QObject>
 

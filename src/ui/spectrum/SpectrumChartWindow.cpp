@@ -4,11 +4,11 @@
 #include "core/shell/Instrument.h"
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/spectrum/ChartColour.h"
 #include "ui/widgets/AxisTicker.h"
 #include "ui/widgets/ChartFrame.h"
 #include "ui/widgets/ChartZoom.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <qcustomplot.h>
 

@@ -2,7 +2,7 @@
 
 #include "core/spectrum/SpectrumAxes.h"
 #include "core/spectrum/SpectrumSeriesSink.h"
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <QRect>
 #include <QString>

@@ -4,10 +4,10 @@
 #include "ProgramOnBoard.h"
 #include "SimulatorRunner.h"
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/MainWindow.h"
-#include "ui/shell/StatusPanelBar.h"
 #include "ui/widgets/ColorPickerButton.h"
+#include "ui/windowbase/MainStatusPanels.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <qcustomplot.h>
 

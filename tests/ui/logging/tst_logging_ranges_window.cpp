@@ -15,9 +15,9 @@
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
-#include "ui/shell/StatusPanelBar.h"
 #include "ui/widgets/ColorPickerButton.h"
 #include "ui/widgets/PageControl.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <qcustomplot.h>
 

@@ -16,7 +16,7 @@
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/QtMessageService.h"
-#include "ui/shell/StatusPanelBar.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <qcustomplot.h>
 

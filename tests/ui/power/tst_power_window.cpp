@@ -11,7 +11,7 @@
 #include "core/shell/Instrument.h"
 #include "core/text/LittleEndian.h"
 #include "ui/power/PowerWindow.h"
-#include "ui/shell/MainStatusPanels.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include "FakeStatusPanels.h"
 #include <QAction>

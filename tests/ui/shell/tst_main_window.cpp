@@ -15,9 +15,9 @@
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
-#include "ui/shell/StatusPanelBar.h"
 #include "ui/shell/Translations.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <QAction>
 #include <QCloseEvent>

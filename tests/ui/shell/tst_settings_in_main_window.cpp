@@ -8,10 +8,10 @@
 #include "ui/shell/DironApplication.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SettingsWindow.h"
-#include "ui/shell/StatusPanelBar.h"
 #include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 #include "ui/widgets/PageControl.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <QAction>
 #include <QCheckBox>

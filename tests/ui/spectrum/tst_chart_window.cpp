@@ -6,10 +6,10 @@
 #include "core/text/FloatText.h"
 #include "ui/shell/ChildWindowRegistry.h"
 #include "ui/shell/FormStorage.h"
-#include "ui/shell/MainStatusPanels.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/spectrum/ChartColour.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <qcustomplot.h>
 

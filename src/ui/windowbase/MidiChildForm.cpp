@@ -1,4 +1,4 @@
-#include "ui/shell/MidiChildForm.h"
+#include "ui/windowbase/MidiChildForm.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>

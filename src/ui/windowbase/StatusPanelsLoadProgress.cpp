@@ -1,6 +1,6 @@
-#include "ui/shell/StatusPanelsLoadProgress.h"
+#include "ui/windowbase/StatusPanelsLoadProgress.h"
 
-#include "ui/shell/MainStatusPanels.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QCoreApplication>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/Hint.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QAction>
 #include <QKeySequence>

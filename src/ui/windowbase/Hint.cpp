@@ -1,4 +1,4 @@
-#include "ui/shell/Hint.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QAction>
 #include <QWidget>

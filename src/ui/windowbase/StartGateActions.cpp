@@ -1,4 +1,4 @@
-#include "ui/shell/StartGateActions.h"
+#include "ui/windowbase/StartGateActions.h"
 
 #include "core/acquisition/ScanStartGate.h"
 

@@ -1,4 +1,4 @@
-#include "ui/shell/StatusPanelBar.h"
+#include "ui/windowbase/StatusPanelBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
