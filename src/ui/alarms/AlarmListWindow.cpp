@@ -94,7 +94,7 @@ TAlarmListForm::TAlarmListForm(TGasAlarms& alarms, QWidget* parent)
     layout->addWidget(grid_, 1);
     connect(&alarms_, &TGasAlarms::AlarmsChanged, this, &TAlarmListForm::Refresh);
     Refresh();
-    resize(640, 260);
+    resize(680, 260);
 }
 
 void TAlarmListForm::Refresh() {

@@ -59,7 +59,7 @@ TGasCompositionForm::TGasCompositionForm(QWidget* parent)
     layout->addWidget(status_);
     layout->addWidget(calibration_);
     status_->setText(QStringLiteral("Концентрации появятся с первым циклом каротажа."));
-    resize(460, 420);
+    resize(580, 420);
 }
 
 void TGasCompositionForm::ShowComposition(const TGasComposition& composition) {

@@ -191,11 +191,11 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     stepLayout->addWidget(progress_, 1);
     stepLayout->addWidget(cancelButton_);
     auto* left = new QVBoxLayout;
-    left->addLayout(settings);
     left->addWidget(zeroBox);
     left->addWidget(cylinderBox, 1);
     left->addWidget(pureBox);
     auto* right = new QVBoxLayout;
+    right->addLayout(settings);
     right->addLayout(stepLayout);
     right->addWidget(stepLabel_);
     right->addWidget(spreads_, 1);
@@ -203,7 +203,7 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     right->addWidget(calibrationLabel_);
     right->addLayout(previousLayout);
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
+    layout->addLayout(left);
     layout->addLayout(right, 1);
 
     connect(zeroButton_, &QPushButton::clicked, this, [this] { Start(TStep::Zero); });
@@ -231,7 +231,7 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     connect(&state_, &TGasCalibrationState::Changed, this, &TGasCalibrationForm::RefreshFromState);
     SetBusy(false);
     RefreshFromState();
-    resize(900, 640);
+    resize(790, 490);
 }
 
 QStringList TGasCalibrationForm::StoredControls() {

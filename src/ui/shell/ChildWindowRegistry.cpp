@@ -21,15 +21,21 @@ void TChildWindowRegistry::KeepFixedExtent(QMdiSubWindow* sub, QWidget* form) {
 }
 
 QMdiSubWindow* TChildWindowRegistry::Attach(QWidget* form, const FormStorage& storage, int showRank,
-                                            int destroyRank) {
+                                            int destroyRank, bool hiddenUntilOpened) {
+    // The size the form was made with; the MDI area would give its frame the layout's hint.
+    const QSize designed = form->testAttribute(Qt::WA_Resized) ? form->size() : QSize();
     QMdiSubWindow* sub = area_.addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(form->windowIcon());
     KeepFixedExtent(sub, form);
     FormStorage::TrackNormalPlacement(sub);
-    storage.Restore(form);
+    const bool stored = storage.Restore(form);
+    if (hiddenUntilOpened && !stored && designed.isValid()) {
+        const QMargins frame = sub->contentsMargins();
+        sub->resize(designed.grownBy(frame).boundedTo(area_.viewport()->size()));
+    }
     sub->installEventFilter(this);
-    children_.append({form, sub, storage, showRank, destroyRank});
+    children_.append({form, sub, storage, showRank, destroyRank, hiddenUntilOpened && !stored});
     return sub;
 }
 
@@ -77,8 +83,15 @@ QList<QWidget*> TChildWindowRegistry::Ordered(int Child::*rank) const {
 }
 
 void TChildWindowRegistry::ShowAll() {
-    for (QWidget* form : Ordered(&Child::showRank))
-        FormStorage::ShowRestored(form);
+    QList<QWidget*> unshown;
+    for (const Child& child : children_) {
+        if (child.unshown)
+            unshown.append(child.form);
+    }
+    for (QWidget* form : Ordered(&Child::showRank)) {
+        if (!unshown.contains(form))
+            FormStorage::ShowRestored(form);
+    }
 }
 
 void TChildWindowRegistry::Destroy(QWidget* form) {

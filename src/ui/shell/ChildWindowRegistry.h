@@ -24,9 +24,10 @@ public:
 
     // Puts a child window into the MDI area: restores its placement and stored controls from
     // its form file, and makes closing it minimise it. showRank and destroyRank place it in the
-    // fixed show and destroy orders (0 first).
+    // fixed show and destroy orders (0 first). A window hiddenUntilOpened is not shown while its
+    // form file does not have it: BringUp shows it then at the size its form was made with.
     QMdiSubWindow* Attach(QWidget* form, const FormStorage& storage, int showRank = kUnranked,
-                          int destroyRank = kUnranked);
+                          int destroyRank = kUnranked, bool hiddenUntilOpened = false);
     // A child whose form has a fixed width or height keeps it in its frame too, whatever a
     // stored placement or a tile asks for.
     static void KeepFixedExtent(QMdiSubWindow* sub, QWidget* form);
@@ -34,10 +35,12 @@ public:
     // The windows alive, in creation order.
     QList<QWidget*> Forms() const;
     QMdiSubWindow* SubWindowOf(const QWidget* form) const;
-    // Restores a window from its minimised or maximised state and activates it.
+    // Shows a window not shown yet, or restores it from its minimised or maximised state, and
+    // activates it.
     void BringUp(const QWidget* form);
 
-    // Shows every window in the show order; the last one shown ends up in front.
+    // Shows every window in the show order as its form file says (those left hidden stay so);
+    // the last one shown ends up in front.
     void ShowAll();
     // Saves every window to its form file and destroys it, in the destroy order.
     void DestroyAll();
@@ -58,6 +61,7 @@ private:
         FormStorage storage;
         int showRank = kUnranked;
         int destroyRank = kUnranked;
+        bool unshown = false; // not shown until brought up
     };
     // The windows alive, ranked ones by their rank first, then the others in creation order.
     QList<QWidget*> Ordered(int Child::*rank) const;

@@ -37,7 +37,6 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -57,12 +56,19 @@ private:
     QPointer<TGasCompositionForm> window_;
 };
 
-// Hands the menu's submenus their actions, one list each, and enables them.
-void FillSubmenus(const QList<QMenu*>& submenus, const QList<QList<QAction*>>& items) {
-    for (qsizetype i = 0; i < items.size() && i < submenus.size(); ++i) {
-        submenus[i]->addActions(items[i]);
-        submenus[i]->setEnabled(true);
-    }
+// The four submenus' entries, one list each.
+QList<TMenuEntries> Submenus(const QList<QMenu*>& submenus, const QList<QList<QAction*>>& items) {
+    QList<TMenuEntries> entries;
+    for (qsizetype i = 0; i < items.size() && i < submenus.size(); ++i)
+        entries.append({submenus[i], items[i]});
+    return entries;
+}
+
+// A separator for a list of menu entries.
+QAction* Separator(QObject* parent) {
+    auto* separator = new QAction(parent);
+    separator->setSeparator(true);
+    return separator;
 }
 
 } // namespace
@@ -94,7 +100,8 @@ struct TChildWindowWiring::Windows {
     TConcentrationOutput* gasAnalysis = nullptr;
 
     void AttachGasAnalysis();
-    void AddGasMenu();
+    QList<TMenuEntries> BringUpEntry(QMenu* menu, QAction* before, const QString& caption,
+                                     const QString& name, QWidget* form);
     void BindSettingsWindow();
     void ConnectReportSources();
     void StartWitsOutput();
@@ -102,15 +109,7 @@ struct TChildWindowWiring::Windows {
 
 TChildWindowWiring::TChildWindowWiring(TMainMidiForm& main) : w_(std::make_unique<Windows>(main)) {
     w_->setupReport = new TSetupReportForm(&main);
-    const TMainMenus& menus = main.Menus();
-    QObject::connect(menus.Report, &QAction::triggered, w_->setupReport, &QDialog::exec);
-
-    QAction* composition = new QAction(kGasCompositionCaption, menus.Window);
-    composition->setObjectName(QStringLiteral("ActionShowComposition"));
-    menus.Window->insertAction(menus.WindowArrange, composition);
-    Windows* w = w_.get();
-    QObject::connect(composition, &QAction::triggered, menus.Window,
-                     [w] { w->children.BringUp(w->gasComposition); });
+    QObject::connect(main.Menus().Report, &QAction::triggered, w_->setupReport, &QDialog::exec);
 }
 
 TChildWindowWiring::~TChildWindowWiring() = default;
@@ -119,157 +118,207 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
     Windows* w = w_.get();
     TMainMidiForm& main = w->main;
     TInstrument& instrument = w->instrument;
+    const TMainMenus& menus = main.Menus();
     return {
         // The settings window first: it chooses the port the link starts on.
-        {QStringLiteral("Модуль настройки..."),
-         [w, &instrument] { return w->setup = new TSetupMidiChildForm(instrument.Link); },
-         FormStorage(TSetupMidiChildForm::FormFileName(), TSetupMidiChildForm::FormSection(),
-                     TSetupMidiChildForm::StoredControls()),
-         {},
-         0,
-         5},
+        {.SplashText = QStringLiteral("Модуль настройки..."),
+         .Create = [w, &instrument] { return w->setup = new TSetupMidiChildForm(instrument.Link); },
+         .Storage =
+             FormStorage(TSetupMidiChildForm::FormFileName(), TSetupMidiChildForm::FormSection(),
+                         TSetupMidiChildForm::StoredControls()),
+         .ShowRank = 0,
+         .DestroyRank = 5},
         // Loads CalibrData.dat; the spectrum chart is handed over when it has been created.
-        {QStringLiteral("Модуль калибровки..."),
-         [w, &instrument, &main] {
-             return w->calibr = new TCalibrMidiChildForm(instrument, main, main);
-         },
-         FormStorage(QStringLiteral("CalibrForm.cfg"), QStringLiteral("CalibrMidiChildForm"),
-                     TCalibrMidiChildForm::StoredControls()),
-         [w, &main](QWidget*) {
-             TCalibrMidiChildForm* c = w->calibr;
-             FillSubmenus(
-                 main.Menus().CalibrationSubmenus,
-                 {{c->ActionNew, c->ActionConfig, c->ActionDelete},
-                  {c->ActionForward, c->ActionBackward},
-                  {c->ActionPrintGroup, c->ActionClearSeries, c->ActionBrashAll, c->ActionClearAll},
-                  {c->ActionStartGroup, c->ActionStartAll}});
-         },
-         4, 0},
+        {.SplashText = QStringLiteral("Модуль калибровки..."),
+         .Create = [w, &instrument,
+                    &main] { return w->calibr = new TCalibrMidiChildForm(instrument, main, main); },
+         .Storage =
+             FormStorage(QStringLiteral("CalibrForm.cfg"), QStringLiteral("CalibrMidiChildForm"),
+                         TCalibrMidiChildForm::StoredControls()),
+         .Menus =
+             [w, &menus](QWidget*) {
+                 TCalibrMidiChildForm* c = w->calibr;
+                 return Submenus(menus.CalibrationSubmenus,
+                                 {{c->ActionNew, c->ActionConfig, c->ActionDelete},
+                                  {c->ActionForward, c->ActionBackward},
+                                  {c->ActionPrintGroup, c->ActionClearSeries, c->ActionBrashAll,
+                                   c->ActionClearAll},
+                                  {c->ActionStartGroup, c->ActionStartAll}});
+             },
+         .ShowRank = 4,
+         .DestroyRank = 0},
         // Loads ktd.dat, whose masses the calibration loaded just before converts to codes. The
         // spectrum chart and the logging chart are handed over as they are created.
-        {QStringLiteral("Модуль каротажа..."),
-         [w, &instrument, &main] {
-             return w->kalibr = new TKalibrMidiChildForm(instrument, main, main);
-         },
-         FormStorage(QStringLiteral("KarotForm.cfg"), QStringLiteral("KalibrMidiChildForm"),
-                     TKalibrMidiChildForm::StoredControls()),
-         [w, &main](QWidget*) {
-             TKalibrMidiChildForm* k = w->kalibr;
-             main.SetLoggingRunStop([k = w->kalibr] {
-                 if (k)
-                     k->Run().Stop();
-             });
-             FillSubmenus(
-                 main.Menus().KarotSubmenus,
-                 {{k->ActionNew, k->ActionDelete, k->ActionSetup},
-                  {k->ActionUp, k->ActionDown},
-                  {k->ActionPrintGroup, k->ActionClearGroup, k->ActionBrashAll, k->ActionClearAll},
-                  {k->ActionRunGroup, k->ActionRunAll}});
-         },
-         3, 1},
+        {.SplashText = QStringLiteral("Модуль каротажа..."),
+         .Create = [w, &instrument,
+                    &main] { return w->kalibr = new TKalibrMidiChildForm(instrument, main, main); },
+         .Storage =
+             FormStorage(QStringLiteral("KarotForm.cfg"), QStringLiteral("KalibrMidiChildForm"),
+                         TKalibrMidiChildForm::StoredControls()),
+         .Menus =
+             [w, &menus](QWidget*) {
+                 TKalibrMidiChildForm* k = w->kalibr;
+                 return Submenus(menus.KarotSubmenus,
+                                 {{k->ActionNew, k->ActionDelete, k->ActionSetup},
+                                  {k->ActionUp, k->ActionDown},
+                                  {k->ActionPrintGroup, k->ActionClearGroup, k->ActionBrashAll,
+                                   k->ActionClearAll},
+                                  {k->ActionRunGroup, k->ActionRunAll}});
+             },
+         .Wire =
+             [w, &main](QWidget*) {
+                 main.SetLoggingRunStop([k = w->kalibr] {
+                     if (k)
+                         k->Run().Stop();
+                 });
+             },
+         .ShowRank = 3,
+         .DestroyRank = 1},
         // Past runs: opened on the logging chart, exported, from the menu "Каротаж" too.
-        {QStringLiteral("Модуль отображения каротажа..."),
-         [w] { return w->chartKarot = new TChartKarotMidiChildForm; },
-         FormStorage(QStringLiteral("ChartKarotForm.cfg"),
-                     QStringLiteral("ChartKarotMidiChildForm")),
-         [w, &main](QWidget*) {
-             if (w->kalibr)
-                 w->kalibr->SetLoggingChart(w->chartKarot);
+        {.SplashText = QStringLiteral("Модуль отображения каротажа..."),
+         .Create = [w] { return w->chartKarot = new TChartKarotMidiChildForm; },
+         .Storage = FormStorage(QStringLiteral("ChartKarotForm.cfg"),
+                                QStringLiteral("ChartKarotMidiChildForm")),
+         .Menus = [w, &menus](QWidget*) -> QList<TMenuEntries> {
              TKarotDataActions* data = w->chartKarot->KarotData();
-             QMenu* karot = main.Menus().Karot;
-             karot->addSeparator();
-             karot->addAction(data->ActionOpenKarotData);
-             karot->addAction(data->ActionExportKarotCsv);
-             karot->addAction(data->ActionExportKarotLas);
-             QObject::connect(karot, &QMenu::aboutToShow, data, &TKarotDataActions::Refresh);
+             return {{menus.Karot,
+                      {Separator(data), data->ActionOpenKarotData, data->ActionExportKarotCsv,
+                       data->ActionExportKarotLas}}};
          },
-         5, 2},
-        // The ratio window follows the logging chart's span.
-        {QString(),
-         [w] {
-             return w->gasRatios = new TGasRatiosForm(
-                        [w] { return w->chartKarot ? w->chartKarot->KarotSpanIndex() : 0; });
-         },
-         FormStorage(QStringLiteral("GasRatiosForm.cfg"), QStringLiteral("GasRatiosForm")),
-         {}},
-        // The alarms watch the logging run for missing cycles; the menu "Газ" comes with them.
-        {QString(),
-         [w, &main] {
-             if (!w->gasAlarms) {
-                 w->gasAlarms = new TGasAlarms(WorkFilePath(QStringLiteral("alarms.log")), &main);
-                 w->gasAlarms->SetThresholds(
-                     LoadAlarmThresholds(WorkFilePath(SetupFormFileName())));
-                 w->gasAlarms->SetRunningSource([] { return KarotRunning(); });
-                 w->gasAlarms->StartChecking();
-                 w->alarmIndicator = new TAlarmIndicator(*w->gasAlarms, main.StatusHint);
-                 main.StatusHint->addPermanentWidget(w->alarmIndicator);
-                 // "No data" counts the run's cycles, whatever the analysis makes of them.
+         .Wire =
+             [w, &menus](QWidget*) {
                  if (w->kalibr)
-                     w->kalibr->Run().AddOutput(std::make_unique<TAlarmCycleOutput>(*w->gasAlarms));
-                 if (w->setup && w->setup->AlarmsPage)
-                     QObject::connect(w->setup->AlarmsPage, &TAlarmSettingsPage::Applied,
-                                      w->gasAlarms, &TGasAlarms::SetThresholds);
-             }
-             return w->alarmList = new TAlarmListForm(*w->gasAlarms);
-         },
-         FormStorage(QStringLiteral("AlarmListForm.cfg"), QStringLiteral("AlarmListForm")),
-         [w](QWidget*) { w->AddGasMenu(); }},
-        {QString(), [w] { return w->gasComposition = new TGasCompositionForm; },
-         FormStorage(QStringLiteral("GasCompositionForm.cfg"),
-                     QStringLiteral("GasCompositionForm")),
-         [w](QWidget*) { w->AttachGasAnalysis(); }},
+                     w->kalibr->SetLoggingChart(w->chartKarot);
+                 QObject::connect(menus.Karot, &QMenu::aboutToShow, w->chartKarot->KarotData(),
+                                  &TKarotDataActions::Refresh);
+             },
+         .ShowRank = 5,
+         .DestroyRank = 2},
+        // The ratio window follows the logging chart's span.
+        {.Create =
+             [w] {
+                 return w->gasRatios = new TGasRatiosForm(
+                            [w] { return w->chartKarot ? w->chartKarot->KarotSpanIndex() : 0; });
+             },
+         .Storage =
+             FormStorage(QStringLiteral("GasRatiosForm.cfg"), QStringLiteral("GasRatiosForm")),
+         .Menus =
+             [w, &menus](QWidget* form) {
+                 return w->BringUpEntry(menus.Gas, menus.GasCommands, kGasRatiosCaption,
+                                        QStringLiteral("MenuGasRatios"), form);
+             },
+         .HiddenUntilOpened = true},
+        // The alarms watch the logging run for missing cycles.
+        {.Create =
+             [w, &main] {
+                 if (!w->gasAlarms) {
+                     w->gasAlarms =
+                         new TGasAlarms(WorkFilePath(QStringLiteral("alarms.log")), &main);
+                     w->gasAlarms->SetThresholds(
+                         LoadAlarmThresholds(WorkFilePath(SetupFormFileName())));
+                     w->gasAlarms->SetRunningSource([] { return KarotRunning(); });
+                     w->gasAlarms->StartChecking();
+                     w->alarmIndicator = new TAlarmIndicator(*w->gasAlarms, main.StatusHint);
+                     main.StatusHint->addPermanentWidget(w->alarmIndicator);
+                     // "No data" counts the run's cycles, whatever the analysis makes of them.
+                     if (w->kalibr)
+                         w->kalibr->Run().AddOutput(
+                             std::make_unique<TAlarmCycleOutput>(*w->gasAlarms));
+                     if (w->setup && w->setup->AlarmsPage)
+                         QObject::connect(w->setup->AlarmsPage, &TAlarmSettingsPage::Applied,
+                                          w->gasAlarms, &TGasAlarms::SetThresholds);
+                 }
+                 return w->alarmList = new TAlarmListForm(*w->gasAlarms);
+             },
+         .Storage =
+             FormStorage(QStringLiteral("AlarmListForm.cfg"), QStringLiteral("AlarmListForm")),
+         // The acknowledgements in "Газ" answer anywhere in the main window.
+         .Menus =
+             [w, &menus](QWidget* form) {
+                 TAlarmListForm* list = w->alarmList;
+                 return w->BringUpEntry(menus.Gas, menus.GasCommands, kAlarmListCaption,
+                                        QStringLiteral("MenuAlarmList"), form) +
+                        QList<TMenuEntries>{{menus.Gas,
+                                             {list->ActionAcknowledge, list->ActionAcknowledgeAll,
+                                              list->ActionThresholds}}};
+             },
+         // "Пороги...": the settings window on its page "Тревоги".
+         .Wire =
+             [w, &main](QWidget*) {
+                 QObject::connect(w->alarmList, &TAlarmListForm::ThresholdsRequested, &main, [w] {
+                     if (!w->setup)
+                         return;
+                     w->children.BringUp(w->setup);
+                     w->setup->SelectPage(TSetupMidiChildForm::kAlarmsPage);
+                 });
+             },
+         .HiddenUntilOpened = true},
+        {.Create = [w] { return w->gasComposition = new TGasCompositionForm; },
+         .Storage = FormStorage(QStringLiteral("GasCompositionForm.cfg"),
+                                QStringLiteral("GasCompositionForm")),
+         .Menus =
+             [w, &menus](QWidget* form) {
+                 return w->BringUpEntry(menus.Window, menus.WindowArrange, kGasCompositionCaption,
+                                        QStringLiteral("ActionShowComposition"), form);
+             },
+         .Wire = [w](QWidget*) { w->AttachGasAnalysis(); },
+         .HiddenUntilOpened = true},
         // Calibration with standard gases: only when the analysis runs.
-        {QString(),
-         [w]() -> QWidget* {
+        {.Create = [w]() -> QWidget* {
              if (!w->gasComposition)
                  return nullptr;
              return w->gasCalibration = CreateGasCalibration(w->gasAnalysis, *w->gasComposition);
          },
-         FormStorage(QStringLiteral("GasCalibrationForm.cfg"), QStringLiteral("GasCalibrationForm"),
-                     TGasCalibrationForm::StoredControls()),
-         {}},
+         .Storage = FormStorage(QStringLiteral("GasCalibrationForm.cfg"),
+                                QStringLiteral("GasCalibrationForm"),
+                                TGasCalibrationForm::StoredControls()),
+         .Menus =
+             [w, &menus](QWidget* form) {
+                 return w->BringUpEntry(menus.Gas, menus.GasCommands, kGasCalibrationCaption,
+                                        QStringLiteral("MenuGasCalibration"), form);
+             },
+         .HiddenUntilOpened = true},
         // The marker timer runs while the spectrum is polled; closing the chart ends the polling.
-        {QStringLiteral("Модуль отображения калибровки..."),
-         [w, &instrument, &main] {
-             auto* chart = new TChartMidiChildForm(instrument, main);
-             w->chart = chart;
-             QObject::connect(&instrument.Scan, &TScanControl::PollingChanged, chart,
-                              &TChartMidiChildForm::SetSpectrUpdateEnabled);
-             if (w->calibr)
-                 w->calibr->SetChartWindow(chart);
-             if (w->kalibr)
-                 w->kalibr->SetChartWindow(chart);
-             main.SetSpectrumChart(chart);
-             QObject::connect(chart, &TChartMidiChildForm::StopPollingRequested, &instrument.Scan,
-                              [&instrument] { instrument.Scan.StopPolling(); });
-             return chart;
-         },
-         FormStorage(QStringLiteral("ChartForm.cfg"), QStringLiteral("ChartMidiChildForm")),
-         {},
-         1,
-         3},
+        {.SplashText = QStringLiteral("Модуль отображения калибровки..."),
+         .Create =
+             [w, &instrument, &main] {
+                 auto* chart = new TChartMidiChildForm(instrument, main);
+                 w->chart = chart;
+                 QObject::connect(&instrument.Scan, &TScanControl::PollingChanged, chart,
+                                  &TChartMidiChildForm::SetSpectrUpdateEnabled);
+                 if (w->calibr)
+                     w->calibr->SetChartWindow(chart);
+                 if (w->kalibr)
+                     w->kalibr->SetChartWindow(chart);
+                 main.SetSpectrumChart(chart);
+                 QObject::connect(chart, &TChartMidiChildForm::StopPollingRequested,
+                                  &instrument.Scan,
+                                  [&instrument] { instrument.Scan.StopPolling(); });
+                 return chart;
+             },
+         .Storage =
+             FormStorage(QStringLiteral("ChartForm.cfg"), QStringLiteral("ChartMidiChildForm")),
+         .ShowRank = 1,
+         .DestroyRank = 3},
         // Loads NullLineData.dat (its masses convert through the calibration loaded before).
-        {QStringLiteral("Модуль нулевой линии..."),
-         [w] { return w->null = new TNullForm; },
-         FormStorage(QStringLiteral("NullLineForm.cfg"), QStringLiteral("NullForm"),
-                     TNullForm::StoredControls()),
-         {},
-         6,
-         6},
+        {.SplashText = QStringLiteral("Модуль нулевой линии..."),
+         .Create = [w] { return w->null = new TNullForm; },
+         .Storage = FormStorage(QStringLiteral("NullLineForm.cfg"), QStringLiteral("NullForm"),
+                                TNullForm::StoredControls()),
+         .ShowRank = 6,
+         .DestroyRank = 6},
         // The last one: its creation starts the power polling.
-        {QStringLiteral("Модуль блока питания..."),
-         [w, &instrument, &main] { return w->power = new TPowerMidiChildForm(instrument, main); },
-         FormStorage(QStringLiteral("PowerForm.cfg"), QStringLiteral("PowerMidiChildForm")),
-         [w, &main](QWidget*) {
-             const TMainMenus& menus = main.Menus();
-             menus.PowerSupply->addAction(w->power->ActionOn());
-             menus.PowerSupply->addAction(w->power->ActionOff());
-             menus.PowerSupply->setEnabled(true);
-             menus.PowerNakal->addAction(w->power->ActionNakalOn());
-             menus.PowerNakal->addAction(w->power->ActionNakalOff());
-             menus.PowerNakal->setEnabled(true);
+        {.SplashText = QStringLiteral("Модуль блока питания..."),
+         .Create = [w, &instrument,
+                    &main] { return w->power = new TPowerMidiChildForm(instrument, main); },
+         .Storage =
+             FormStorage(QStringLiteral("PowerForm.cfg"), QStringLiteral("PowerMidiChildForm")),
+         .Menus = [w, &menus](QWidget*) -> QList<TMenuEntries> {
+             return {{menus.PowerSupply, {w->power->ActionOn(), w->power->ActionOff()}},
+                     {menus.PowerNakal, {w->power->ActionNakalOn(), w->power->ActionNakalOff()}}};
          },
-         2, 4},
+         .ShowRank = 2,
+         .DestroyRank = 4},
     };
 }
 
@@ -347,34 +396,14 @@ void TChildWindowWiring::Windows::AttachGasAnalysis() {
     run.AddOutput(std::move(output));
 }
 
-// "Газ": the ratio window, the alarm list and the acknowledgements, before "Окно", so the
-// acknowledgement shortcuts answer anywhere in the window.
-void TChildWindowWiring::Windows::AddGasMenu() {
-    QMenuBar* bar = main.menuBar();
-    QMenu* gas = new QMenu(QStringLiteral("Газ"), bar);
-    gas->setObjectName(QStringLiteral("MenuGas"));
-    QAction* ratios = gas->addAction(kGasRatiosCaption);
-    ratios->setObjectName(QStringLiteral("MenuGasRatios"));
-    QObject::connect(ratios, &QAction::triggered, &main, [this] { children.BringUp(gasRatios); });
-    QAction* calibration = gas->addAction(kGasCalibrationCaption);
-    calibration->setObjectName(QStringLiteral("MenuGasCalibration"));
-    QObject::connect(calibration, &QAction::triggered, &main,
-                     [this] { children.BringUp(gasCalibration); });
-    QAction* list = gas->addAction(kAlarmListCaption);
-    list->setObjectName(QStringLiteral("MenuAlarmList"));
-    QObject::connect(list, &QAction::triggered, &main, [this] { children.BringUp(alarmList); });
-    // "Пороги...": the settings window on its page "Тревоги".
-    QObject::connect(alarmList, &TAlarmListForm::ThresholdsRequested, &main, [this] {
-        if (!setup)
-            return;
-        children.BringUp(setup);
-        setup->SelectPage(TSetupMidiChildForm::kAlarmsPage);
-    });
-    gas->addSeparator();
-    gas->addAction(alarmList->ActionAcknowledge);
-    gas->addAction(alarmList->ActionAcknowledgeAll);
-    gas->addAction(alarmList->ActionThresholds);
-    bar->insertMenu(main.Menus().Window->menuAction(), gas);
+// An entry of the menu that brings the window up, whether minimised or not shown yet.
+QList<TMenuEntries> TChildWindowWiring::Windows::BringUpEntry(QMenu* menu, QAction* before,
+                                                              const QString& caption,
+                                                              const QString& name, QWidget* form) {
+    auto* entry = new QAction(caption, menu);
+    entry->setObjectName(name);
+    QObject::connect(entry, &QAction::triggered, form, [this, form] { children.BringUp(form); });
+    return {{menu, {entry}, before}};
 }
 
 // ---- bindings once all windows exist ----

@@ -18,7 +18,7 @@ class TMainMidiForm;
 // Adding a window is one row in Rows() plus its wiring.
 //
 // The main window creates it with its menus: the report set-up dialog ("Отчет" → "Создать
-// отчет") and the entry "Состав газа" of the menu "Окно" are made then.
+// отчет") is made then.
 class TChildWindowWiring {
 public:
     explicit TChildWindowWiring(TMainMidiForm& main);

@@ -22,12 +22,14 @@ namespace {
 const char* const kNormalGeometryProperty = "_diron_normalGeometry";
 const char* const kTrackedProperty = "_diron_placementTracked";
 const char* const kRestoredStateProperty = "_diron_restoredState";
+const char* const kRestoredHiddenProperty = "_diron_restoredHidden";
 
 const QString kStateKey = QStringLiteral("WindowState");
 const QString kLeftKey = QStringLiteral("Left");
 const QString kTopKey = QStringLiteral("Top");
 const QString kWidthKey = QStringLiteral("Width");
 const QString kHeightKey = QStringLiteral("Height");
+const QString kVisibleKey = QStringLiteral("Visible");
 const QString kActiveControl = QStringLiteral("ActiveControl");
 
 QString StateWord(Qt::WindowStates state) {
@@ -204,24 +206,27 @@ void FormStorage::TrackNormalPlacement(QWidget* window) {
     }
 }
 
-void FormStorage::Restore(QWidget* form) const {
+bool FormStorage::Restore(QWidget* form) const {
     if (fileName_.isEmpty())
-        return;
+        return false;
     QSettings settings(FilePath(), QSettings::IniFormat);
     if (!settings.childGroups().contains(section_))
-        return;
+        return false;
     settings.beginGroup(section_);
     RestorePlacement(settings, PlacementWindow(form));
     for (const QString& entry : controls_)
         RestoreControl(settings, form, entry);
     settings.endGroup();
+    return true;
 }
 
 void FormStorage::ShowRestored(QWidget* form) {
     QWidget* window = PlacementWindow(form);
     const auto state =
         static_cast<Qt::WindowState>(window->property(kRestoredStateProperty).toInt());
-    if (state == Qt::WindowMinimized)
+    if (window->property(kRestoredHiddenProperty).toBool())
+        window->hide();
+    else if (state == Qt::WindowMinimized)
         window->showMinimized();
     else if (state == Qt::WindowMaximized)
         window->showMaximized();
@@ -249,6 +254,11 @@ void FormStorage::SavePlacement(QSettings& settings, QWidget* window) const {
     settings.setValue(kTopKey, rect.y());
     settings.setValue(kWidthKey, rect.width());
     settings.setValue(kHeightKey, rect.height());
+    // A child window not opened in this run stays so in the next.
+    if (!window->isWindow() && window->isHidden())
+        settings.setValue(kVisibleKey, BooleanWord(false));
+    else
+        settings.remove(kVisibleKey);
 }
 
 void FormStorage::RestorePlacement(QSettings& settings, QWidget* window) const {
@@ -275,6 +285,9 @@ void FormStorage::RestorePlacement(QSettings& settings, QWidget* window) const {
     }
     const Qt::WindowState state = ParseStateWord(settings.value(kStateKey).toString());
     window->setProperty(kRestoredStateProperty, static_cast<int>(state));
+    bool okVisible = false;
+    const bool visible = ParseBooleanWord(settings.value(kVisibleKey).toString(), &okVisible);
+    window->setProperty(kRestoredHiddenProperty, !window->isWindow() && okVisible && !visible);
     if (window->isWindow() && !window->isVisible())
         window->setWindowState(state);
 }

@@ -14,8 +14,8 @@ class QWidget;
 //
 // The placement is the window state (Normal, Minimized, Maximized) and the normal position and
 // size: of the form itself when it is a top-level window, of its QMdiSubWindow when it lies in
-// an MDI area. Controls are named by objectName and searched among the form's children
-// (widgets and actions alike):
+// an MDI area; a QMdiSubWindow left unshown is written with Visible=FALSE. Controls are named by
+// objectName and searched among the form's children (widgets and actions alike):
 //   "RxSpinEdit7"            the control's main value: value of a spin box, text of a line edit,
 //                            checked state of a check box, button or checkable action, text of a
 //                            combo box, colour of a colour button (a "color" property);
@@ -43,9 +43,10 @@ public:
     // Reads the file, when there is one, and applies the position, size and control values; the
     // window state is applied by ShowRestored (a top-level window gets it at once, as Qt keeps it
     // until the window is shown). Without a file, or without the section, the form keeps its
-    // design placement.
-    void Restore(QWidget* form) const;
-    // Shows the form's window normal, minimised or maximised as Restore found it.
+    // design placement and the answer is false.
+    bool Restore(QWidget* form) const;
+    // Shows the form's window normal, minimised or maximised as Restore found it; an MDI child
+    // stored as not shown ("Visible=FALSE") stays hidden.
     static void ShowRestored(QWidget* form);
     // Writes the placement and the control values and flushes the file at once.
     bool Save(QWidget* form) const;

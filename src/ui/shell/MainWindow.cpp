@@ -156,6 +156,13 @@ void TMainMidiForm::CreateMenus() {
     menus_.Report = report->addAction(QStringLiteral("Создать отчет"));
     menus_.Report->setObjectName(QStringLiteral("N50"));
 
+    // "Газ": the gas windows, then the alarms' commands, whose shortcuts answer anywhere in the
+    // window.
+    menus_.Gas = bar->addMenu(QStringLiteral("Газ"));
+    menus_.Gas->setObjectName(QStringLiteral("MenuGas"));
+    menus_.Gas->setEnabled(false);
+    menus_.GasCommands = menus_.Gas->addSeparator();
+
     menus_.Window = bar->addMenu(QStringLiteral("Окно"));
     menus_.Window->setObjectName(QStringLiteral("MenuWindow"));
     N45 = menus_.Window->addAction(QStringLiteral("Настройка"));

@@ -31,6 +31,8 @@ struct TMainMenus {
     QList<QMenu*> CalibrationSubmenus; // the four submenus of "Калибровка"
     QMenu* Karot = nullptr;            // "Каротаж"
     QList<QMenu*> KarotSubmenus;       // its four submenus
+    QMenu* Gas = nullptr;              // "Газ"
+    QAction* GasCommands = nullptr;    // its separator: entries for windows go before it
     QMenu* Window = nullptr;           // "Окно"
     QAction* WindowArrange = nullptr;  // "Каскад ": entries for child windows go before it
     QAction* Report = nullptr;         // "Отчет" → "Создать отчет" (N50)

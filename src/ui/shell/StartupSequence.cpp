@@ -11,12 +11,18 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 
 namespace {
 
 void ProcessPendingEvents() {
     QApplication::processEvents();
+}
+
+void AddMenuEntries(const TMenuEntries& entries) {
+    entries.Menu->insertActions(entries.Before, entries.Actions);
+    entries.Menu->setEnabled(true);
 }
 
 } // namespace
@@ -96,7 +102,12 @@ void TStartupSequence::StartUp() {
             QWidget* form = row.Create();
             if (!form) // a window that has nothing to show here (no gas analysis, say)
                 continue;
-            children_.Attach(form, row.Storage, row.ShowRank, row.DestroyRank);
+            children_.Attach(form, row.Storage, row.ShowRank, row.DestroyRank,
+                             row.HiddenUntilOpened);
+            if (row.Menus) {
+                for (const TMenuEntries& entries : row.Menus(form))
+                    AddMenuEntries(entries);
+            }
             if (row.Wire)
                 row.Wire(form);
         }

@@ -33,6 +33,9 @@ private slots:
         QVERIFY(window.StartupDone());
         QVERIFY(window.ChildWindows().contains(window.Child<TGasRatiosForm>()));
         QVERIFY(window.ChildWindows().contains(window.Child<TAlarmListForm>()));
+        // Not shown in a new folder: the menu "Газ" opens them.
+        QVERIFY(!window.Child<TGasRatiosForm>()->isVisible());
+        window.findChild<QAction*>(QStringLiteral("MenuGasRatios"))->trigger();
         QVERIFY(window.Child<TGasRatiosForm>()->isVisible());
 
         QStringList titles;

@@ -12,6 +12,7 @@
 #include "ui/widgets/PageControl.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -126,6 +127,14 @@ private slots:
         window.show();
         QVERIFY(window.StartupDone());
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The gas windows, which a new folder does not show, opened from their menus.
+        for (const char* entry :
+             {"ActionShowComposition", "MenuGasRatios", "MenuAlarmList", "MenuGasCalibration"}) {
+            auto* action = window.findChild<QAction*>(QString::fromLatin1(entry));
+            QVERIFY2(action, entry);
+            action->trigger();
+        }
 
         QStringList cut;
         // Each page of the settings window in turn, with every other window as it stands.
