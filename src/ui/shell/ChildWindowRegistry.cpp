@@ -28,12 +28,10 @@ QMdiSubWindow* TChildWindowRegistry::Attach(QWidget* form, const FormStorage& st
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setWindowIcon(form->windowIcon());
     KeepFixedExtent(sub, form);
+    if (hiddenUntilOpened && designed.isValid())
+        sub->resize(designed.grownBy(sub->contentsMargins()).boundedTo(area_.viewport()->size()));
     FormStorage::TrackNormalPlacement(sub);
     const bool stored = storage.Restore(form);
-    if (hiddenUntilOpened && !stored && designed.isValid()) {
-        const QMargins frame = sub->contentsMargins();
-        sub->resize(designed.grownBy(frame).boundedTo(area_.viewport()->size()));
-    }
     sub->installEventFilter(this);
     children_.append({form, sub, storage, showRank, destroyRank, hiddenUntilOpened && !stored});
     return sub;
@@ -85,8 +83,10 @@ QList<QWidget*> TChildWindowRegistry::Ordered(int Child::*rank) const {
 void TChildWindowRegistry::ShowAll() {
     QList<QWidget*> unshown;
     for (const Child& child : children_) {
-        if (child.unshown)
+        if (child.unshown && child.form) {
             unshown.append(child.form);
+            child.subWindow->hide();
+        }
     }
     for (QWidget* form : Ordered(&Child::showRank)) {
         if (!unshown.contains(form))

@@ -142,7 +142,7 @@ private slots:
         main.close();
     }
 
-    // A window opened and moved comes back there; one never opened stays unshown.
+    // A window opened and moved comes back there; one never opened stays unshown until opened.
     void keepTheirPlace() {
         ScopedWorkDir dir;
         QVERIFY(dir.isValid());
@@ -164,8 +164,10 @@ private slots:
         QCOMPARE(ratios->parentWidget()->pos(), QPoint(30, 40));
         QVERIFY(!main.Child<TAlarmListForm>()->isVisible());
         QVERIFY(!main.Child<TGasCalibrationForm>()->isVisible());
+        // Opened now, it comes at its own size, not at what the frame had while unshown.
         main.findChild<QAction*>(QStringLiteral("MenuAlarmList"))->trigger();
         QVERIFY(main.Child<TAlarmListForm>()->isVisible());
+        QCOMPARE(CutParts(main, main.Child<TAlarmListForm>()), QStringList());
         main.close();
     }
 };
