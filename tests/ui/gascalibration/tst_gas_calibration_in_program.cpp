@@ -4,8 +4,10 @@
 // certified mixture from "Калибровка по газу", the same sample again, then a pure isobutane (read
 // before and after its step) and the sample once more. Each time the .ppm.csv of the run is
 // compared with the board's truth.
+#include "FileBytes.h"
 #include "MixtureRunFixture.h"
 #include "core/analysis/PpmCsvFile.h"
+#include "core/gascalibration/GasCalibrationFile.h"
 #include "ui/gascalibration/GasCalibrationWindow.h"
 
 #include <QComboBox>
@@ -100,6 +102,7 @@ class TestGasCalibrationInProgram : public QObject {
 
 private slots:
     void calibratedSampleWithinItsTolerances();
+    void zeroWithMethaneInTheZeroGasIsRefused();
 
 private:
     bool Cycles(MixtureRunFixture& run, int count) {
@@ -111,9 +114,10 @@ private:
     }
     // Starts a step with its button and runs its cycles; the step label then says what became
     // of it.
-    bool Step(MixtureRunFixture& run, TGasCalibrationForm& form, QPushButton* button) {
+    bool Step(MixtureRunFixture& run, TGasCalibrationForm& form, QPushButton* button,
+              int cycles = kStepCycles) {
         button->click();
-        return !form.ZeroButton()->isEnabled() && Cycles(run, kStepCycles);
+        return !form.ZeroButton()->isEnabled() && Cycles(run, cycles);
     }
 };
 
@@ -222,6 +226,46 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     }
     // Without the calibration the sample misses by far more.
     QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
+    QVERIFY(run.Close());
+}
+
+// A zero in clean air is stored without a question; a zero with 500 ppm methane in the air is
+// refused (the operator answers "No"), naming methane and its height, and the clean zero stays.
+void TestGasCalibrationInProgram::zeroWithMethaneInTheZeroGasIsRefused() {
+    constexpr int kZeroCycles = 5;
+    MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
+    QVERIFY(run.WriteMixture("balance=air\n"));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    QAction* menu = run.Main().findChild<QAction*>(QStringLiteral("MenuGasCalibration"));
+    QVERIFY(menu);
+    menu->trigger();
+    TGasCalibrationForm* form = run.Main().Child<TGasCalibrationForm>();
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kZeroCycles);
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinSpreadLimit"))->setValue(100.0);
+    auto* zeroGas = form->findChild<QComboBox*>(QStringLiteral("ComboZeroGas"));
+    zeroGas->setCurrentIndex(zeroGas->findData(kBalanceAir));
+    // Every question is answered "No".
+    run.Recorder().boxes.clear();
+    run.Recorder().answers = QList<MessageAnswer>(8, MessageAnswer::No);
+
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kZeroCycles), qPrintable(run.Failure()));
+    QVERIFY2(run.Boxes().isEmpty(),
+             qPrintable(run.Boxes().isEmpty() ? QString() : run.Boxes()[0].text));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Ноль сохранен."));
+    const QByteArray clean = ReadFile(run.FilePath(kGasCalibrationFileName));
+
+    QVERIFY2(run.SwitchMixture("C1=500\nbalance=air\n"), qPrintable(run.Failure()));
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kZeroCycles), qPrintable(run.Failure()));
+    QCOMPARE(run.Boxes().size(), 1);
+    const QString text = run.Boxes()[0].text;
+    qInfo("%s", qPrintable(text));
+    QCOMPARE(run.Boxes()[0].kind, MessageKind::Question);
+    QVERIFY2(text.contains(QStringLiteral("C1 (m/z 13")), qPrintable(text));
+    QCOMPARE(form->StepLabel()->text(),
+             QStringLiteral("Ноль не сохранен: в нулевом газе видны другие газы."));
+    QCOMPARE(ReadFile(run.FilePath(kGasCalibrationFileName)), clean);
+    run.Main().ActionTerminateAll->trigger();
     QVERIFY(run.Close());
 }
 
