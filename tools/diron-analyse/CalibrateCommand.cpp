@@ -272,7 +272,8 @@ int ApplyStep(const TCall& call, const TStepCall& step, const TGasLibrary& libra
     bool done = false;
     switch (step.Kind) {
     case TStepKind::Zero: {
-        const std::vector<TForeignGas> foreign = ForeignGasesInZero(mean, step.Parameter, library);
+        const std::vector<TForeignGas> foreign =
+            ForeignGasesInZero(heights.Average, step.Parameter, library);
         if (!foreign.empty()) {
             QString text = QStringLiteral("%1: в нулевом газе видны другие газы: %2")
                                .arg(where, ForeignGasesText(foreign).replace(QLatin1Char('\n'),
@@ -395,6 +396,7 @@ int RunCalibrate(const QStringList& arguments) {
     }
     if (!SaveGasCalibration(call.Output, calibration, true, &error))
         return Fail(error);
-    Print(QStringLiteral("Калибровка записана: %1 (%2).").arg(call.Output, calibration.Label()));
+    Print(QStringLiteral("Калибровка записана: %1 (%2).")
+              .arg(call.Output, calibration.Time.toString(Qt::ISODate)));
     return kDone;
 }

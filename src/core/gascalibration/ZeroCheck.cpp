@@ -24,8 +24,9 @@ constexpr double kPeakShare = 0.1;
 
 } // namespace
 
-std::vector<TForeignGas> ForeignGasesInZero(const std::map<int, double>& mean,
-                                            const QString& zeroGas, const TGasLibrary& library) {
+std::vector<TForeignGas> ForeignGasesInZero(const TCycleAverage& cycles, const QString& zeroGas,
+                                            const TGasLibrary& library) {
+    const std::map<int, double> mean = cycles.Mean();
     const QStringList ownGases = OwnGases(zeroGas);
     std::set<int> own;
     std::set<int> anyGas;
@@ -43,39 +44,45 @@ std::vector<TForeignGas> ForeignGasesInZero(const std::map<int, double>& mean,
             own.insert(ratio.Mass);
     }
     double background = 0.0;
+    double highest = 0.0;
     for (const auto& [mass, height] : mean) {
-        if (!anyGas.count(mass) && !own.count(mass) && std::isfinite(height))
+        if (!std::isfinite(height))
+            continue;
+        if (own.count(mass))
+            highest = std::max(highest, height);
+        else if (!anyGas.count(mass))
             background = std::max(background, height);
     }
-    const double allowed = kZeroBackgroundFactor * background +
-                           kZeroNoiseSigmas * std::sqrt(std::max(background, 1.0));
+    const double common = kZeroAbundance * highest + kZeroBackgroundFactor * background;
+    auto allowed = [&](int mass) {
+        return common + kZeroNoiseSigmas * std::abs(mean.at(mass)) * cycles.RelativeSpread(mass);
+    };
 
     std::vector<TForeignGas> found;
     for (const TLibraryGas& gas : library.Gases) {
         if (ownGases.contains(gas.ShortName))
             continue;
-        double highest = 0.0;
+        double strongest = 0.0;
         for (const auto& [mass, intensity] : gas.Pattern) {
             if (!own.count(mass) && mean.count(mass))
-                highest = std::max(highest, intensity);
+                strongest = std::max(strongest, intensity);
         }
-        if (!(highest > 0.0))
+        if (!(strongest > 0.0))
             continue; // nothing of its own scanned: the zero cannot tell
         bool all = true;
-        TForeignGas shown{gas.ShortName, 0, 0.0, allowed};
+        TForeignGas shown{gas.ShortName, 0, 0.0, 0.0};
         double shownIntensity = 0.0;
         for (const auto& [mass, intensity] : gas.Pattern) {
-            if (own.count(mass) || !mean.count(mass) || intensity < kPeakShare * highest)
+            if (own.count(mass) || !mean.count(mass) || intensity < kPeakShare * strongest)
                 continue;
             const double height = mean.at(mass);
-            if (!(height > allowed)) {
+            if (!(height > allowed(mass))) {
                 all = false;
                 break;
             }
             if (intensity > shownIntensity) {
                 shownIntensity = intensity;
-                shown.Mass = mass;
-                shown.Height = height;
+                shown = {gas.ShortName, mass, height, allowed(mass)};
             }
         }
         if (all)
@@ -88,7 +95,7 @@ QString ForeignGasesText(const std::vector<TForeignGas>& gases) {
     QStringList lines;
     const QLocale locale;
     for (const TForeignGas& gas : gases)
-        lines << QStringLiteral("%1 (m/z %2: высота %3 при фоне не выше %4)")
+        lines << QStringLiteral("%1 (m/z %2: высота %3 при допустимой %4)")
                      .arg(gas.Gas)
                      .arg(gas.Mass)
                      .arg(locale.toString(gas.Height, 'f', 0),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/GasLibrary.h"
+#include "core/gascalibration/CycleAverage.h"
 
 #include <QString>
 
@@ -13,15 +14,22 @@
 // other gases.
 //
 // The zero gas explains its own gases' peaks (air: nitrogen, oxygen, argon and CO2; nitrogen:
-// nitrogen), the air ratios' masses beside them, residual water (a vacuum system's background
-// the zero is there to take), and at every other mass the analyser's background. The background's
-// level is read at the scanned masses no gas of the library gives; a mass stands clearly above it
-// when its height exceeds kZeroBackgroundFactor times that level plus kZeroNoiseSigmas times the
-// counting noise of that level (a background drifts and differs from mass to mass by a factor of
-// about two). A gas shows when every peak of its own (one no gas of the zero gives, at least a
-// tenth of its highest such peak) that was scanned stands clearly above: one stray peak or the
-// flank of a large neighbour does not make a gas.
+// nitrogen), the air ratios' masses beside them and residual water (a vacuum system's background
+// the zero is there to take). At every other mass it explains:
+//  - what the mass filter lets through of its highest peak (the flanks of that peak and its
+//    scattered ions, which reach the masses near it): kZeroAbundance of that peak's height (the
+//    simulated analyser has 1.4e-5 of nitrogen's 28 at m/z 13, the flank of nitrogen's 14);
+//  - the analyser's background, whose level is read at the scanned masses no gas of the library
+//    gives: kZeroBackgroundFactor times the highest of them (a background drifts and differs from
+//    mass to mass by a factor of about two);
+//  - the noise: kZeroNoiseSigmas times the standard deviation of the mass's height over the
+//    step's cycles.
+// A mass stands clearly above when its mean height exceeds the sum. A gas shows when every peak of
+// its own (one no gas of the zero gives, at least a tenth of its highest such peak) that was
+// scanned stands clearly above: one stray peak or the flank of a large neighbour does not make a
+// gas.
 
+inline constexpr double kZeroAbundance = 2e-5;
 inline constexpr double kZeroBackgroundFactor = 3.0;
 inline constexpr double kZeroNoiseSigmas = 5.0;
 
@@ -34,8 +42,8 @@ struct TForeignGas {
 
 // The gases other than the zero gas's own whose peaks stand clearly above what the zero gas
 // explains, in library order.
-std::vector<TForeignGas> ForeignGasesInZero(const std::map<int, double>& mean,
-                                            const QString& zeroGas, const TGasLibrary& library);
+std::vector<TForeignGas> ForeignGasesInZero(const TCycleAverage& cycles, const QString& zeroGas,
+                                            const TGasLibrary& library);
 
-// "C1 (m/z 13: 4903 при фоне не выше 312)", one gas a line.
+// "C1 (m/z 13: высота 430 при допустимой 159)", one gas a line.
 QString ForeignGasesText(const std::vector<TForeignGas>& gases);

@@ -496,7 +496,7 @@ void TGasCalibrationForm::StoreStep(const std::map<int, double>& mean) {
     switch (step_) {
     case TStep::Zero: {
         const QString zeroGas = zeroGas_->currentData().toString();
-        const std::vector<TForeignGas> foreign = ForeignGasesInZero(mean, zeroGas, library);
+        const std::vector<TForeignGas> foreign = ForeignGasesInZero(average_, zeroGas, library);
         if (!foreign.empty() &&
             !AskYesNo(kGasCalibrationCaption,
                       QStringLiteral("В нулевом газе видны другие газы:\n%1\nОни станут фоном и "

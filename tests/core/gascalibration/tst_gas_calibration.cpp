@@ -598,12 +598,12 @@ void TestGasCalibration::zeroShowsOtherGases_data() {
     TComposition airWithMethane = air;
     airWithMethane["C1"] = 500;
     TComposition airWithPropane = air;
-    airWithPropane["C3"] = 100;
+    airWithPropane["C3"] = 300;
     TComposition airWithTrace = air;
     airWithTrace["C1"] = 2;
     QTest::newRow("clean air") << kBalanceAir << air << QStringList{};
     QTest::newRow("air, 500 ppm methane") << kBalanceAir << airWithMethane << QStringList{"C1"};
-    QTest::newRow("air, 100 ppm propane") << kBalanceAir << airWithPropane << QStringList{"C3"};
+    QTest::newRow("air, 300 ppm propane") << kBalanceAir << airWithPropane << QStringList{"C3"};
     QTest::newRow("air, 2 ppm methane: the background's order")
         << kBalanceAir << airWithTrace << QStringList{};
     QTest::newRow("clean nitrogen")
@@ -627,7 +627,15 @@ void TestGasCalibration::zeroShowsOtherGases() {
     // the flanks of nitrogen's 28 on 27 and 29
     heights[27] += 1e-4 * heights[28];
     heights[29] += 1e-4 * heights[28];
-    const std::vector<TForeignGas> found = ForeignGasesInZero(heights, zeroGas, Library());
+    // Two cycles, the second 1 % above the first.
+    TCycleAverage cycles;
+    cycles.Add(heights);
+    std::map<int, double> second = heights;
+    for (auto& entry : second)
+        entry.second *= 1.01;
+    cycles.Add(second);
+    heights = cycles.Mean();
+    const std::vector<TForeignGas> found = ForeignGasesInZero(cycles, zeroGas, Library());
     QStringList names;
     for (const TForeignGas& gas : found) {
         names << gas.Gas;

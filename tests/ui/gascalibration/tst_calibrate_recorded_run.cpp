@@ -122,10 +122,16 @@ void TestCalibrateRecordedRun::recalibratedSampleWithinItsTolerances() {
     const QByteArray text = ReadFile(sample);
     QVERIFY2(text.startsWith("# calibration: recalibrated.ini "), text.left(80).constData());
     QCOMPARE(text.count('\n'), kSampleCycles + 2);
-    qInfo("gas     truth   re-processed");
+    // The same lines as the run wrote them, on the library alone.
+    const TToolRun library = RunProgram(QStringLiteral(DIRON_ANALYSE_PATH),
+                                        {"--lines", lines(spanLast + 1, sampleLast), ppmFile});
+    QCOMPARE(library.ExitCode, 0);
+    qInfo("gas     truth   library           re-processed");
     for (const TTruth& t : kSampleB) {
         const double mean = ColumnMean(text, t.Gas);
-        qInfo("%-4s %8.0f %8.0f %+6.1f%%", t.Gas, t.Ppm, mean, 100 * (mean - t.Ppm) / t.Ppm);
+        const double before = ColumnMean(library.Out, t.Gas);
+        qInfo("%-4s %8.0f %8.0f %+6.1f%% %8.0f %+6.1f%%", t.Gas, t.Ppm, before,
+              100 * (before - t.Ppm) / t.Ppm, mean, 100 * (mean - t.Ppm) / t.Ppm);
         QVERIFY2(std::abs(mean - t.Ppm) / t.Ppm <= t.Tolerance, t.Gas);
     }
 }
