@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -60,14 +64,30 @@ bool WriteHeights(const QString& path, const TComposition& flowing, qint64 lines
     return true;
 }
 
-// The wall time of one run of the tool, in seconds; negative when it failed.
-double Run(const QStringList& arguments) {
+// The processor time of the finished child processes so far, in seconds (all threads).
+double ChildrenCpuSeconds() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+#else
+    return -1.0;
+#endif
+}
+
+// The wall time of one run of the tool, in seconds (negative when it failed), and its processor
+// time in *cpu.
+double Run(const QStringList& arguments, double* cpu = nullptr) {
+    const double cpuBefore = ChildrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     QProcess tool;
     tool.start(QStringLiteral(DIRON_ANALYSE_PATH), arguments);
     tool.waitForFinished(-1);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = ChildrenCpuSeconds() - cpuBefore;
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
         std::printf("diron-analyse %s: exit %d\n%s\n", qPrintable(arguments.join(' ')),
                     tool.exitCode(), tool.readAllStandardError().constData());
@@ -109,11 +129,13 @@ int main(int argc, char* argv[]) {
                 "   (target < 1 s)\n",
                 times.front(), times[times.size() / 2]);
 
-    const double without = Run({run, "-o", dir.filePath("without.ppm.csv")});
+    double withoutCpu = 0.0, withCpu = 0.0;
+    const double without = Run({run, "-o", dir.filePath("without.ppm.csv")}, &withoutCpu);
     const double with =
-        Run({"--calibration", calibration, run, "-o", dir.filePath("with.ppm.csv")});
-    std::printf("diron-analyse, %lld lines: without a calibration %.2f s, with one %.2f s, "
-                "ratio %.2f   (target <= 1.5)\n",
-                runLines, without, with, with / without);
+        Run({"--calibration", calibration, run, "-o", dir.filePath("with.ppm.csv")}, &withCpu);
+    std::printf("diron-analyse, %lld lines: without a calibration %.2f s (processor %.2f s), with "
+                "one %.2f s (processor %.2f s); ratio %.2f, of processor time %.2f   (target <= "
+                "1.5)\n",
+                runLines, without, withoutCpu, with, withCpu, with / without, withCpu / withoutCpu);
     return 0;
 }

@@ -226,6 +226,10 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     }
     // Without the calibration the sample misses by far more.
     QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
+    // Clean air and a cylinder as certified raise no question of other gases or of a
+    // sensitivity far from the library's.
+    for (const RecordingMessageService::Box& box : run.Boxes())
+        QVERIFY2(box.kind != MessageKind::Question, qPrintable(box.text));
     QVERIFY(run.Close());
 }
 
