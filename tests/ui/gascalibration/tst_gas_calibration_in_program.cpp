@@ -103,6 +103,7 @@ class TestGasCalibrationInProgram : public QObject {
 private slots:
     void calibratedSampleWithinItsTolerances();
     void zeroWithMethaneInTheZeroGasIsRefused();
+    void certifiedOxygenOfAnAirBalanceCountsOnce();
 
 private:
     bool Cycles(MixtureRunFixture& run, int count) {
@@ -270,6 +271,56 @@ void TestGasCalibrationInProgram::zeroWithMethaneInTheZeroGasIsRefused() {
              QStringLiteral("Ноль не сохранен: в нулевом газе видны другие газы."));
     QCOMPARE(ReadFile(run.FilePath(kGasCalibrationFileName)), clean);
     run.Main().ActionTerminateAll->trigger();
+    QVERIFY(run.Close());
+}
+
+// A cylinder of methane in air whose certificate gives its oxygen (20 %, the rest air): the span
+// counts the oxygen once, and the cylinder then reads its oxygen and nitrogen as they are in it.
+void TestGasCalibrationInProgram::certifiedOxygenOfAnAirBalanceCountsOnce() {
+    constexpr int kCycles = 8;
+    // What the cylinder holds: 1 % methane, 20 % oxygen, the rest nitrogen and argon as in air.
+    const double rest = 1e6 - 10000 - 200000;
+    const double nitrogen = rest * AirPpm().at("N2") / (AirPpm().at("N2") + AirPpm().at("Ar"));
+    const double argon = rest - nitrogen;
+    const QByteArray cylinder = "C1=10000\nO2=200000\nAr=" + QByteArray::number(argon, 'f', 1) +
+                                "\nN2=" + QByteArray::number(nitrogen, 'f', 1) + "\n";
+    MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
+    QVERIFY(run.WriteMixture("N2=1000000\n"));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    const QString ppmFile = run.FilePath(PpmCsvFileName(run.Karot()->Run().FileName()));
+    QAction* menu = run.Main().findChild<QAction*>(QStringLiteral("MenuGasCalibration"));
+    QVERIFY(menu);
+    menu->trigger();
+    TGasCalibrationForm* form = run.Main().Child<TGasCalibrationForm>();
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kCycles);
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinSpreadLimit"))->setValue(100.0);
+    auto* zeroGas = form->findChild<QComboBox*>(QStringLiteral("ComboZeroGas"));
+    zeroGas->setCurrentIndex(zeroGas->findData(kBalanceNitrogen));
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kCycles), qPrintable(run.Failure()));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Ноль сохранен."));
+
+    QVERIFY2(run.SwitchMixture(cylinder), qPrintable(run.Failure()));
+    form->findChild<QLineEdit*>(QStringLiteral("EditCylinderName"))
+        ->setText(QStringLiteral("Метан в воздухе"));
+    auto* balance = form->findChild<QComboBox*>(QStringLiteral("ComboBalance"));
+    balance->setCurrentIndex(balance->findData(kBalanceAir));
+    auto* certificate = form->findChild<QTableWidget*>(QStringLiteral("GridCertificate"));
+    for (const auto& [gas, ppm] : {std::pair<QString, QString>{"C1", "10000"}, {"O2", "200000"}})
+        certificate->item(certificate->findItems(gas, Qt::MatchExactly)[0]->row(), 1)->setText(ppm);
+    QVERIFY2(Step(run, *form, form->SpanButton(), kCycles), qPrintable(run.Failure()));
+    QVERIFY2(form->StepLabel()->text().startsWith(QStringLiteral("Отклики газов")),
+             qPrintable(form->StepLabel()->text()));
+    const qsizetype first = TPpmRecords(ppmFile).Count();
+    QVERIFY2(Cycles(run, kCycles), qPrintable(run.Failure()));
+    run.Main().ActionTerminateAll->trigger();
+    const TPpmRecords records(ppmFile);
+    for (const auto& [gas, truth] :
+         {std::pair<const char*, double>{"O2", 200000}, {"N2", nitrogen}, {"C1", 10000}}) {
+        const double read = records.Mean(gas, first, kCycles);
+        qInfo("%s: %.0f ppm, in the cylinder %.0f", gas, read, truth);
+        QVERIFY2(std::abs(Deviation(read, truth)) < 0.03, gas);
+    }
     QVERIFY(run.Close());
 }
 
