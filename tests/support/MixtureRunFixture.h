@@ -131,6 +131,8 @@ public:
     const QList<RecordingMessageService::Box>& Boxes() const {
         return program_->boxes.recorder.boxes;
     }
+    // The recorder of the boxes: the test may queue its answers.
+    RecordingMessageService& Recorder() { return program_->boxes.recorder; }
     QString FilePath(const QString& name) const { return WorkFilePath(name); }
     const QString& Failure() const { return failure_; }
 

@@ -36,7 +36,7 @@ struct THeightLayout {
 };
 
 void AnalyseSlice(TGasAnalyser& analyser, const TPpmCsvColumns& columns,
-                  const THeightLayout& layout, TSlice& slice) {
+                  const THeightLayout& layout, const THeightsSelection& selection, TSlice& slice) {
     slice.Output.resize(0); // keeps its capacity for the next batch
     slice.ErrorLine = 0;
     QByteArrayView time;
@@ -52,6 +52,8 @@ void AnalyseSlice(TGasAnalyser& analyser, const TPpmCsvColumns& columns,
             slice.ErrorLine = slice.LineNumbers[k];
             return;
         }
+        if (!selection.TakesTime(time))
+            continue;
         std::fill(heights.begin(), heights.end(), std::numeric_limits<double>::quiet_NaN());
         for (size_t c = 0; c < cells.size(); ++c) {
             double& height = heights[layout.OfColumn[c]];
@@ -114,7 +116,8 @@ private:
 
 bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLibrary& library,
                         const TNoiseModel& noise, int threads, QIODevice& output, QString* error,
-                        const std::optional<TCalibratedResponses>& calibration) {
+                        const std::optional<TCalibratedResponses>& calibration,
+                        const THeightsSelection& selection) {
     auto writeFailed = [&]() {
         *error = QStringLiteral("результат не записывается (%1)").arg(output.errorString());
         return false;
@@ -177,7 +180,8 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         if (!source.HasWholeLine() && !source.Refill() && !source.HasWholeLine()) {
             // Only a last line without LF (or nothing) is left.
             QByteArrayView line;
-            if (source.Next(&line) && !line.trimmed().isEmpty() && !IsPpmCsvNote(line)) {
+            if (source.Next(&line) && !line.trimmed().isEmpty() && !IsPpmCsvNote(line) &&
+                selection.TakesLine(source.LineNumber())) {
                 batch.push_back(line);
                 numbers.push_back(source.LineNumber());
             }
@@ -186,7 +190,8 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         while (!atEnd && int(batch.size()) < kBatchLines && source.HasWholeLine()) {
             QByteArrayView line;
             source.Next(&line);
-            if (line.trimmed().isEmpty() || IsPpmCsvNote(line))
+            if (line.trimmed().isEmpty() || IsPpmCsvNote(line) ||
+                !selection.TakesLine(source.LineNumber()))
                 continue;
             batch.push_back(line);
             numbers.push_back(source.LineNumber());
@@ -207,9 +212,9 @@ bool AnalyseHeightsFile(QIODevice& input, const QString& inputName, const TGasLi
         for (size_t t = 1; t < slices.size(); ++t) {
             if (!slices[t].Lines.empty())
                 workers.emplace_back(AnalyseSlice, std::ref(*analysers[t]), std::cref(columns),
-                                     std::cref(layout), std::ref(slices[t]));
+                                     std::cref(layout), std::cref(selection), std::ref(slices[t]));
         }
-        AnalyseSlice(*analysers[0], columns, layout, slices[0]);
+        AnalyseSlice(*analysers[0], columns, layout, selection, slices[0]);
         for (std::thread& worker : workers)
             worker.join();
         for (TSlice& slice : slices) {

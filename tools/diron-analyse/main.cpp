@@ -1,11 +1,14 @@
 // diron-analyse: gas concentrations recomputed from the peak heights of a .ppm.csv file.
-//   diron-analyse [--library GasLibrary.ini] [--calibration GasCalibration.ini] HEIGHTS.csv
-//                 [-o OUT.csv]
+//   diron-analyse [--library GasLibrary.ini] [--calibration GasCalibration.ini]
+//                 [--lines FROM-TO] [--from TIME] [--to TIME] HEIGHTS.csv [-o OUT.csv]
+//   diron-analyse calibrate ... (CalibrateCommand.h): a calibration from recorded heights.
 // Without --library the library shipped with the program; with --calibration the responses of
 // a calibration with standard gases (absolute ppm). Exit codes: 0 done, 1 bad input
 // (the file and line on standard error) or output that cannot be written, 2 usage.
 
 #include "AnalyseRun.h"
+#include "CalibrateCommand.h"
+#include "HeightsSelection.h"
 
 #include "DironVersion.h"
 #include "core/analysis/DefaultGasLibrary.h"
@@ -15,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
 
@@ -31,7 +35,8 @@ void PrintError(const QString& text) {
 }
 
 int Analyse(const QString& heightsFile, const TGasLibrary& library, const QString& outFile,
-            const std::optional<TCalibratedResponses>& calibration) {
+            const std::optional<TCalibratedResponses>& calibration,
+            const THeightsSelection& selection) {
     QFile input(heightsFile);
     if (!input.open(QIODevice::ReadOnly)) {
         PrintError(
@@ -47,7 +52,7 @@ int Analyse(const QString& heightsFile, const TGasLibrary& library, const QStrin
             return kBadInput;
         }
         if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error,
-                                calibration)) {
+                                calibration, selection)) {
             PrintError(error);
             return kBadInput;
         }
@@ -60,7 +65,7 @@ int Analyse(const QString& heightsFile, const TGasLibrary& library, const QStrin
         return kBadInput;
     }
     if (!AnalyseHeightsFile(input, heightsFile, library, TNoiseModel(), threads, out, &error,
-                            calibration)) {
+                            calibration, selection)) {
         PrintError(error);
         return kBadInput;
     }
@@ -75,12 +80,15 @@ int Analyse(const QString& heightsFile, const TGasLibrary& library, const QStrin
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("calibrate"))
+        return RunCalibrate(app.arguments().mid(2));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Пересчет концентраций газов (ppm) по высотам пиков файла .ppm.csv.\n"
         "Высоты берутся из столбцов h<m/z> (любой набор), прочие столбцы не учитываются;\n"
         "результат - в том же формате. Коды завершения: 0 готово, 1 ошибка во входных\n"
-        "данных (файл и строка - в стандартном потоке ошибок), 2 неверный вызов."));
+        "данных (файл и строка - в стандартном потоке ошибок), 2 неверный вызов.\n"
+        "diron-analyse calibrate --help: калибровка по газу по записанным высотам."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Показать эту справку."));
     const QCommandLineOption libraryOption(
@@ -97,7 +105,18 @@ int main(int argc, char* argv[]) {
         QStringLiteral("Калибровка по газу (GasCalibration.ini): отклики газов, фон нуля;\n"
                        "концентрации в ppm без нормировки."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, libraryOption, calibrationOption, output});
+    const QCommandLineOption linesOption(
+        QStringLiteral("lines"),
+        QStringLiteral("Только строки ОТ-ДО файла (номера строк файла, как в редакторе)."),
+        QStringLiteral("FROM-TO"));
+    const QCommandLineOption fromOption(
+        QStringLiteral("from"), QStringLiteral("Только строки не раньше этого времени (ISO 8601)."),
+        QStringLiteral("TIME"));
+    const QCommandLineOption toOption(
+        QStringLiteral("to"), QStringLiteral("Только строки не позже этого времени (ISO 8601)."),
+        QStringLiteral("TIME"));
+    parser.addOptions({help, version, libraryOption, calibrationOption, linesOption, fromOption,
+                       toOption, output});
     parser.addPositionalArgument(QStringLiteral("HEIGHTS.csv"),
                                  QStringLiteral("Файл высот пиков."));
 
@@ -129,7 +148,16 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(output) && parser.value(output).isEmpty())
         return usageError(QStringLiteral("-o: нужно имя файла"));
 
+    THeightsSelection selection;
     QString error;
+    if (parser.isSet(linesOption) && !ParseLineRange(parser.value(linesOption), &selection, &error))
+        return usageError(QStringLiteral("--lines: ") + error);
+    if (parser.isSet(fromOption) &&
+        !ParseSelectionTime(parser.value(fromOption), &selection.From, &error))
+        return usageError(QStringLiteral("--from: ") + error);
+    if (parser.isSet(toOption) &&
+        !ParseSelectionTime(parser.value(toOption), &selection.To, &error))
+        return usageError(QStringLiteral("--to: ") + error);
     const std::optional<TGasLibrary> library =
         parser.isSet(libraryOption)
             ? LoadGasLibraryFile(parser.value(libraryOption), &error)
@@ -152,6 +180,10 @@ int main(int argc, char* argv[]) {
             return kBadInput;
         }
         calibration = loaded->ForAnalysis();
+        // The note of the output names the file it was given, with the calibration's time.
+        calibration->Label =
+            QStringLiteral("%1 %2").arg(QFileInfo(parser.value(calibrationOption)).fileName(),
+                                        loaded->Time.toString(Qt::ISODate));
     }
-    return Analyse(arguments[0], *library, parser.value(output), calibration);
+    return Analyse(arguments[0], *library, parser.value(output), calibration, selection);
 }

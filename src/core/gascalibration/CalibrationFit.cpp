@@ -1,11 +1,15 @@
 #include "core/gascalibration/CalibrationFit.h"
 
 #include "core/analysis/GasAnalysis.h"
+#include "core/gascalibration/CertificateCheck.h"
 #include "core/gascalibration/CycleAverage.h"
 #include "core/gascalibration/ScaleFit.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 namespace {
@@ -130,6 +134,34 @@ void ShareHeights(std::vector<TComponent>& components, const std::map<int, doubl
     }
 }
 
+// The span's cylinder with the library's shapes: its components, its heights less the zero's,
+// and the transmission and scales that fit them. False with *error when the cylinder is not
+// known or a gas of it is not in the library.
+bool FitSpan(const TGasCalibration& calibration, const TGasLibrary& library,
+             std::vector<TComponent>* components, std::map<int, double>* heights, TScaleFit* fit,
+             double* power, QString* error) {
+    const std::vector<TRatio> ratios = AirRatios(calibration);
+    const TCylinder* cylinder = calibration.FindCylinder(calibration.Span->Cylinder);
+    if (!cylinder) {
+        *error = QStringLiteral("нет паспорта баллона «%1»").arg(calibration.Span->Cylinder);
+        return false;
+    }
+    *heights = CorrectedHeights(calibration.Span->Heights, ZeroCorrection(calibration));
+    components->clear();
+    for (const auto& [gas, ppm] : cylinder->Composition()) {
+        const TLibraryGas* found = library.Find(gas);
+        if (!found) {
+            *error = QStringLiteral("газа %1 нет в библиотеке газов").arg(gas);
+            return false;
+        }
+        if (ppm > 0.0)
+            components->push_back(
+                {gas, ppm, ModelShape(*found, ratios), false, ZeroMeasured(gas, ratios)});
+    }
+    *power = FitTransmission(*components, *heights, fit);
+    return true;
+}
+
 } // namespace
 
 TZeroRecord MakeZeroRecord(const std::map<int, double>& mean, const QString& zeroGas,
@@ -179,26 +211,10 @@ bool RecomputeResponses(TGasCalibration& calibration, const TGasLibrary& library
     double power = 0.0;
     double commonScale = 0.0;
     double fitCommonScale = 0.0; // the one scale for all the cylinder's gases
-    const TCylinder* cylinder = nullptr;
     if (calibration.Span) {
-        cylinder = calibration.FindCylinder(calibration.Span->Cylinder);
-        if (!cylinder) {
-            *error = QStringLiteral("нет паспорта баллона «%1»").arg(calibration.Span->Cylinder);
-            return false;
-        }
-        spanHeights = CorrectedHeights(calibration.Span->Heights, zero);
-        for (const auto& [gas, ppm] : cylinder->Composition()) {
-            const TLibraryGas* found = library.Find(gas);
-            if (!found) {
-                *error = QStringLiteral("газа %1 нет в библиотеке газов").arg(gas);
-                return false;
-            }
-            if (ppm > 0.0)
-                components.push_back(
-                    {gas, ppm, ModelShape(*found, ratios), false, ZeroMeasured(gas, ratios)});
-        }
         TScaleFit fit;
-        power = FitTransmission(components, spanHeights, &fit);
+        if (!FitSpan(calibration, library, &components, &spanHeights, &fit, &power, error))
+            return false;
         fitCommonScale = fit.Common;
         const std::vector<double>& scales = fit.Scales;
         std::vector<double> gasScales;
@@ -413,4 +429,143 @@ std::vector<TGasSpread> GasSignalSpreads(const TCycleAverage& average, const QSt
         spreads.push_back({name, average.RelativeSpread(gas->BaseMass())});
     }
     return spreads;
+}
+
+namespace {
+
+// A pure gas's sensitivity on the instrument relative to nitrogen's, over the library's ratio:
+// the gas's heights per ppm over its library shape (through the span's transmission) at the
+// masses nitrogen leaves alone, against the balance nitrogen's 28 per ppm. Nothing when the
+// heights hold no nitrogen to compare with.
+std::optional<double> PureRelativeSensitivity(const TGasCalibration& calibration,
+                                              const TPureRecord& pure, const TGasLibrary& library) {
+    const TLibraryGas* gas = library.Find(pure.Gas);
+    const TLibraryGas* nitrogen = library.Find(kBalanceNitrogen);
+    const double nitrogenPpm = 1e6 - pure.Ppm;
+    if (!gas || !nitrogen || !(pure.Ppm > 0.0) || nitrogenPpm < 1e4)
+        return std::nullopt;
+    const std::vector<TRatio> ratios = AirRatios(calibration);
+    const double power = calibration.Span ? calibration.Span->TransmissionPower : 0.0;
+    const std::map<int, double> heights =
+        CorrectedHeights(pure.Heights, ZeroCorrection(calibration));
+    const TShape shape = Transmitted(LibraryShape(*gas), power, 1.0, {});
+    const TShape nitrogenShape = LibraryShape(*nitrogen);
+    double measured = 0.0, expected = 0.0;
+    for (const auto& [mass, value] : shape) {
+        const auto height = heights.find(mass);
+        if (height == heights.end() || nitrogenShape.count(mass))
+            continue;
+        measured += std::max(0.0, height->second) / pure.Ppm;
+        expected += value;
+    }
+    const auto height28 = heights.find(28);
+    const auto nitrogen28 = nitrogenShape.find(28);
+    if (!(measured > 0.0) || !(expected > 0.0) || height28 == heights.end() ||
+        nitrogen28 == nitrogenShape.end())
+        return std::nullopt;
+    const double gain = measured / expected;
+    const auto own28 = shape.find(28);
+    const double nitrogenHeight =
+        height28->second - (own28 == shape.end() ? 0.0 : pure.Ppm * gain * own28->second);
+    if (!(nitrogenHeight > 0.0))
+        return std::nullopt;
+    return gain / (nitrogenHeight / nitrogenPpm / nitrogen28->second);
+}
+
+} // namespace
+
+std::vector<TGasSensitivity> FittedSensitivities(const TGasCalibration& calibration,
+                                                 const QStringList& gases,
+                                                 const TGasLibrary& library) {
+    std::vector<TGasSensitivity> out;
+    std::map<QString, double> span;
+    if (calibration.Span) {
+        std::vector<TComponent> components;
+        std::map<int, double> heights;
+        TScaleFit fit;
+        double power = 0.0;
+        QString error;
+        if (FitSpan(calibration, library, &components, &heights, &fit, &power, &error)) {
+            double reference = fit.Common;
+            for (size_t c = 0; c < components.size(); ++c) {
+                if (components[c].Gas == kBalanceNitrogen && fit.Scales[c] > 0.0)
+                    reference = fit.Scales[c];
+            }
+            for (size_t c = 0; c < components.size(); ++c) {
+                if (reference > 0.0)
+                    span[components[c].Gas] = fit.Scales[c] / reference;
+            }
+        }
+    }
+    for (const QString& gas : gases) {
+        const auto pure =
+            std::find_if(calibration.Pure.begin(), calibration.Pure.end(),
+                         [&](const TPureRecord& record) { return record.Gas == gas; });
+        std::optional<double> ratio;
+        if (pure != calibration.Pure.end())
+            ratio = PureRelativeSensitivity(calibration, *pure, library);
+        else if (span.count(gas))
+            ratio = span.at(gas);
+        if (ratio)
+            out.push_back({gas, *ratio});
+    }
+    return out;
+}
+
+std::vector<TGasSensitivity> ImplausibleSensitivities(const TGasCalibration& calibration,
+                                                      const QStringList& gases,
+                                                      const TGasLibrary& library) {
+    std::vector<TGasSensitivity> far;
+    for (const TGasSensitivity& gas : FittedSensitivities(calibration, gases, library)) {
+        if (!(gas.RelativeToLibrary >= 1.0 / kPlausibleSensitivityFactor &&
+              gas.RelativeToLibrary <= kPlausibleSensitivityFactor))
+            far.push_back(gas);
+    }
+    return far;
+}
+
+QString SensitivitiesText(const std::vector<TGasSensitivity>& gases) {
+    QStringList lines;
+    const QLocale locale;
+    for (const TGasSensitivity& gas : gases)
+        lines << QStringLiteral("%1: чувствительность в %2 раза %3, чем по библиотеке газов")
+                     .arg(gas.Gas,
+                          locale.toString(gas.RelativeToLibrary >= 1.0
+                                              ? gas.RelativeToLibrary
+                                              : 1.0 / std::max(gas.RelativeToLibrary, 1e-12),
+                                          'f', 1),
+                          gas.RelativeToLibrary >= 1.0 ? QStringLiteral("выше")
+                                                       : QStringLiteral("ниже"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool ApplyVerification(TGasCalibration& calibration, const TCylinder& cylinder,
+                       const std::map<int, double>& mean, const QDateTime& time,
+                       const TGasLibrary& library, QString* error) {
+    if (const TCylinder* stored = calibration.FindCylinder(cylinder.Name)) {
+        const QString difference = CertificateDifference(*stored, cylinder);
+        if (!difference.isEmpty()) {
+            *error = QStringLiteral("Паспорт баллона «%1» отличается от сохраненного (%2). "
+                                    "Проверка по другому паспорту не меняет сохраненный: "
+                                    "измените паспорт явно или дайте баллону другое название.")
+                         .arg(cylinder.Name, difference);
+            return false;
+        }
+    }
+    if (!calibration.Usable()) {
+        *error = QStringLiteral("Проверять нечего: калибровки по поверочной смеси нет.");
+        return false;
+    }
+    TGasCalibration changed = calibration;
+    changed.PutCylinder(cylinder); // a new name adds a cylinder; a stored one stays as it is
+    changed.LastVerification = VerifyCylinder(changed, cylinder, mean, time, library);
+    calibration = std::move(changed);
+    return true;
+}
+
+bool EditCylinder(TGasCalibration& calibration, const TCylinder& cylinder, const QDateTime& time,
+                  const TGasLibrary& library, QString* error) {
+    TGasCalibration changed = calibration;
+    changed.PutCylinder(cylinder);
+    return ApplyChange(calibration, std::move(changed), time, library, error);
 }

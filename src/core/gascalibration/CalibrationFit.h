@@ -61,6 +61,43 @@ TVerification VerifyCylinder(const TGasCalibration& calibration, const TCylinder
                              const std::map<int, double>& mean, const QDateTime& time,
                              const TGasLibrary& library);
 
+// A verification as the window and the tool store it: the cylinder measured as an unknown and
+// the result kept with the calibration. A cylinder of a stored name must come with the stored
+// certificate: a verification never changes a stored certificate (EditCylinder does, as a change
+// of the calibration); a new name adds the cylinder. False with *error and the calibration as it
+// was otherwise, or when there are no responses to verify.
+bool ApplyVerification(TGasCalibration& calibration, const TCylinder& cylinder,
+                       const std::map<int, double>& mean, const QDateTime& time,
+                       const TGasLibrary& library, QString* error);
+
+// The operator's edit of a stored certificate (or a new cylinder's): the responses worked out
+// again with it and the calibration dated `time`, so that storing it keeps the previous file.
+bool EditCylinder(TGasCalibration& calibration, const TCylinder& cylinder, const QDateTime& time,
+                  const TGasLibrary& library, QString* error);
+
+// How a step's fitted sensitivity of a gas compares with the library's: its sensitivity relative
+// to nitrogen's on the instrument over the same ratio in the library (1: as the library says). A
+// cylinder's gases are taken from its fit (relative to its nitrogen, else to the scale common to
+// its gases), a pure gas from its heights against its balance nitrogen's.
+struct TGasSensitivity {
+    QString Gas;
+    double RelativeToLibrary = 1.0;
+};
+// Far from the library: more than this factor either way (a power of ten mistyped, the wrong
+// cylinder, the wrong gas).
+inline constexpr double kPlausibleSensitivityFactor = 3.0;
+// The sensitivities of `gases` as the calibration's span and pure-gas records give them (a gas
+// with a pure record by that record); a gas neither gives is left out.
+std::vector<TGasSensitivity> FittedSensitivities(const TGasCalibration& calibration,
+                                                 const QStringList& gases,
+                                                 const TGasLibrary& library);
+// Those of them far from the library.
+std::vector<TGasSensitivity> ImplausibleSensitivities(const TGasCalibration& calibration,
+                                                      const QStringList& gases,
+                                                      const TGasLibrary& library);
+// "C1: чувствительность в 10,0 раза ниже, чем по библиотеке газов", one gas a line.
+QString SensitivitiesText(const std::vector<TGasSensitivity>& gases);
+
 // The gases a step watches: the zero gas's (air: N2, O2, Ar; nitrogen: N2), a cylinder's
 // (certified and balance), a pure gas.
 QStringList ZeroGasNames(const QString& zeroGas);

@@ -9,11 +9,21 @@ std::map<QString, double> TCylinder::Composition() const {
     for (const auto& entry : Ppm)
         certified += entry.second;
     const double rest = std::max(0.0, 1e6 - certified);
-    if (Balance == kBalanceAir) {
-        for (const auto& [gas, ppm] : AirPpm())
-            all[gas] += rest * ppm / 1e6;
-    } else {
-        all[kBalanceNitrogen] += rest;
+    // The balance's gases the certificate gives are counted once, as certified; the others
+    // share the rest in their proportions.
+    std::map<QString, double> balance;
+    if (Balance == kBalanceAir)
+        balance = AirPpm();
+    else
+        balance[kBalanceNitrogen] = 1e6;
+    double left = 0.0;
+    for (const auto& [gas, ppm] : balance) {
+        if (!Ppm.count(gas))
+            left += ppm;
+    }
+    for (const auto& [gas, ppm] : balance) {
+        if (!Ppm.count(gas) && left > 0.0)
+            all[gas] = rest * ppm / left;
     }
     return all;
 }
@@ -103,6 +113,11 @@ void TGasCalibration::PutCylinder(const TCylinder& cylinder) {
         }
     }
     Cylinders.push_back(cylinder);
+}
+
+bool TGasCalibration::VerificationStale() const {
+    return LastVerification && LastVerification->Time.isValid() && Time.isValid() &&
+           LastVerification->Time < Time;
 }
 
 QString TGasCalibration::Label() const {

@@ -28,7 +28,8 @@ struct TCylinder {
     std::map<QString, double> Ppm; // gas short name -> certified ppm (the balance left out)
 
     // The whole composition in ppm: the certified gases and the balance (nitrogen, or dry air's
-    // nitrogen, oxygen and argon) making up the rest.
+    // nitrogen, oxygen and argon) making up the rest. A balance gas the certificate gives counts
+    // once, as certified; the balance's other gases share the rest in their proportions.
     std::map<QString, double> Composition() const;
 };
 
@@ -115,6 +116,9 @@ struct TGasCalibration {
     const TCylinder* FindCylinder(const QString& name) const;
     // Adds a cylinder or replaces the one of the same name.
     void PutCylinder(const TCylinder& cylinder);
+    // The last verification was made before the responses last changed: it says nothing of
+    // them.
+    bool VerificationStale() const;
     // Whether the analysis can use it: there are responses.
     bool Usable() const { return !Responses.empty(); }
     // How the analysis and its files name it: "GasCalibration.ini 2026-12-17T00:30:00+03:00".

@@ -28,10 +28,25 @@ QString TGasCalibrationState::FilePath() const {
     return WorkFilePath(kGasCalibrationFileName);
 }
 
+namespace {
+
+// Whether `now` differs from `was` in more than a verification changes: its result and a
+// cylinder it added.
+bool ChangedBeyondVerification(const TGasCalibration& was, TGasCalibration now) {
+    TGasCalibration before = was;
+    before.LastVerification.reset();
+    now.LastVerification.reset();
+    std::erase_if(now.Cylinders,
+                  [&](const TCylinder& cylinder) { return !was.FindCylinder(cylinder.Name); });
+    return GasCalibrationText(before) != GasCalibrationText(now);
+}
+
+} // namespace
+
 bool TGasCalibrationState::Store(const TGasCalibration& calibration, QString* error) {
-    // A verification adds to the calibration it checked; a step that changes the responses
-    // makes a new one.
-    const bool renewed = !current_ || current_->Time != calibration.Time;
+    // A verification adds to the calibration it checked; a step that changes the responses or
+    // a certificate makes a new one, and the file of the one before is kept.
+    const bool renewed = !current_ || ChangedBeyondVerification(*current_, calibration);
     if (!SaveGasCalibration(FilePath(), calibration, renewed && !faulty_, error))
         return false;
     current_ = calibration;
@@ -88,6 +103,12 @@ TCalibrationStatus CalibrationStatus(const TGasCalibrationState& state, const QD
     const std::optional<TVerification>& verification = calibration->LastVerification;
     if (!verification || !verification->Worst()) {
         status.Text += QStringLiteral(" Проверки не было.");
+        return status;
+    }
+    if (calibration->VerificationStale()) {
+        // It checked responses that are no longer used: neither passed nor failed.
+        status.Text += QStringLiteral(" Проверка %1 устарела: отклики газов изменены после нее.")
+                           .arg(verification->Time.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
         return status;
     }
     const TVerifiedGas& worst = *verification->Worst();

@@ -29,8 +29,9 @@ public:
     // What the analysis fits with: nothing without a usable calibration.
     std::optional<TCalibratedResponses> ForAnalysis() const;
 
-    // Makes `calibration` the current one and writes it; a calibration with other responses than
-    // the current one keeps the current file as a dated file first. False with *error when the
+    // Makes `calibration` the current one and writes it; a calibration that differs from the
+    // current one in more than a verification (its result, a cylinder it added) keeps the current
+    // file as a dated file first. False with *error when the
     // file cannot be written (the current calibration then stays).
     bool Store(const TGasCalibration& calibration, QString* error);
     // Goes back to a kept calibration (a name of PreviousCalibrationFiles).
@@ -47,7 +48,8 @@ private:
 };
 
 // What "Состав газа" says of the calibration, and whether it is to be shown in red: older than
-// `maxAgeHours`, or its last verification outside the limits.
+// `maxAgeHours`, or its last verification outside the limits. A verification made before the
+// responses last changed is said to be out of date, neither passed nor failed.
 struct TCalibrationStatus {
     QString Text;
     bool Alarm = false;

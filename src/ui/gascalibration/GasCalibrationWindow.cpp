@@ -2,8 +2,10 @@
 
 #include "core/analysis/GasAnalysis.h"
 #include "core/gascalibration/CalibrationFit.h"
+#include "core/gascalibration/CertificateCheck.h"
 #include "core/gascalibration/GasCalibrationState.h"
 #include "core/gascalibration/GasCalibrationStore.h"
+#include "core/gascalibration/ZeroCheck.h"
 #include "core/message/MessageService.h"
 
 #include <QComboBox>
@@ -123,6 +125,8 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     spanButton_->setObjectName(QStringLiteral("ButtonSpan"));
     verifyButton_ = new QPushButton(QStringLiteral("Проверка"), this);
     verifyButton_->setObjectName(QStringLiteral("ButtonVerify"));
+    editCylinderButton_ = new QPushButton(QStringLiteral("Изменить паспорт"), this);
+    editCylinderButton_->setObjectName(QStringLiteral("ButtonEditCylinder"));
     auto* cylinderBox = new QGroupBox(QStringLiteral("Баллон (паспорт)"), this);
     auto* cylinderForm = new QFormLayout;
     cylinderForm->addRow(QStringLiteral("Сохраненные:"), cylinders_);
@@ -133,6 +137,7 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     auto* cylinderButtons = new QHBoxLayout;
     cylinderButtons->addWidget(spanButton_);
     cylinderButtons->addWidget(verifyButton_);
+    cylinderButtons->addWidget(editCylinderButton_);
     auto* cylinderLayout = new QVBoxLayout(cylinderBox);
     cylinderLayout->addLayout(cylinderForm);
     cylinderLayout->addWidget(certificate_, 1);
@@ -211,6 +216,7 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     connect(pureButton_, &QPushButton::clicked, this, [this] { Start(TStep::Pure); });
     connect(verifyButton_, &QPushButton::clicked, this, [this] { Start(TStep::Verify); });
     connect(cancelButton_, &QPushButton::clicked, this, &TGasCalibrationForm::Cancel);
+    connect(editCylinderButton_, &QPushButton::clicked, this, &TGasCalibrationForm::EditCylinder);
     connect(cylinders_, &QComboBox::activated, this, [this](int index) {
         if (!state_.Current())
             return;
@@ -244,8 +250,9 @@ double TGasCalibrationForm::MaxAgeHours() const {
 }
 
 void TGasCalibrationForm::SetBusy(bool busy) {
-    for (QWidget* control : std::initializer_list<QWidget*>{zeroButton_, spanButton_, pureButton_,
-                                                            verifyButton_, restoreButton_})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{zeroButton_, spanButton_, pureButton_, verifyButton_,
+                                         editCylinderButton_, restoreButton_})
         control->setEnabled(!busy);
     cancelButton_->setEnabled(busy);
 }
@@ -262,7 +269,8 @@ void TGasCalibrationForm::RefreshFromState() {
                 ShowCylinder(*cylinder);
         }
         if (state_.Current()->LastVerification)
-            ShowVerification(*state_.Current()->LastVerification);
+            ShowVerification(*state_.Current()->LastVerification,
+                             state_.Current()->VerificationStale());
     }
     previous_->clear();
     previous_->addItems(PreviousCalibrationFiles(state_.FilePath()));
@@ -285,36 +293,67 @@ void TGasCalibrationForm::ShowCylinder(const TCylinder& cylinder) {
 }
 
 std::optional<TCylinder> TGasCalibrationForm::TypedCylinder(QString* fault) const {
-    TCylinder cylinder;
-    cylinder.Name = cylinderName_->text().trimmed();
-    cylinder.Number = cylinderNumber_->text().trimmed();
-    cylinder.Date = cylinderDate_->date();
-    cylinder.Balance = balance_->currentData().toString();
-    if (cylinder.Name.isEmpty()) {
-        *fault = QStringLiteral("Задайте название баллона.");
-        return std::nullopt;
-    }
+    TCertificateText certificate;
+    certificate.Name = cylinderName_->text();
+    certificate.Number = cylinderNumber_->text();
+    certificate.Date = cylinderDate_->date();
+    certificate.Balance = balance_->currentData().toString();
     for (int row = 0; row < certificate_->rowCount(); ++row) {
         const QTableWidgetItem* item = certificate_->item(row, 1);
         const QString text = item ? item->text().trimmed() : QString();
-        if (text.isEmpty())
-            continue;
-        bool ok = false;
-        double ppm = QLocale().toDouble(text, &ok);
-        if (!ok)
-            ppm = text.toDouble(&ok);
-        if (!ok || !(ppm > 0.0) || ppm > 1e6) {
-            *fault = QStringLiteral("Неверная концентрация %1 у газа %2.")
-                         .arg(text, certificate_->item(row, 0)->text());
-            return std::nullopt;
-        }
-        cylinder.Ppm[certificate_->item(row, 0)->text()] = ppm;
+        if (!text.isEmpty())
+            certificate.Gases.push_back({certificate_->item(row, 0)->text(), text, row + 1});
     }
-    if (cylinder.Ppm.empty()) {
-        *fault = QStringLiteral("В паспорте баллона нет ни одного газа.");
-        return std::nullopt;
-    }
+    TCertificateFault error;
+    std::optional<TCylinder> cylinder = CheckCertificate(certificate, state_.Library(), &error);
+    if (!cylinder)
+        *fault = QStringLiteral("Паспорт баллона не принят: %1.").arg(error.Text);
     return cylinder;
+}
+
+// The stored certificate of the typed cylinder's name when the typed one differs from it.
+QString TGasCalibrationForm::StoredDifference(const TCylinder& cylinder) const {
+    if (!state_.Current())
+        return QString();
+    const TCylinder* stored = state_.Current()->FindCylinder(cylinder.Name);
+    return stored ? CertificateDifference(*stored, cylinder) : QString();
+}
+
+void TGasCalibrationForm::EditCylinder() {
+    TakeTypedValues();
+    QString fault;
+    const std::optional<TCylinder> cylinder = TypedCylinder(&fault);
+    if (!cylinder) {
+        ShowWarning(kGasCalibrationCaption, fault);
+        return;
+    }
+    const QString difference = StoredDifference(*cylinder);
+    const bool stored = state_.Current() && state_.Current()->FindCylinder(cylinder->Name);
+    if (stored && difference.isEmpty()) {
+        ShowInformation(kGasCalibrationCaption,
+                        QStringLiteral("Паспорт баллона «%1» не изменился.").arg(cylinder->Name));
+        return;
+    }
+    if (!AskYesNo(kGasCalibrationCaption,
+                  stored ? QStringLiteral("Изменить паспорт баллона «%1» (%2)? Отклики газов будут "
+                                          "пересчитаны, прежняя калибровка сохранится рядом с "
+                                          "датой.")
+                               .arg(cylinder->Name, difference)
+                         : QStringLiteral("Сохранить паспорт баллона «%1»?").arg(cylinder->Name)))
+        return;
+    TGasCalibration calibration = state_.Current().value_or(TGasCalibration());
+    QString error;
+    if (!::EditCylinder(calibration, *cylinder, StepTime(), state_.Library(), &error) ||
+        !state_.Store(calibration, &error)) {
+        ShowError(kGasCalibrationCaption, error);
+        return;
+    }
+    stepLabel_->setText(QStringLiteral("Паспорт баллона «%1» сохранен.").arg(cylinder->Name));
+}
+
+QDateTime TGasCalibrationForm::StepTime() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.addMSecs(-now.time().msec());
 }
 
 QStringList TGasCalibrationForm::StepGases() const {
@@ -357,6 +396,24 @@ void TGasCalibrationForm::Start(TStep step) {
             ShowWarning(kGasCalibrationCaption,
                         QStringLiteral("Проверять нечего: калибровки по поверочной смеси нет."));
             return;
+        }
+        // A stored certificate changes only when the operator says so.
+        const QString difference = StoredDifference(*stepCylinder_);
+        if (!difference.isEmpty()) {
+            if (step == TStep::Verify) {
+                ShowWarning(kGasCalibrationCaption,
+                            QStringLiteral("Паспорт баллона «%1» отличается от сохраненного (%2). "
+                                           "Проверка идет по сохраненному паспорту: выберите его, "
+                                           "измените паспорт кнопкой «Изменить паспорт» или дайте "
+                                           "баллону другое название.")
+                                .arg(stepCylinder_->Name, difference));
+                return;
+            }
+            if (!AskYesNo(kGasCalibrationCaption,
+                          QStringLiteral("Паспорт баллона «%1» отличается от сохраненного (%2). "
+                                         "Сохранить новый паспорт с этим шагом?")
+                              .arg(stepCylinder_->Name, difference)))
+                return;
         }
     }
     stepGas_ = pureGas_->currentText();
@@ -430,43 +487,66 @@ void TGasCalibrationForm::Finish() {
 
 void TGasCalibrationForm::StoreStep(const std::map<int, double>& mean) {
     TGasCalibration calibration = state_.Current().value_or(TGasCalibration());
-    const QDateTime now =
-        QDateTime::currentDateTime().addMSecs(-QDateTime::currentDateTime().time().msec());
+    const QDateTime now = StepTime();
     const TGasLibrary& library = state_.Library();
     QString error;
     bool done = false;
     QString doneText;
+    QStringList checked; // the gases whose fitted sensitivity is looked at
     switch (step_) {
-    case TStep::Zero:
-        done = ApplyZero(calibration,
-                         MakeZeroRecord(mean, zeroGas_->currentData().toString(), library, now),
-                         library, &error);
+    case TStep::Zero: {
+        const QString zeroGas = zeroGas_->currentData().toString();
+        const std::vector<TForeignGas> foreign = ForeignGasesInZero(average_, zeroGas, library);
+        if (!foreign.empty() &&
+            !AskYesNo(kGasCalibrationCaption,
+                      QStringLiteral("В нулевом газе видны другие газы:\n%1\nОни станут фоном и "
+                                     "будут вычитаться из каждого следующего цикла. Сохранить "
+                                     "ноль все же?")
+                          .arg(ForeignGasesText(foreign)))) {
+            stepLabel_->setText(
+                QStringLiteral("Ноль не сохранен: в нулевом газе видны другие газы."));
+            return;
+        }
+        done = ApplyZero(calibration, MakeZeroRecord(mean, zeroGas, library, now), library, &error);
         doneText = QStringLiteral("Ноль сохранен.");
         break;
+    }
     case TStep::Span:
         done = ApplySpan(calibration, *stepCylinder_, mean, now, library, &error);
         doneText =
             QStringLiteral("Отклики газов по смеси «%1» сохранены.").arg(stepCylinder_->Name);
+        for (const auto& entry : stepCylinder_->Ppm)
+            checked << entry.first;
         break;
     case TStep::Pure:
         done = ApplyPureGas(calibration, stepGas_, stepPpm_, mean, now, library, &error);
         doneText = QStringLiteral("Спектр газа %1 сохранен.").arg(stepGas_);
+        checked << stepGas_;
         break;
-    case TStep::Verify: {
-        calibration.PutCylinder(*stepCylinder_);
-        calibration.LastVerification =
-            VerifyCylinder(calibration, *stepCylinder_, mean, now, library);
-        done = true;
-        doneText = calibration.LastVerification->Passed() ? QStringLiteral("Проверка пройдена.")
-                                                          : QStringLiteral("Проверка не пройдена.");
+    case TStep::Verify:
+        done = ApplyVerification(calibration, *stepCylinder_, mean, now, library, &error);
+        doneText = done && calibration.LastVerification->Passed()
+                       ? QStringLiteral("Проверка пройдена.")
+                       : QStringLiteral("Проверка не пройдена.");
         break;
-    }
     case TStep::None:
         return;
     }
     if (!done) {
         stepLabel_->setText(QStringLiteral("Шаг не выполнен."));
         ShowError(kGasCalibrationCaption, error);
+        return;
+    }
+    const std::vector<TGasSensitivity> far =
+        ImplausibleSensitivities(calibration, checked, library);
+    if (!far.empty() &&
+        !AskYesNo(kGasCalibrationCaption,
+                  QStringLiteral("Чувствительность далека от библиотечной (более чем в %1 раза):\n"
+                                 "%2\nПроверьте паспорт, баллон и газ. Сохранить результат шага?")
+                      .arg(kPlausibleSensitivityFactor, 0, 'f', 0)
+                      .arg(SensitivitiesText(far)))) {
+        stepLabel_->setText(
+            QStringLiteral("Результат шага не сохранен: чувствительность далека от библиотечной."));
         return;
     }
     if (!state_.Store(calibration, &error)) {
@@ -477,20 +557,21 @@ void TGasCalibrationForm::StoreStep(const std::map<int, double>& mean) {
     stepLabel_->setText(doneText);
 }
 
-void TGasCalibrationForm::ShowVerification(const TVerification& verification) {
+void TGasCalibrationForm::ShowVerification(const TVerification& verification, bool stale) {
     results_->setRowCount(int(verification.Gases.size()));
     const QLocale locale;
     for (int row = 0; row < int(verification.Gases.size()); ++row) {
         const TVerifiedGas& gas = verification.Gases[size_t(row)];
-        const QColor color = gas.Passed() ? QColor() : QColor(Qt::red);
+        const QColor color = stale ? QColor(Qt::gray) : gas.Passed() ? QColor() : QColor(Qt::red);
         SetCell(*results_, row, 0, gas.Gas);
         SetCell(*results_, row, 1, locale.toString(gas.Certified, 'f', 1));
         SetCell(*results_, row, 2, locale.toString(gas.Measured, 'f', 1));
         SetCell(*results_, row, 3, locale.toString(gas.DeviationPercent(), 'f', 2), false, color);
         SetCell(*results_, row, 4,
-                gas.Passed() ? QStringLiteral("норма")
-                             : QStringLiteral("вне допуска ±%1 %")
-                                   .arg(VerificationLimitPercent(gas.Gas), 0, 'f', 0),
+                stale ? QStringLiteral("устарела: отклики изменены после проверки")
+                : gas.Passed() ? QStringLiteral("норма")
+                               : QStringLiteral("вне допуска ±%1 %")
+                                     .arg(VerificationLimitPercent(gas.Gas), 0, 'f', 0),
                 false, color);
     }
 }

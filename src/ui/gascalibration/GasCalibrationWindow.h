@@ -25,8 +25,10 @@ inline const QString kGasCalibrationCaption = QStringLiteral("Калибровк
 // its certificate typed in or picked from those stored), Чистый газ (one gas in nitrogen) and
 // Проверка (the cylinder measured as an unknown) each average the peak heights of the next N
 // cycles, showing their progress and the spread of each gas's signal; a spread above the limit
-// asks before the step is stored. The calibration goes to GasCalibration.ini at once, and an
-// earlier one can be taken back.
+// asks before the step is stored, and so do other gases in the zero gas and a fitted sensitivity
+// far from the library's. A certificate is checked as it is typed in; a stored one changes only
+// with "Изменить паспорт" (or a span step the operator confirms), never with a verification. The
+// calibration goes to GasCalibration.ini at once, and an earlier one can be taken back.
 class TGasCalibrationForm : public TMidiChildForm, public TCompositionOutput {
     Q_OBJECT
 public:
@@ -61,9 +63,12 @@ private:
     void Finish();
     void StoreStep(const std::map<int, double>& mean);
     std::optional<TCylinder> TypedCylinder(QString* fault) const;
+    QString StoredDifference(const TCylinder& cylinder) const;
+    void EditCylinder();
+    static QDateTime StepTime();
     void ShowCylinder(const TCylinder& cylinder);
     void ShowSpreads();
-    void ShowVerification(const TVerification& verification);
+    void ShowVerification(const TVerification& verification, bool stale);
     void RefreshFromState();
     QStringList StepGases() const;
     void SetBusy(bool busy);
@@ -92,6 +97,7 @@ private:
     QPushButton* spanButton_;
     QPushButton* pureButton_;
     QPushButton* verifyButton_;
+    QPushButton* editCylinderButton_;
     QPushButton* cancelButton_;
     QComboBox* previous_;
     QPushButton* restoreButton_;

@@ -6,15 +6,19 @@
 
 #include "FileBytes.h"
 #include "ScopedWorkDir.h"
+#include "SyntheticInstrument.h"
 
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/GasAnalysis.h"
 #include "core/files/WorkDir.h"
 #include "core/gascalibration/CalibrationFit.h"
+#include "core/gascalibration/CertificateCheck.h"
 #include "core/gascalibration/CycleAverage.h"
 #include "core/gascalibration/GasCalibrationFile.h"
+#include "core/gascalibration/GasCalibrationState.h"
 #include "core/gascalibration/GasCalibrationStore.h"
 #include "core/gascalibration/ScaleFit.h"
+#include "core/gascalibration/ZeroCheck.h"
 #include "core/message/MessageService.h"
 
 #include <QFile>
@@ -24,66 +28,10 @@
 
 namespace {
 
-using TComposition = std::map<QString, double>;
 using TShape = std::map<int, double>;
 
 TGasLibrary Library() {
-    QString error;
-    return *ParseGasLibrary(DefaultGasLibraryText(), kGasLibraryFileName, &error);
-}
-
-// The masses the demonstration ranges scan.
-bool Scanned(int mass) {
-    return (mass >= 12 && mass <= 19) || (mass >= 26 && mass <= 34) || (mass >= 38 && mass <= 46) ||
-           (mass >= 56 && mass <= 58) || mass == 72;
-}
-
-// The synthetic instrument: every gas of the library through a transmission (m/z / 28)^-0.3, a
-// scale of its own, and where `patterns` says so a pattern of its own.
-struct TInstrument {
-    std::map<QString, TShape> Responses;
-    std::map<int, double> Background;
-
-    std::map<int, double> Heights(const TComposition& sample) const {
-        std::map<int, double> heights;
-        for (int mass = 1; mass <= 100; ++mass) {
-            if (Scanned(mass))
-                heights[mass] = Background.count(mass) ? Background.at(mass) : 0.0;
-        }
-        for (const auto& [gas, ppm] : sample) {
-            for (const auto& [mass, response] : Responses.at(gas)) {
-                if (heights.count(mass))
-                    heights[mass] += ppm * response;
-            }
-        }
-        return heights;
-    }
-};
-
-TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns) {
-    TInstrument instrument;
-    double scale = 80.0 * 0.97;
-    for (const TLibraryGas& gas : library.Gases) {
-        double sum = 0.0;
-        for (const auto& pair : gas.Pattern)
-            sum += pair.second;
-        TShape shape;
-        for (const auto& [mass, intensity] : gas.Pattern) {
-            double value = intensity;
-            // isobutane with more 42 and less 58, n-butane with less 29: as a real source differs
-            if (ownIsomerPatterns && gas.ShortName == QLatin1String("iC4"))
-                value *= mass == 42 ? 1.12 : mass == 58 ? 0.85 : 1.0;
-            if (ownIsomerPatterns && gas.ShortName == QLatin1String("nC4"))
-                value *= mass == 29 ? 0.9 : 1.0;
-            shape[mass] = scale * gas.Sensitivity * value / sum * std::pow(mass / 28.0, -0.3);
-        }
-        instrument.Responses[gas.ShortName] = shape;
-        // every gas a little off the library's sensitivities, up or down
-        scale = 80.0 * (instrument.Responses.size() % 2 ? 1.03 : 0.97);
-    }
-    for (int mass = 1; mass <= 100; ++mass)
-        instrument.Background[mass] = 40.0 + 250.0 * std::exp(-mass / 25.0);
-    return instrument;
+    return DefaultLibrary();
 }
 
 TCylinder MixtureA() {
@@ -152,6 +100,15 @@ private slots:
     void malformedFile_data();
     void malformedFile();
     void malformedWorkFileGivesOneBox();
+    void certificateRules_data();
+    void certificateRules();
+    void airBalanceCountsACertifiedAirGasOnce();
+    void zeroShowsOtherGases_data();
+    void zeroShowsOtherGases();
+    void sensitivityFarFromTheLibrary_data();
+    void sensitivityFarFromTheLibrary();
+    void verificationKeepsTheStoredCertificate();
+    void verificationBeforeTheLastChangeIsStale();
 };
 
 void TestGasCalibration::spanGivesTheCertifiedValues_data() {
@@ -553,6 +510,269 @@ void TestGasCalibration::malformedWorkFileGivesOneBox() {
     QVERIFY2(boxes.recorder.boxes[0].text.contains(QStringLiteral("GasCalibration.ini, строка 3")),
              qPrintable(boxes.recorder.boxes[0].text));
     QCOMPARE(ReadFile(WorkFilePath(kGasCalibrationFileName)), text);
+}
+
+void TestGasCalibration::certificateRules_data() {
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<QStringList>("gases"); // "gas=ppm" each
+    QTest::addColumn<int>("line");          // of the fault; -1: accepted
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("mixture in nitrogen") << "N2" << QStringList{"C1=10000", "CO2=1,5"} << -1 << "";
+    QTest::newRow("air with its oxygen")
+        << "air" << QStringList{"C1=10000", "O2=200000"} << -1 << "";
+    QTest::newRow("nitrogen's own nitrogen making the whole")
+        << "N2" << QStringList{"C1=10000", "N2=990000"} << -1 << "";
+    QTest::newRow("sum over 100 %")
+        << "N2" << QStringList{"C1=600000", "CO2=500000"} << 0 << "110.000 % больше 100 %";
+    QTest::newRow("every air gas, not the whole")
+        << "air" << QStringList{"N2=700000", "O2=200000", "Ar=9000"} << 0 << "вместо 100 %";
+    QTest::newRow("nitrogen given, not the whole")
+        << "N2" << QStringList{"C1=10000", "N2=900000"} << 0 << "вместо 100 %";
+    QTest::newRow("gas not in the library") << "N2" << QStringList{"C1=10", "Xe=5"} << 2 << "«Xe»";
+    QTest::newRow("not a number") << "N2" << QStringList{"C1=1O000"} << 1 << "«1O000»";
+    QTest::newRow("group separator") << "N2" << QStringList{"C1=10 000"} << 1 << "не число";
+    QTest::newRow("zero") << "N2" << QStringList{"C1=0"} << 1 << "вне 0";
+    QTest::newRow("gas twice") << "N2" << QStringList{"C1=10", "C2=5", "C1=20"} << 3 << "дважды";
+    QTest::newRow("no gas") << "N2" << QStringList{} << 0 << "ни одного газа";
+    QTest::newRow("no balance") << "" << QStringList{"C1=10"} << 0 << "газ-разбавитель";
+    QTest::newRow("unknown balance") << "He" << QStringList{"C1=10"} << 0 << "«He»";
+}
+
+// The one check the window and diron-analyse both call: each fault named, at its line.
+void TestGasCalibration::certificateRules() {
+    QFETCH(QString, balance);
+    QFETCH(QStringList, gases);
+    QFETCH(int, line);
+    QFETCH(QString, fault);
+    TCertificateText text;
+    text.Name = QStringLiteral("Смесь А");
+    text.Balance = balance;
+    for (int k = 0; k < gases.size(); ++k) {
+        const QStringList parts = gases[k].split(QLatin1Char('='));
+        text.Gases.push_back({parts[0], parts[1], k + 1});
+    }
+    TCertificateFault error;
+    const std::optional<TCylinder> cylinder = CheckCertificate(text, Library(), &error);
+    if (line < 0) {
+        QVERIFY2(cylinder, qPrintable(error.Text));
+        double sum = 0.0;
+        for (const auto& entry : cylinder->Composition())
+            sum += entry.second;
+        QVERIFY(std::abs(sum - 1e6) < 1e-6);
+        return;
+    }
+    QVERIFY(!cylinder);
+    QCOMPARE(error.Line, line);
+    QVERIFY2(error.Text.contains(fault), qPrintable(error.Text));
+}
+
+// An air-balance cylinder whose certificate gives its oxygen: the oxygen counts once, as
+// certified, nitrogen and argon share the rest, and a span with it reads the cylinder back.
+void TestGasCalibration::airBalanceCountsACertifiedAirGasOnce() {
+    TCylinder cylinder = MixtureA();
+    cylinder.Balance = kBalanceAir;
+    cylinder.Ppm["O2"] = 200000;
+    const TComposition whole = cylinder.Composition();
+    QCOMPARE(whole.at("O2"), 200000.0);
+    const double rest = 1e6 - 200000 - 24000;
+    const double air = AirPpm().at("N2") + AirPpm().at("Ar");
+    QVERIFY(std::abs(whole.at("N2") - rest * AirPpm().at("N2") / air) < 1e-6);
+    QVERIFY(std::abs(whole.at("Ar") - rest * AirPpm().at("Ar") / air) < 1e-6);
+
+    const TInstrument instrument = MakeInstrument(Library(), false);
+    const TGasCalibration calibration = Calibrated(instrument, cylinder);
+    const TComposition analysed = Analysed(calibration, instrument.Heights(whole));
+    for (const char* gas : {"O2", "N2", "C1"})
+        QVERIFY2(RelativeError(analysed.at(gas), whole.at(gas)) < 1e-6,
+                 qPrintable(QStringLiteral("%1: %2, truth %3")
+                                .arg(gas)
+                                .arg(analysed.at(gas))
+                                .arg(whole.at(gas))));
+}
+
+void TestGasCalibration::zeroShowsOtherGases_data() {
+    QTest::addColumn<QString>("zeroGas");
+    QTest::addColumn<TComposition>("flowing");
+    QTest::addColumn<QStringList>("shown");
+    const TComposition air = {{"N2", 780840}, {"O2", 209460}, {"Ar", 9340}, {"CO2", 420}};
+    TComposition airWithMethane = air;
+    airWithMethane["C1"] = 500;
+    TComposition airWithPropane = air;
+    airWithPropane["C3"] = 300;
+    TComposition airWithTrace = air;
+    airWithTrace["C1"] = 2;
+    QTest::newRow("clean air") << kBalanceAir << air << QStringList{};
+    QTest::newRow("air, 500 ppm methane") << kBalanceAir << airWithMethane << QStringList{"C1"};
+    QTest::newRow("air, 300 ppm propane") << kBalanceAir << airWithPropane << QStringList{"C3"};
+    QTest::newRow("air, 2 ppm methane: the background's order")
+        << kBalanceAir << airWithTrace << QStringList{};
+    QTest::newRow("clean nitrogen")
+        << kBalanceNitrogen << TComposition{{"N2", 1e6}} << QStringList{};
+    // Oxygen's isotope peaks look like H2S's to a zero that expects no oxygen.
+    QTest::newRow("air for a nitrogen zero")
+        << kBalanceNitrogen << air << QStringList{"CO2", "H2S", "O2", "Ar"};
+    QTest::newRow("nitrogen, 500 ppm methane and ethane")
+        << kBalanceNitrogen << TComposition{{"N2", 999000}, {"C1", 500}, {"C2", 500}}
+        << QStringList{"C1", "C2"};
+}
+
+// A zero with other gases in the zero gas names them with their heights; the zero gas's own
+// peaks, its isotopes and flanks and the background are no other gas.
+void TestGasCalibration::zeroShowsOtherGases() {
+    QFETCH(QString, zeroGas);
+    QFETCH(TComposition, flowing);
+    QFETCH(QStringList, shown);
+    const TInstrument instrument = MakeInstrument(Library(), false);
+    std::map<int, double> heights = instrument.Heights(flowing);
+    // the flanks of nitrogen's 28 on 27 and 29
+    heights[27] += 1e-4 * heights[28];
+    heights[29] += 1e-4 * heights[28];
+    // Two cycles, the second 1 % above the first.
+    TCycleAverage cycles;
+    cycles.Add(heights);
+    std::map<int, double> second = heights;
+    for (auto& entry : second)
+        entry.second *= 1.01;
+    cycles.Add(second);
+    heights = cycles.Mean();
+    const std::vector<TForeignGas> found = ForeignGasesInZero(cycles, zeroGas, Library());
+    QStringList names;
+    for (const TForeignGas& gas : found) {
+        names << gas.Gas;
+        QCOMPARE(gas.Height, heights.at(gas.Mass));
+        QVERIFY(gas.Height > gas.Allowed);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(shown.begin(), shown.end());
+    QVERIFY2(names == shown, qPrintable(ForeignGasesText(found)));
+    if (!found.empty())
+        QVERIFY2(ForeignGasesText(found).contains(QStringLiteral("m/z %1").arg(found[0].Mass)),
+                 qPrintable(ForeignGasesText(found)));
+}
+
+void TestGasCalibration::sensitivityFarFromTheLibrary_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<double>("typedOverTrue"); // the certificate's value over the true one
+    QTest::addColumn<bool>("far");
+    QTest::newRow("span as certified") << "span" << 1.0 << false;
+    QTest::newRow("span, methane ten times too high") << "span" << 10.0 << true;
+    QTest::newRow("span, methane ten times too low") << "span" << 0.1 << true;
+    QTest::newRow("span, methane 2.5 times too high") << "span" << 2.5 << false;
+    QTest::newRow("pure as given") << "pure" << 1.0 << false;
+    QTest::newRow("pure, ten times too high") << "pure" << 10.0 << true;
+    QTest::newRow("pure, ten times too low") << "pure" << 0.1 << true;
+}
+
+// A step whose fitted sensitivity is far from the library's is caught: a mistyped power of ten.
+void TestGasCalibration::sensitivityFarFromTheLibrary() {
+    QFETCH(QString, step);
+    QFETCH(double, typedOverTrue);
+    QFETCH(bool, far);
+    const TGasLibrary library = Library();
+    const TInstrument instrument = MakeInstrument(library, true);
+    TGasCalibration calibration;
+    QString error;
+    const QDateTime time(QDate(2026, 12, 17), QTime(0, 30));
+    QVERIFY(ApplyZero(
+        calibration,
+        MakeZeroRecord(instrument.Heights({{"N2", 1e6}}), kBalanceNitrogen, library, time), library,
+        &error));
+    QString gas;
+    if (step == QLatin1String("span")) {
+        gas = QStringLiteral("C1");
+        TCylinder typed = MixtureA();
+        typed.Ppm["C1"] *= typedOverTrue;
+        QVERIFY2(ApplySpan(calibration, typed, instrument.Heights(MixtureA().Composition()), time,
+                           library, &error),
+                 qPrintable(error));
+    } else {
+        gas = QStringLiteral("iC4");
+        QVERIFY2(ApplyPureGas(calibration, gas, 10000 * typedOverTrue,
+                              instrument.Heights({{"iC4", 10000}, {"N2", 990000}}), time, library,
+                              &error),
+                 qPrintable(error));
+    }
+    const std::vector<TGasSensitivity> fitted = FittedSensitivities(calibration, {gas}, library);
+    QCOMPARE(fitted.size(), size_t(1));
+    const std::vector<TGasSensitivity> implausible =
+        ImplausibleSensitivities(calibration, {gas}, library);
+    QVERIFY2(implausible.empty() != far, qPrintable(QString::number(fitted[0].RelativeToLibrary)));
+    if (typedOverTrue == 1.0)
+        QVERIFY2(std::abs(fitted[0].RelativeToLibrary - 1.0) < 0.1,
+                 qPrintable(QString::number(fitted[0].RelativeToLibrary)));
+    if (far)
+        QVERIFY(SensitivitiesText(implausible).startsWith(gas + QStringLiteral(": ")));
+}
+
+// A verification with other values under a stored cylinder's name is refused and changes
+// nothing; an explicit edit changes the certificate, works the responses out anew and keeps the
+// previous file.
+void TestGasCalibration::verificationKeepsTheStoredCertificate() {
+    ScopedWorkDir dir;
+    const TGasLibrary library = Library();
+    const TInstrument instrument = MakeInstrument(library, false);
+    TGasCalibrationState state(library);
+    QString error;
+    QVERIFY(state.Store(Calibrated(instrument, MixtureA()), &error));
+    const std::map<int, double> heights = instrument.Heights(MixtureA().Composition());
+
+    TGasCalibration calibration = *state.Current();
+    TCylinder typed = MixtureA();
+    typed.Ppm["C1"] = 12000;
+    const QDateTime later(QDate(2026, 12, 17), QTime(3, 0));
+    QVERIFY(!ApplyVerification(calibration, typed, heights, later, library, &error));
+    QVERIFY2(error.contains(QStringLiteral("C1 12000 ppm вместо 10000 ppm")), qPrintable(error));
+    QCOMPARE(calibration.FindCylinder(typed.Name)->Ppm, MixtureA().Ppm);
+    QVERIFY(!calibration.LastVerification);
+
+    // The stored certificate verifies, and a new name is added as it is.
+    QVERIFY2(ApplyVerification(calibration, MixtureA(), heights, later, library, &error),
+             qPrintable(error));
+    QVERIFY(calibration.LastVerification->Passed());
+    typed.Name = QStringLiteral("Смесь Б");
+    QVERIFY(ApplyVerification(calibration, typed, heights, later, library, &error));
+    QCOMPARE(calibration.FindCylinder(typed.Name)->Ppm.at("C1"), 12000.0);
+    QCOMPARE(calibration.FindCylinder(MixtureA().Name)->Ppm.at("C1"), 10000.0);
+    QVERIFY(state.Store(calibration, &error));
+    QCOMPARE(PreviousCalibrationFiles(state.FilePath()).size(), 0);
+
+    // The edit: responses anew from the new certificate, the previous file kept.
+    typed.Name = MixtureA().Name;
+    const double before = calibration.Responses.at("C1").PerPpm.at(16);
+    QVERIFY2(EditCylinder(calibration, typed, later.addSecs(60), library, &error),
+             qPrintable(error));
+    QCOMPARE(calibration.FindCylinder(typed.Name)->Ppm.at("C1"), 12000.0);
+    QVERIFY(RelativeError(calibration.Responses.at("C1").PerPpm.at(16), before / 1.2) < 1e-3);
+    QVERIFY(state.Store(calibration, &error));
+    QCOMPARE(PreviousCalibrationFiles(state.FilePath()).size(), 1);
+}
+
+// A verification made before the responses last changed is not shown as passed.
+void TestGasCalibration::verificationBeforeTheLastChangeIsStale() {
+    ScopedWorkDir dir;
+    const TGasLibrary library = Library();
+    const TInstrument instrument = MakeInstrument(library, false);
+    TGasCalibration calibration = Calibrated(instrument, MixtureA());
+    QString error;
+    const QDateTime verified = calibration.Time.addSecs(60);
+    QVERIFY(ApplyVerification(calibration, MixtureA(), instrument.Heights(MixtureA().Composition()),
+                              verified, library, &error));
+    TGasCalibrationState state(library);
+    QVERIFY(state.Store(calibration, &error));
+    const QDateTime now = verified.addSecs(600);
+    const TCalibrationStatus fresh = CalibrationStatus(state, now, 24);
+    QVERIFY2(fresh.Text.contains(QStringLiteral("худшее отклонение")), qPrintable(fresh.Text));
+    QVERIFY(!calibration.VerificationStale());
+
+    QVERIFY(ApplyPureGas(calibration, QStringLiteral("iC4"), 10000,
+                         instrument.Heights({{"iC4", 10000}, {"N2", 990000}}), verified.addSecs(60),
+                         library, &error));
+    QVERIFY(calibration.VerificationStale());
+    QVERIFY(state.Store(calibration, &error));
+    const TCalibrationStatus stale = CalibrationStatus(state, now, 24);
+    QVERIFY2(stale.Text.contains(QStringLiteral("устарела")) &&
+                 !stale.Text.contains(QStringLiteral("худшее отклонение")),
+             qPrintable(stale.Text));
 }
 
 QTEST_GUILESS_MAIN(TestGasCalibration)

@@ -4,8 +4,10 @@
 // certified mixture from "Калибровка по газу", the same sample again, then a pure isobutane (read
 // before and after its step) and the sample once more. Each time the .ppm.csv of the run is
 // compared with the board's truth.
+#include "FileBytes.h"
 #include "MixtureRunFixture.h"
 #include "core/analysis/PpmCsvFile.h"
+#include "core/gascalibration/GasCalibrationFile.h"
 #include "ui/gascalibration/GasCalibrationWindow.h"
 
 #include <QComboBox>
@@ -100,6 +102,8 @@ class TestGasCalibrationInProgram : public QObject {
 
 private slots:
     void calibratedSampleWithinItsTolerances();
+    void zeroWithMethaneInTheZeroGasIsRefused();
+    void certifiedOxygenOfAnAirBalanceCountsOnce();
 
 private:
     bool Cycles(MixtureRunFixture& run, int count) {
@@ -111,9 +115,10 @@ private:
     }
     // Starts a step with its button and runs its cycles; the step label then says what became
     // of it.
-    bool Step(MixtureRunFixture& run, TGasCalibrationForm& form, QPushButton* button) {
+    bool Step(MixtureRunFixture& run, TGasCalibrationForm& form, QPushButton* button,
+              int cycles = kStepCycles) {
         button->click();
-        return !form.ZeroButton()->isEnabled() && Cycles(run, kStepCycles);
+        return !form.ZeroButton()->isEnabled() && Cycles(run, cycles);
     }
 };
 
@@ -222,6 +227,100 @@ void TestGasCalibrationInProgram::calibratedSampleWithinItsTolerances() {
     }
     // Without the calibration the sample misses by far more.
     QVERIFY2(worstLibrary > 0.3, qPrintable(QString::number(worstLibrary)));
+    // Clean air and a cylinder as certified raise no question of other gases or of a
+    // sensitivity far from the library's.
+    for (const RecordingMessageService::Box& box : run.Boxes())
+        QVERIFY2(box.kind != MessageKind::Question, qPrintable(box.text));
+    QVERIFY(run.Close());
+}
+
+// A zero in clean air is stored without a question; a zero with 500 ppm methane in the air is
+// refused (the operator answers "No"), naming methane and its height, and the clean zero stays.
+void TestGasCalibrationInProgram::zeroWithMethaneInTheZeroGasIsRefused() {
+    constexpr int kZeroCycles = 5;
+    MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
+    QVERIFY(run.WriteMixture("balance=air\n"));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    QAction* menu = run.Main().findChild<QAction*>(QStringLiteral("MenuGasCalibration"));
+    QVERIFY(menu);
+    menu->trigger();
+    TGasCalibrationForm* form = run.Main().Child<TGasCalibrationForm>();
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kZeroCycles);
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinSpreadLimit"))->setValue(100.0);
+    auto* zeroGas = form->findChild<QComboBox*>(QStringLiteral("ComboZeroGas"));
+    zeroGas->setCurrentIndex(zeroGas->findData(kBalanceAir));
+    // Every question is answered "No".
+    run.Recorder().boxes.clear();
+    run.Recorder().answers = QList<MessageAnswer>(8, MessageAnswer::No);
+
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kZeroCycles), qPrintable(run.Failure()));
+    QVERIFY2(run.Boxes().isEmpty(),
+             qPrintable(run.Boxes().isEmpty() ? QString() : run.Boxes()[0].text));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Ноль сохранен."));
+    const QByteArray clean = ReadFile(run.FilePath(kGasCalibrationFileName));
+
+    QVERIFY2(run.SwitchMixture("C1=500\nbalance=air\n"), qPrintable(run.Failure()));
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kZeroCycles), qPrintable(run.Failure()));
+    QCOMPARE(run.Boxes().size(), 1);
+    const QString text = run.Boxes()[0].text;
+    qInfo("%s", qPrintable(text));
+    QCOMPARE(run.Boxes()[0].kind, MessageKind::Question);
+    QVERIFY2(text.contains(QStringLiteral("C1 (m/z 13")), qPrintable(text));
+    QCOMPARE(form->StepLabel()->text(),
+             QStringLiteral("Ноль не сохранен: в нулевом газе видны другие газы."));
+    QCOMPARE(ReadFile(run.FilePath(kGasCalibrationFileName)), clean);
+    run.Main().ActionTerminateAll->trigger();
+    QVERIFY(run.Close());
+}
+
+// A cylinder of methane in air whose certificate gives its oxygen (20 %, the rest air): the span
+// counts the oxygen once, and the cylinder then reads its oxygen and nitrogen as they are in it.
+void TestGasCalibrationInProgram::certifiedOxygenOfAnAirBalanceCountsOnce() {
+    constexpr int kCycles = 8;
+    // What the cylinder holds: 1 % methane, 20 % oxygen, the rest nitrogen and argon as in air.
+    const double rest = 1e6 - 10000 - 200000;
+    const double nitrogen = rest * AirPpm().at("N2") / (AirPpm().at("N2") + AirPpm().at("Ar"));
+    const double argon = rest - nitrogen;
+    const QByteArray cylinder = "C1=10000\nO2=200000\nAr=" + QByteArray::number(argon, 'f', 1) +
+                                "\nN2=" + QByteArray::number(nitrogen, 'f', 1) + "\n";
+    MixtureRunFixture run({QStringLiteral("--speed"), QStringLiteral("3")});
+    QVERIFY(run.WriteMixture("N2=1000000\n"));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    const QString ppmFile = run.FilePath(PpmCsvFileName(run.Karot()->Run().FileName()));
+    QAction* menu = run.Main().findChild<QAction*>(QStringLiteral("MenuGasCalibration"));
+    QVERIFY(menu);
+    menu->trigger();
+    TGasCalibrationForm* form = run.Main().Child<TGasCalibrationForm>();
+    QVERIFY(form);
+    form->findChild<QSpinBox*>(QStringLiteral("SpinCycles"))->setValue(kCycles);
+    form->findChild<QDoubleSpinBox*>(QStringLiteral("SpinSpreadLimit"))->setValue(100.0);
+    auto* zeroGas = form->findChild<QComboBox*>(QStringLiteral("ComboZeroGas"));
+    zeroGas->setCurrentIndex(zeroGas->findData(kBalanceNitrogen));
+    QVERIFY2(Step(run, *form, form->ZeroButton(), kCycles), qPrintable(run.Failure()));
+    QCOMPARE(form->StepLabel()->text(), QStringLiteral("Ноль сохранен."));
+
+    QVERIFY2(run.SwitchMixture(cylinder), qPrintable(run.Failure()));
+    form->findChild<QLineEdit*>(QStringLiteral("EditCylinderName"))
+        ->setText(QStringLiteral("Метан в воздухе"));
+    auto* balance = form->findChild<QComboBox*>(QStringLiteral("ComboBalance"));
+    balance->setCurrentIndex(balance->findData(kBalanceAir));
+    auto* certificate = form->findChild<QTableWidget*>(QStringLiteral("GridCertificate"));
+    for (const auto& [gas, ppm] : {std::pair<QString, QString>{"C1", "10000"}, {"O2", "200000"}})
+        certificate->item(certificate->findItems(gas, Qt::MatchExactly)[0]->row(), 1)->setText(ppm);
+    QVERIFY2(Step(run, *form, form->SpanButton(), kCycles), qPrintable(run.Failure()));
+    QVERIFY2(form->StepLabel()->text().startsWith(QStringLiteral("Отклики газов")),
+             qPrintable(form->StepLabel()->text()));
+    const qsizetype first = TPpmRecords(ppmFile).Count();
+    QVERIFY2(Cycles(run, kCycles), qPrintable(run.Failure()));
+    run.Main().ActionTerminateAll->trigger();
+    const TPpmRecords records(ppmFile);
+    for (const auto& [gas, truth] :
+         {std::pair<const char*, double>{"O2", 200000}, {"N2", nitrogen}, {"C1", 10000}}) {
+        const double read = records.Mean(gas, first, kCycles);
+        qInfo("%s: %.0f ppm, in the cylinder %.0f", gas, read, truth);
+        QVERIFY2(std::abs(Deviation(read, truth)) < 0.03, gas);
+    }
     QVERIFY(run.Close());
 }
 
