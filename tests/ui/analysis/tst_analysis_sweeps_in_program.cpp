@@ -1,15 +1,18 @@
 // What the gas analysis reports in the whole program over the realistic simulated board is
 // measured: nothing before the board has swept every analysis mass since the run's start (no
-// .ppm.csv line, no alarm, "Состав газа" says it waits), one composition per new sweep and none
-// from a cycle that brought no new pass, the same concentrations with and without a null line,
-// a single-range run whose .gaz holds only its own range, an alarm level under the detection
-// limit shown as blind, and a mass whose peak top a calibrated range cuts left out.
+// .ppm.csv line, no WITS gas frame, no alarm, "Состав газа" says it waits), one composition per
+// new sweep and none from a cycle that brought no new pass, the same concentrations with and
+// without a null line, a single-range run whose .gaz holds only its own range, an alarm level
+// under the detection limit shown as blind, and a mass whose peak top a calibrated range cuts
+// left out.
 #include "CalibrRanges.h"
 #include "MixtureRunFixture.h"
+#include "WitsReceiver.h"
 #include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
 #include "core/analysis/PpmCsvFile.h"
 #include "core/gaz/GazRecord.h"
+#include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmListWindow.h"
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/shell/SettingsWindow.h"
@@ -18,6 +21,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -77,7 +81,8 @@ private slots:
     void compositionsComeFromCompleteNewSweeps();
     void nullLineLeavesTheConcentrationsAlone();
     void singleRangeRunWritesOnlyItsRange();
-    void blindAlarmLevelAndCutPeakTop();
+    void blindAlarmLevelShown();
+    void cutPeakTopIsNotScanned();
 };
 
 // The first cycles of a run come while the board is still on its first sweep: they write no
@@ -91,7 +96,20 @@ void TestAnalysisSweepsInProgram::compositionsComeFromCompleteNewSweeps() {
     thresholds.NoDataSeconds = 0;
     QVERIFY(SaveAlarmThresholds(run.FilePath(TSetupMidiChildForm::FormFileName()), thresholds));
     QVERIFY(run.WriteMixture("C1=1000\nC2=200\nC3=100\nbalance=air\n"));
-    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    QVERIFY2(run.StartBoardAndProgram(), qPrintable(run.Failure()));
+    TWitsSettings wits;
+    wits.TcpEnabled = true;
+    wits.Address = QStringLiteral("127.0.0.1");
+    wits.Port = 0;
+    TWitsOutput& output = *run.Main().WitsOutput();
+    QVERIFY(output.Apply(wits));
+    WitsTcpReceiver receiver(output.ListeningPort());
+    QTRY_COMPARE(output.ClientCount(), 1);
+    const auto gasFrames = [&receiver] {
+        return std::count_if(receiver.frames.begin(), receiver.frames.end(),
+                             [](const ReceivedWitsFrame& frame) { return frame.Record() == 12; });
+    };
+    QVERIFY2(run.StartRun(), qPrintable(run.Failure()));
     TCodePackage& package = run.Package();
     const quint64 startPasses = package.PassCount();
     const QString ppmFile = run.FilePath(PpmCsvFileName(run.Karot()->Run().FileName()));
@@ -110,6 +128,7 @@ void TestAnalysisSweepsInProgram::compositionsComeFromCompleteNewSweeps() {
     QVERIFY2(early >= 5, qPrintable(QString::number(early)));
     QCOMPARE(PpmLines(ppmFile).size(), 0);
     QCOMPARE(FileBytes(alarmLog), QByteArray());
+    QCOMPARE(gasFrames(), 0);
     QCOMPARE(composition->StatusLabel()->text(), kAwaiting);
 
     // From the first complete pass on: one line per new pass, none from a cycle without one.
@@ -127,6 +146,8 @@ void TestAnalysisSweepsInProgram::compositionsComeFromCompleteNewSweeps() {
     for (qsizetype k = 2; k < lines.size(); ++k)
         QVERIFY2(WithoutTime(lines[k]) != WithoutTime(lines[k - 1]), lines[k].constData());
     QCOMPARE(FileBytes(alarmLog), QByteArray());
+    QTRY_COMPARE(gasFrames(), kSweeps);
+    QVERIFY2(receiver.problems.isEmpty(), qPrintable(receiver.problems.join(u'\n')));
     QVERIFY(composition->StatusLabel()->text().isEmpty());
     QVERIFY(run.Close());
 }
@@ -237,11 +258,9 @@ void TestAnalysisSweepsInProgram::singleRangeRunWritesOnlyItsRange() {
 
 // Butane and methane in nitrogen: propane is below its detection limit (the butane's fragments
 // lie on its masses), so a 10 ppm propane level under that limit can never fire and the alarm
-// list says so; and with a calibrated range 55.5 ... 58.0, whose end cuts into the top of m/z 58,
-// that mass is not scanned rather than read on its flank.
-void TestAnalysisSweepsInProgram::blindAlarmLevelAndCutPeakTop() {
+// list says so.
+void TestAnalysisSweepsInProgram::blindAlarmLevelShown() {
     MixtureRunFixture run;
-    run.SetCalibration({{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.0f}});
     TAlarmThresholds thresholds = TAlarmThresholds::Defaults();
     thresholds.Gases = {{QStringLiteral("C3"), {10.0, 0.0}}};
     thresholds.NoDataSeconds = 0;
@@ -254,7 +273,6 @@ void TestAnalysisSweepsInProgram::blindAlarmLevelAndCutPeakTop() {
 
     // A cycle whose propane is below a limit above 10 ppm (a noisy cycle may read it above;
     // an alarm it raised is acknowledged and clears with the next cycle below the limit).
-    QString shown;
     bool checked = false;
     for (int i = 0; i < 8 && !checked; ++i) {
         run.Main().GasAlarms()->AcknowledgeAll();
@@ -266,6 +284,7 @@ void TestAnalysisSweepsInProgram::blindAlarmLevelAndCutPeakTop() {
             continue;
         checked = true;
         const QTableWidget* grid = list->Grid();
+        QString shown;
         for (int row = 0; row < grid->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < grid->columnCount(); ++column)
@@ -278,9 +297,22 @@ void TestAnalysisSweepsInProgram::blindAlarmLevelAndCutPeakTop() {
         QVERIFY2(shown.contains(kBlindLevel), qPrintable(cell + '\n' + shown));
     }
     QVERIFY2(checked, "propane was never below a limit above 10 ppm");
+    QVERIFY(run.Close());
+}
 
-    const QList<QByteArray> header = PpmLines(ppmFile).first().split(',');
-    QVERIFY2(header.contains("h57") && !header.contains("h58"), header.join(',').constData());
+// A calibrated range 55.5 ... 58.0, whose end cuts into the top of m/z 58: that mass is not
+// scanned rather than read on its flank (the butanes' m/z 58 once read 30 % low so).
+void TestAnalysisSweepsInProgram::cutPeakTopIsNotScanned() {
+    MixtureRunFixture run;
+    run.SetCalibration({{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.0f}});
+    QVERIFY(run.WriteMixture("C1=5000\nnC4=2000\n"));
+    QVERIFY2(run.Start(), qPrintable(run.Failure()));
+    QVERIFY2(run.Cycle(), qPrintable(run.Failure()));
+    const QList<QByteArray> lines =
+        PpmLines(run.FilePath(PpmCsvFileName(run.Karot()->Run().FileName())));
+    QCOMPARE(lines.size(), 2);
+    const QList<QByteArray> header = lines.first().split(',');
+    QVERIFY2(header.contains("h57") && !header.contains("h58"), lines.first().constData());
     QVERIFY(run.Close());
 }
 
