@@ -102,6 +102,8 @@ int main(int argc, char* argv[]) {
     int logging = 0;
     int analysis = 0;
     double pointSeconds = 0.0;
+    double settlingSeconds = 0.0;
+    int longPoints = 0; // a logging range's first point, counted longer
     for (int code = int(kFirstMassCode); code <= int(kLastMassCode); ++code) {
         const TSpectrPoint& point = package.ScanPoint(code);
         if (!point.ScanFlag())
@@ -110,15 +112,20 @@ int main(int argc, char* argv[]) {
         for (int i = 0; i < KarotCount() && !inRange; ++i)
             inRange = unsigned(code) >= KarotStartCode(i) && unsigned(code) <= KarotEndCode(i);
         ++(inRange ? logging : analysis);
-        pointSeconds += double(point.Delay() + point.TimeTick()) * double(kSecondsPerTick);
+        const double seconds = double(point.Delay() + point.TimeTick()) * double(kSecondsPerTick);
+        pointSeconds += seconds;
+        settlingSeconds += double(point.Delay()) * double(kSecondsPerTick);
+        longPoints += seconds > 0.2 ? 1 : 0;
     }
     const int points = logging + analysis;
     std::printf("demonstration tables: %d logging ranges, %u calibrated ranges; simulator %s\n",
                 KarotCount(), CalibrCount(), qPrintable(args.join(u' ')));
     std::printf("scanned points: %d (logging ranges %d, analysis %d); board time per point "
-                "%.2f ms; a pass sweeps up and back down: %d values, %.2f s on the board\n",
+                "%.2f ms (settling %.2f ms; %d ranges' first points over 0.2 s each); a pass "
+                "sweeps up and back down: %d values, %.2f s on the board\n",
                 points, logging, analysis, points > 0 ? pointSeconds / points * 1e3 : 0.0,
-                2 * points - 1, pointSeconds * (2.0 * points - 1.0) / std::max(points, 1));
+                points > 0 ? settlingSeconds / points * 1e3 : 0.0, longPoints, 2 * points - 1,
+                pointSeconds * (2.0 * points - 1.0) / std::max(points, 1));
 
     const QString ppm = WorkFilePath(PpmCsvFileName(KarotFileName()));
     std::vector<qint64> passTimes;
