@@ -49,7 +49,6 @@ void TConcentrationOutput::Take(const TKarotCycleResult& result) {
     composedAtPass_ = passes;
     composedSinceLoad_ = true;
     awaiting_ = false;
-    ++compositions_;
     for (TCompositionOutput* output : outputs_)
         output->TakeComposition(last_);
 }

@@ -49,15 +49,12 @@ public:
 
     // The last composition (empty before the first).
     const TGasComposition& Last() const { return last_; }
-    // Compositions made so far.
-    quint64 Compositions() const { return compositions_; }
 
 private:
     TGasAnalyser analyser_;
     std::vector<TCompositionOutput*> outputs_;
     std::vector<std::unique_ptr<TCompositionOutput>> owned_;
     TGasComposition last_;
-    quint64 compositions_ = 0;
     // The board's pass count at the last composition, and whether that composition came from the
     // points loaded now (false from the first cycle that found a sweep incomplete).
     quint64 composedAtPass_ = 0;
