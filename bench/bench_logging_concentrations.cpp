@@ -1,6 +1,7 @@
 // The logging cycle's cost with the gas concentrations off and on. The demonstration calibration
 // and logging ranges, and in the code package a spectrum of the demonstration mixture (a peak at
-// every whole m/z of the shipped library, 1 % noise drawn afresh before every cycle). Three runs
+// every whole m/z of the shipped library, 1 % noise drawn afresh before every cycle, each cycle a
+// new pass of the board, so that every cycle makes a composition). Three runs
 // take turns cycle by cycle, so the load of a shared machine falls on all three alike:
 //   off:             the run's own outputs (chart, grid, the .gaz record synced to the disk);
 //   on, analysis:    the same plus the concentration output (peak heights, the fit, limits);
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
     std::normal_distribution<double> noise(0.0, 0.01);
     for (int cycle = 0; cycle < cycles; ++cycle) {
         for (const auto& [code, value] : spectrum)
-            package->ScanPoint(code).SetIntensity(float(value * (1.0 + noise(random))));
+            package->StoreMeasurement(code, float(value * (1.0 + noise(random))), 0);
+        package->StoreCycle();
         for (size_t r = 0; r < runs.size(); ++r) {
             const QDateTime now = start.addDays(int(r)).addSecs(cycle + 1);
             QElapsedTimer wall;

@@ -22,15 +22,17 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <array>
 #include <memory>
+#include <vector>
 
 // The program in a fresh working folder, on a simulated board (warm, seed 3) that measures the
 // mixture in mix.txt of that folder, which the test writes and may rewrite while the run goes:
 // the board takes the new mixture within a second. Start() gives the calibration the masses the
-// gas library needs (the demonstration ranges over m/z 12-58), makes one logging range
-// ("Метан", m/z 15.5-16.5) and starts the logging run of all ranges with the cycles left to the
-// test: Cycle() waits for a complete pass of the board and runs one cycle. Every box is
-// recorded. The tables are emptied and the window closed at the end.
+// gas library needs (the demonstration ranges over m/z 12-58, or those of SetCalibration), makes
+// one logging range ("Метан", m/z 15.5-16.5) and starts the logging run of all ranges with the
+// cycles left to the test: Cycle() waits for a complete pass of the board and runs one cycle. Every
+// box is recorded. The tables are emptied and the window closed at the end.
 class MixtureRunFixture {
 public:
     // boardOptions go to the simulator after the fixture's own (e.g. "--ideal").
@@ -76,11 +78,14 @@ public:
         return program_->Start() || Fail(program_->Failure());
     }
 
+    // Other calibrated ranges than the fixture's (before StartRun).
+    void SetCalibration(std::vector<std::array<float, 2>> ranges) { calibration_ = ranges; }
+
     bool StartRun() {
-        // The masses the library needs, as the demonstration calibration covers them.
-        if (!AppendBoardCalibr({{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}},
-                               2048))
-            return Fail(QStringLiteral("calibration range not inserted"));
+        for (const std::array<float, 2>& range : calibration_) {
+            if (!AppendBoardCalibr({range}, 2048))
+                return Fail(QStringLiteral("calibration range not inserted"));
+        }
         TKalibrMidiChildForm* karot = Karot();
         karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit8"))->setValue(15.5);
         karot->findChild<QDoubleSpinBox*>(QStringLiteral("RxSpinEdit9"))->setValue(16.5);
@@ -159,6 +164,9 @@ private:
 
     ScopedWorkDir dir_;
     QStringList boardOptions_;
+    // The masses the library needs, as the demonstration calibration covers them.
+    std::vector<std::array<float, 2>> calibration_ = {
+        {11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}};
     std::unique_ptr<ProgramOnBoard> program_;
     quint64 passes_ = 0;
     QString failure_;

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 TAlarmThresholds TAlarmThresholds::Defaults() {
     TAlarmThresholds t;
@@ -62,6 +63,7 @@ void TAlarmMonitor::Judge(const QString& gas, TAlarmLevel level, double threshol
 std::vector<TAlarmTransition> TAlarmMonitor::TakeComposition(const TGasComposition& composition) {
     std::vector<TAlarmTransition> out;
     const QDateTime now = composition.Time;
+    blind_.clear();
     for (const auto& [gas, levels] : thresholds_.Gases) {
         const TGasValue* value = composition.Find(gas);
         if (!value || value->State == TGasState::NotMeasured)
@@ -69,6 +71,11 @@ std::vector<TAlarmTransition> TAlarmMonitor::TakeComposition(const TGasCompositi
         const double ppm = value->State == TGasState::Measured ? value->Ppm : 0.0;
         Judge(gas, TAlarmLevel::Low, levels.LowPpm, ppm, now, out);
         Judge(gas, TAlarmLevel::High, levels.HighPpm, ppm, now, out);
+        for (const auto& [level, threshold] :
+             {std::pair{TAlarmLevel::Low, levels.LowPpm}, {TAlarmLevel::High, levels.HighPpm}}) {
+            if (threshold > 0.0 && threshold < value->DetectionLimit)
+                blind_.push_back({gas, level, threshold, value->DetectionLimit});
+        }
     }
     if (composition.TotalGasValid) {
         Judge(kTotalGasAlarmName, TAlarmLevel::High, thresholds_.TotalGasHighPercent,

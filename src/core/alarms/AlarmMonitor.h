@@ -53,6 +53,15 @@ struct TAlarm {
     QDateTime Acknowledged;
 };
 
+// A gas level the current detection limit makes blind: a gas below its limit counts as 0, so a
+// level under the limit cannot be reached by any amount the analysis can tell from none.
+struct TBlindLevel {
+    QString Gas;
+    TAlarmLevel Level = TAlarmLevel::Low;
+    double Threshold = 0.0;      // ppm
+    double DetectionLimit = 0.0; // ppm, of the last composition
+};
+
 struct TAlarmTransition {
     QDateTime Time;
     QString Gas;
@@ -69,7 +78,8 @@ public:
     const TAlarmThresholds& Thresholds() const { return thresholds_; }
 
     // One cycle's composition: every gas level and total gas against its value. A gas not
-    // measured leaves its alarms as they are; below its detection limit it counts as 0.
+    // measured leaves its alarms as they are; below its detection limit it counts as 0. The
+    // blind levels follow the composition's detection limits.
     std::vector<TAlarmTransition> TakeComposition(const TGasComposition& composition);
     // A completed logging cycle, with or without a composition: the "no data" alarm clears.
     std::vector<TAlarmTransition> TakeCycle(const QDateTime& now);
@@ -84,6 +94,9 @@ public:
     // Every alarm that has been raised in this run, in the order they first rose.
     const std::vector<TAlarm>& Alarms() const { return alarms_; }
     bool AnyUnacknowledged() const;
+    // The gas levels (set, not 0) under the detection limit of the last composition, in the
+    // order of the thresholds; a gas not measured has none.
+    const std::vector<TBlindLevel>& BlindLevels() const { return blind_; }
 
 private:
     void Judge(const QString& gas, TAlarmLevel level, double threshold, double value,
@@ -93,11 +106,14 @@ private:
 
     TAlarmThresholds thresholds_;
     std::vector<TAlarm> alarms_;
+    std::vector<TBlindLevel> blind_;
 };
 
 // "низкий", "высокий", "нет данных"
 QString AlarmLevelText(TAlarmLevel level);
 // "норма", "активна, не квитирована", "активна, квитирована", "снята, не квитирована"
 QString AlarmStateText(TAlarmState state);
+// What the alarm list says of a level the detection limit makes blind.
+inline const QString kBlindLevelText = QStringLiteral("порог ниже предела обнаружения");
 // One line of alarms.log: ISO time with offset, gas, level, value, new state, tab-separated.
 QString AlarmLogLine(const TAlarmTransition& transition);

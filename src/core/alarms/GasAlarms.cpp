@@ -33,7 +33,12 @@ void TGasAlarms::SetThresholds(const TAlarmThresholds& thresholds) {
 }
 
 void TGasAlarms::TakeComposition(const TGasComposition& composition) {
-    Record(monitor_.TakeComposition(composition));
+    const bool blindBefore = !monitor_.BlindLevels().empty();
+    const std::vector<TAlarmTransition> transitions = monitor_.TakeComposition(composition);
+    Record(transitions);
+    // Blind levels are not transitions: nothing goes to the log, the list shows them.
+    if (transitions.empty() && (blindBefore || !monitor_.BlindLevels().empty()))
+        emit AlarmsChanged();
 }
 
 void TGasAlarms::TakeCycle(const QDateTime& time) {

@@ -44,11 +44,15 @@ public:
     void AcknowledgeAll();
 
     const std::vector<TAlarm>& Alarms() const { return monitor_.Alarms(); }
+    // The levels the last composition's detection limits make blind (AlarmsChanged tells of
+    // them too).
+    const std::vector<TBlindLevel>& BlindLevels() const { return monitor_.BlindLevels(); }
     bool AnyUnacknowledged() const { return monitor_.AnyUnacknowledged(); }
     const QString& LogPath() const { return logPath_; }
 
 signals:
-    // Some alarm changed its state (after its line has been appended to the log).
+    // Some alarm changed its state (after its line has been appended to the log), or blind
+    // levels were found.
     void AlarmsChanged();
 
 private:

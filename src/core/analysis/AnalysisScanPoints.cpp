@@ -6,20 +6,29 @@
 
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// A logging range's value reads its own codes and up to six codes past its end.
-constexpr unsigned kCodesPastRange = 6;
+// A logging range's value (MeasureSpanPeak) reads its own codes and the neighbours of the code
+// just past its end: up to five codes above that code and five below it, which reaches below
+// the range's start when the range is narrower than five codes.
+constexpr unsigned kNeighbourCodes = 5;
+
+std::pair<unsigned, unsigned> MeasuredCodes(unsigned startCode, unsigned endCode) {
+    const unsigned past = std::max(startCode + 1, endCode + 1);
+    const unsigned below = past > kNeighbourCodes ? past - kNeighbourCodes : 0;
+    return {std::min(startCode, below), past + kNeighbourCodes};
+}
 
 } // namespace
 
 bool MarkAnalysisScanPoints(TCodePackage& package, const TGasLibrary& library) {
     std::vector<std::pair<unsigned, unsigned>> kept;
     for (int i = 0; i < KarotCount(); ++i)
-        kept.emplace_back(KarotStartCode(i), KarotEndCode(i) + kCodesPastRange);
+        kept.push_back(MeasuredCodes(KarotStartCode(i), KarotEndCode(i)));
     const auto inLoggingRange = [&kept](unsigned code) {
         for (const auto& [first, last] : kept) {
             if (code >= first && code <= last)

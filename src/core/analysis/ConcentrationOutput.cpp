@@ -1,26 +1,9 @@
 #include "core/analysis/ConcentrationOutput.h"
 
 #include "core/analysis/PeakHeights.h"
+#include "core/analysis/SweptHeights.h"
 #include "core/link/CodePackage.h"
 #include "core/logging/KarotCycleResult.h"
-#include "core/logging/SpanPeak.h"
-#include "core/spectrum/ChartLock.h"
-
-#include <QMutexLocker>
-
-namespace {
-
-// The middle of an m/z's span (m/z - 0.2 ... m/z + 0.2 of the span's m/z - 0.5 ... m/z + 0.5),
-// as MeasureSpanPeak takes it (the codes after startCode up to endCode).
-std::pair<unsigned, unsigned> PeakTop(unsigned startCode, unsigned endCode) {
-    const unsigned length = endCode - startCode;
-    const unsigned margin = (length * 3 + 5) / 10;
-    if (length < 4)
-        return {startCode, endCode};
-    return {startCode + margin - 1, endCode - margin};
-}
-
-} // namespace
 
 TConcentrationOutput::TConcentrationOutput(TGasLibrary library, TNoiseModel noise)
     : analyser_(std::move(library), noise) {}
@@ -41,17 +24,31 @@ void TConcentrationOutput::Take(const TKarotCycleResult& result) {
     if (!result.Package)
         return;
     TCodePackage& package = *result.Package;
+    // Read before the heights: a pass that ends while they are read counts at the next cycle.
+    const quint64 passes = package.PassCount();
+    if (composedSinceLoad_ && passes == composedAtPass_)
+        return;
     // The calibration may change between runs: the spans follow it at every cycle.
     const std::vector<TMassSpan> spans = LibraryMassSpans(analyser_.Library(), CalibrationRanges());
-    std::map<int, double> heights;
-    {
-        QMutexLocker chart(&ChartLock());
-        heights = PeakHeights(spans, [&package](unsigned startCode, unsigned endCode) {
-            const auto [first, last] = PeakTop(startCode, endCode);
-            return MeasureSpanPeak(package, first, last).Peak;
-        });
+    const std::optional<std::map<int, double>> heights = SweptPeakHeights(package, spans);
+    if (!heights) {
+        composedSinceLoad_ = false;
+        incompleteAtPass_ = passes;
+        if (!awaiting_) {
+            awaiting_ = true;
+            for (TCompositionOutput* output : outputs_)
+                output->AwaitSweep();
+        }
+        return;
     }
-    last_ = analyser_.Analyse(heights, result.Time);
+    // The pass that was found incomplete ends before its values make a composition: the first
+    // one comes from a whole pass over the points now loaded.
+    if (awaiting_ && passes == incompleteAtPass_)
+        return;
+    last_ = analyser_.Analyse(*heights, result.Time);
+    composedAtPass_ = passes;
+    composedSinceLoad_ = true;
+    awaiting_ = false;
     for (TCompositionOutput* output : outputs_)
         output->TakeComposition(last_);
 }

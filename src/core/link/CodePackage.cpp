@@ -4,13 +4,22 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr float kNotMeasured = std::numeric_limits<float>::quiet_NaN();
+
+} // namespace
 
 // The points start as their class makes them, written once (not zeroed first); the history is
 // value-initialised, all 0.
 TCodePackage::TCodePackage()
     : scanTable_(std::make_unique_for_overwrite<PointTable>()),
       nullTable_(std::make_unique_for_overwrite<PointTable>()),
+      measured_(std::make_unique<std::array<float, kTableSize>>()),
       cycleHistory_(std::make_unique<History>()) {
+    measured_->fill(kNotMeasured);
     for (int i = int(kFirstMassCode); i <= int(kLastMassCode); ++i) {
         (*nullTable_)[i].SetIntensity(0.0f);
         (*nullTable_)[i].SetReplyFlags(0);
@@ -39,6 +48,7 @@ bool TCodePackage::SetPoint(int i, quint16 uo, quint16 um, quint16 delay, quint1
         p.SetMassFactor(massFactor);
     p.SetIntensity(0.0f);
     p.SetReplyFlags(0);
+    (*measured_)[i] = kNotMeasured;
     return true;
 }
 
@@ -53,12 +63,18 @@ void TCodePackage::ClearScanPoints() {
             p.SetMassCode(quint16(i));
         p.SetIntensity(0.0f);
         p.SetReplyFlags(0);
+        (*measured_)[i] = kNotMeasured;
     }
 }
 
 float TCodePackage::PointIntensity(int i) {
     QMutexLocker lock(&PackageLock);
     return (*scanTable_)[i].Intensity();
+}
+
+float TCodePackage::MeasuredValue(int i) {
+    QMutexLocker lock(&PackageLock);
+    return (*measured_)[i];
 }
 
 int TCodePackage::PointScanFlag(int i) {
@@ -144,6 +160,8 @@ bool TCodePackage::StoreMeasurement(unsigned i, float value, quint16 word) {
     if (i >= unsigned(kTableSize))
         return false;
     TSpectrPoint& p = (*scanTable_)[i];
+    // As the intensity is kept: a negative value or NaN counts as 0.
+    (*measured_)[i] = value >= 0.0f ? value : 0.0f;
     p.SetIntensity(value - (*nullTable_)[i].Intensity());
     p.SetReplyFlags(qint16(word & 0x7FFF));
     return true;

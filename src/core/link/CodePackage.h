@@ -8,8 +8,9 @@
 #include <memory>
 
 // The program's one store of scan points and measured spectra: the 4097 points of the mass scale
-// (entry i is mass code i; only 1 ... 4095 are scanned), the null line per point, the history of
-// the last 16 complete passes and the position the board's next value belongs to.
+// (entry i is mass code i; only 1 ... 4095 are scanned), the null line per point, the value each
+// point was last measured at before the null line was taken off, the history of the last 16
+// complete passes and the position the board's next value belongs to.
 class TCodePackage {
 public:
     static constexpr int kTableSize = 4097;
@@ -29,8 +30,12 @@ public:
     // Every point 0 ... 4095 becomes unscanned with MassCode i and Intensity 0; codes stay.
     void ClearScanPoints();
 
-    // Reading points.
+    // Reading points. PointIntensity is the last value less the null line (never below 0).
     float PointIntensity(int i);
+    // The last value the board reported for point i, without the null line taken off; NaN
+    // until the point is measured after SetPoint or ClearScanPoints last touched it, so a
+    // reader can tell a point of the points now loaded that the board has not reached yet.
+    float MeasuredValue(int i);
     int PointScanFlag(int i);
     int PointHasFactor(int i);
     bool CopyBoardRecord(unsigned char* destination, int i);
@@ -75,6 +80,7 @@ private:
 
     std::unique_ptr<PointTable> scanTable_;
     std::unique_ptr<PointTable> nullTable_;
+    std::unique_ptr<std::array<float, kTableSize>> measured_;
     std::unique_ptr<History> cycleHistory_;
     quint32 firstActive_ = 0;
     quint32 lastActive_ = 0;

@@ -11,6 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { kColRaised, kColGas, kColLevel, kColValue, kColState, kColAcknowledged, kColumns };
@@ -19,12 +21,28 @@ QString TimeText(const QDateTime& time) {
     return time.isValid() ? time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) : QString();
 }
 
-QString GasText(const TAlarm& alarm) {
-    if (alarm.Gas == kTotalGasAlarmName)
+QString GasText(const QString& gas) {
+    if (gas == kTotalGasAlarmName)
         return QStringLiteral("Суммарный газ");
-    if (alarm.Gas == QLatin1String("H2S"))
+    if (gas == QLatin1String("H2S"))
         return QStringLiteral("H2S (ориентировочно)");
-    return alarm.Gas;
+    return gas;
+}
+
+const TBlindLevel* FindBlind(const std::vector<TBlindLevel>& blind, const QString& gas,
+                             TAlarmLevel level) {
+    for (const TBlindLevel& b : blind) {
+        if (b.Gas == gas && b.Level == level)
+            return &b;
+    }
+    return nullptr;
+}
+
+// The level and the limit that hides it: "10 ppm < предел 52 ppm".
+QString BlindValueText(const TBlindLevel& blind) {
+    return QStringLiteral("%1 ppm < предел %2 ppm")
+        .arg(QLocale().toString(blind.Threshold, 'g', 6),
+             QLocale().toString(blind.DetectionLimit, 'g', 3));
 }
 
 QString ValueText(const TAlarm& alarm) {
@@ -99,14 +117,35 @@ TAlarmListForm::TAlarmListForm(TGasAlarms& alarms, QWidget* parent)
 
 void TAlarmListForm::Refresh() {
     const std::vector<TAlarm>& list = alarms_.Alarms();
-    grid_->setRowCount(int(list.size()));
-    for (int row = 0; row < int(list.size()); ++row) {
-        const TAlarm& alarm = list[size_t(row)];
-        const QStringList cells = {TimeText(alarm.Raised),      GasText(alarm),
-                                   AlarmLevelText(alarm.Level), ValueText(alarm),
-                                   AlarmStateText(alarm.State), TimeText(alarm.Acknowledged)};
-        const bool loud = alarm.State == TAlarmState::ActiveUnacknowledged ||
-                          alarm.State == TAlarmState::ClearedUnacknowledged;
+    // A level the detection limit makes blind and that has not risen gets a row of its own
+    // after the alarms'; an alarm at rest on such a level says so instead of "норма".
+    std::vector<QStringList> rows;
+    std::vector<bool> loudRows;
+    for (const TAlarm& alarm : list) {
+        const TBlindLevel* blind = alarm.State == TAlarmState::Normal
+                                       ? FindBlind(alarms_.BlindLevels(), alarm.Gas, alarm.Level)
+                                       : nullptr;
+        rows.push_back({TimeText(alarm.Raised), GasText(alarm.Gas), AlarmLevelText(alarm.Level),
+                        blind ? BlindValueText(*blind) : ValueText(alarm),
+                        blind ? kBlindLevelText : AlarmStateText(alarm.State),
+                        TimeText(alarm.Acknowledged)});
+        loudRows.push_back(alarm.State == TAlarmState::ActiveUnacknowledged ||
+                           alarm.State == TAlarmState::ClearedUnacknowledged);
+    }
+    for (const TBlindLevel& blind : alarms_.BlindLevels()) {
+        const bool listed = std::any_of(list.begin(), list.end(), [&blind](const TAlarm& alarm) {
+            return alarm.Gas == blind.Gas && alarm.Level == blind.Level;
+        });
+        if (listed)
+            continue;
+        rows.push_back({QString(), GasText(blind.Gas), AlarmLevelText(blind.Level),
+                        BlindValueText(blind), kBlindLevelText, QString()});
+        loudRows.push_back(false);
+    }
+
+    grid_->setRowCount(int(rows.size()));
+    for (int row = 0; row < int(rows.size()); ++row) {
+        const QStringList& cells = rows[size_t(row)];
         for (int column = 0; column < kColumns; ++column) {
             QTableWidgetItem* item = grid_->item(row, column);
             if (!item) {
@@ -114,13 +153,10 @@ void TAlarmListForm::Refresh() {
                 grid_->setItem(row, column, item);
             }
             item->setText(cells[column]);
-            item->setForeground(loud ? QBrush(QColor(192, 0, 0)) : QBrush());
+            item->setForeground(loudRows[size_t(row)] ? QBrush(QColor(192, 0, 0)) : QBrush());
         }
     }
-    bool any = false;
-    for (const TAlarm& alarm : list)
-        any = any || alarm.State == TAlarmState::ActiveUnacknowledged ||
-              alarm.State == TAlarmState::ClearedUnacknowledged;
+    const bool any = std::find(loudRows.begin(), loudRows.end(), true) != loudRows.end();
     ActionAcknowledge->setEnabled(any);
     ActionAcknowledgeAll->setEnabled(any);
 }

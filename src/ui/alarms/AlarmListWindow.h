@@ -12,7 +12,9 @@ inline const QString kAlarmListCaption = QStringLiteral("Тревоги");
 // The list of gas alarms: time raised, gas, level, value, state, time acknowledged, one row per
 // alarm in the order they first rose. "Квитировать" (F9) acknowledges the selected alarm,
 // "Квитировать все" (Shift+F9) every one. H2S levels are marked advisory: air alone puts
-// apparent H2S on its peak.
+// apparent H2S on its peak. A gas level under the gas's current detection limit cannot fire: it
+// is listed as "порог ниже предела обнаружения" with the limit, after the alarms (or in its
+// alarm's row while that is at rest).
 class TAlarmListForm : public TMidiChildForm {
     Q_OBJECT
 public:

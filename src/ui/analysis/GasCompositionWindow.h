@@ -7,6 +7,9 @@ class QTableWidget;
 struct TGasComposition;
 
 inline const QString kGasCompositionCaption = QStringLiteral("Состав газа");
+// What the window says from a run's start to the first complete sweep of the analysis masses.
+inline const QString kAwaitingSweepText =
+    QStringLiteral("Газы не измерены: ожидается первый полный проход по массам анализа.");
 
 // "Состав газа": the concentrations of the last logging cycle, gas by gas (ppm, detection limit,
 // a note when below it or not measured), total gas, the quality of the fit and the cycle's time.

@@ -51,6 +51,10 @@ public:
         if (window_)
             window_->ShowComposition(composition);
     }
+    void AwaitSweep() override {
+        if (window_)
+            window_->ShowUnavailable(kAwaitingSweepText);
+    }
 
 private:
     QPointer<TGasCompositionForm> window_;

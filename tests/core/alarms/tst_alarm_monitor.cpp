@@ -62,6 +62,8 @@ private slots:
     void sequences_data();
     void sequences();
     void noDataDuringARun();
+    void blindLevels_data();
+    void blindLevels();
     void logLinesReachTheFile();
 };
 
@@ -130,6 +132,56 @@ void TestAlarmMonitor::noDataDuringARun() {
     QCOMPARE(out[0].State, TAlarmState::ClearedUnacknowledged);
     monitor.AcknowledgeAll(kStart.addSecs(71));
     QVERIFY(!monitor.AnyUnacknowledged());
+}
+
+// A level under the gas's detection limit can never be reached by what the analysis reports:
+// it is named blind (with the limit), whatever the gas reads; a gas not measured has none, and a
+// level set to 0 is off.
+void TestAlarmMonitor::blindLevels_data() {
+    QTest::addColumn<int>("state");
+    QTest::addColumn<double>("ppm");
+    QTest::addColumn<double>("limit");
+    QTest::addColumn<QStringList>("blind");
+    const int below = int(TGasState::BelowDetection);
+    QTest::newRow("both levels under the limit")
+        << below << 0.0 << 35.0 << QStringList{"H2S низкий 10 < 35", "H2S высокий 20 < 35"};
+    QTest::newRow("the low level only")
+        << below << 0.0 << 15.0 << QStringList{"H2S низкий 10 < 15"};
+    QTest::newRow("limit at the level: it can fire") << below << 0.0 << 10.0 << QStringList{};
+    QTest::newRow("measured above a blind level")
+        << int(TGasState::Measured) << 40.0 << 12.0 << QStringList{"H2S низкий 10 < 12"};
+    QTest::newRow("not measured") << int(TGasState::NotMeasured) << 0.0 << 50.0 << QStringList{};
+}
+
+void TestAlarmMonitor::blindLevels() {
+    QFETCH(int, state);
+    QFETCH(double, ppm);
+    QFETCH(double, limit);
+    QFETCH(QStringList, blind);
+    TAlarmThresholds t;
+    t.Gases[QStringLiteral("H2S")] = {10.0, 20.0};
+    t.Gases[QStringLiteral("C1")] = {0.0, 0.0}; // off, under any limit
+    TAlarmMonitor monitor(t);
+    TGasComposition c = Cycle(1, -1, 0.0);
+    c.Gases[0].DetectionLimit = 50.0;
+    TGasValue h2s;
+    h2s.ShortName = QStringLiteral("H2S");
+    h2s.State = TGasState(state);
+    h2s.Ppm = ppm;
+    h2s.DetectionLimit = limit;
+    c.Gases.push_back(h2s);
+    monitor.TakeComposition(c);
+    QStringList found;
+    for (const TBlindLevel& b : monitor.BlindLevels())
+        found << QStringLiteral("%1 %2 %3 < %4")
+                     .arg(b.Gas, AlarmLevelText(b.Level))
+                     .arg(b.Threshold)
+                     .arg(b.DetectionLimit);
+    QCOMPARE(found, blind);
+    // The next composition decides afresh.
+    c.Gases[1].DetectionLimit = 1.0;
+    monitor.TakeComposition(c);
+    QVERIFY(monitor.BlindLevels().empty());
 }
 
 void TestAlarmMonitor::logLinesReachTheFile() {

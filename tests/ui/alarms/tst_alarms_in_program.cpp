@@ -164,7 +164,8 @@ void TestAlarmsInProgram::methaneShowAndSilentBoard() {
     }
 
     // The board falls silent; "no data" after 3 s is set on the settings page. The cycle timer
-    // keeps ticking and the analysis keeps writing lines, but no cycle brings new data.
+    // keeps ticking, but no cycle brings new data, and the analysis writes no line from such a
+    // cycle (at most one from a pass that was on its way).
     QVERIFY(run.Board().Freeze());
     TAlarmSettingsPage* page = main.Child<TSetupMidiChildForm>()->AlarmsPage;
     QVERIFY(page);
@@ -174,7 +175,9 @@ void TestAlarmsInProgram::methaneShowAndSilentBoard() {
     run.Karot()->SetCyclePeriod(500);
     QTRY_COMPARE_WITH_TIMEOUT(AlarmState(*list, QStringLiteral("нет данных")),
                               QStringLiteral("активна, не квитирована"), 30000);
-    QVERIFY(LineCount(ppmFile) > linesBefore);
+    QVERIFY2(
+        LineCount(ppmFile) <= linesBefore + 1,
+        qPrintable(QStringLiteral("%1 lines, %2 before").arg(LineCount(ppmFile)).arg(linesBefore)));
     QVERIFY(panel->Alarm());
     QVERIFY(LoadAlarmThresholds(run.FilePath(TSetupMidiChildForm::FormFileName())).NoDataSeconds ==
             3);
