@@ -39,11 +39,13 @@ bool MarkAnalysisScanPoints(TCodePackage& package, const TGasLibrary& library) {
 
     QMutexLocker lock(&package.PackageLock);
     for (const TMassSpan& span : LibraryMassSpans(library, CalibrationRanges())) {
-        unsigned k = 0;
-        for (unsigned c = span.StartCode; c <= span.EndCode; ++c, ++k) {
+        // Only the top is read (SweptPeakHeights): every second code of the span, counted from
+        // its start, 0.1 a.m.u. apart on a peak about 0.5 a.m.u. wide, so the highest of them
+        // lies within 0.05 a.m.u. of the peak's centre.
+        for (unsigned c = span.TopFirstCode; c <= span.TopLastCode; ++c) {
             if (c >= unsigned(TCodePackage::kTableSize) || inLoggingRange(c))
                 continue;
-            if (k % 2 == 1)
+            if ((c - span.StartCode) % 2 == 1)
                 package.ScanPoint(int(c)).SetScanFlag(1);
         }
     }
