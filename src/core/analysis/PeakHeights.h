@@ -13,8 +13,7 @@
 // m/z, where its height is read (the caller's rule). The top stays centred on the m/z: the range
 // a mass is read in is the first of the table's order that holds its whole top, and a mass whose
 // top no range holds (no range covers it, or a range's end cuts into it) is left out, as a mass
-// not scanned is. The span is kept within that range's codes: its points are the ones a run
-// scans for the mass.
+// not scanned is. The span is kept within that range's codes; a run scans its top for the mass.
 
 using TSpanHeight = std::function<float(unsigned firstCode, unsigned lastCode)>;
 
