@@ -61,6 +61,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -159,8 +160,10 @@ bool SeedLoggingFolder() {
 // cycles are the ticks of the window's cycle timer while the run goes on, and each must have
 // left one whole record in the run's .gaz file.
 TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
+    // The run's data file, named when the run starts: the shutdown ends the run and its name.
+    auto dataFile = std::make_shared<QString>();
     return {QStringLiteral("logging run"),
-            [&main] {
+            [&main, dataFile] {
                 main.Child<TSetupMidiChildForm>()->CarTimeOut->setValue(1000);
                 TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
                 karot->ActionRunAll->trigger();
@@ -170,13 +173,14 @@ TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
                 starting.start();
                 while (!karot->ActionRunAll->isEnabled() && starting.elapsed() < 120000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                *dataFile = KarotFileName();
                 std::printf("logging start: %d ranges, %s, period %d ms, file %s, scan %s\n",
                             KarotCount(), KarotRunning() ? "running" : "NOT RUNNING",
                             karot->Timer1()->interval(), qPrintable(KarotFileName()),
                             main.ScanRunning ? "running" : "stopped");
             },
-            [&cycles] {
-                const qint64 size = QFileInfo(WorkFilePath(KarotFileName())).size();
+            [&cycles, dataFile] {
+                const qint64 size = QFileInfo(WorkFilePath(*dataFile)).size();
                 const qint64 records = size / kGazRecordSize;
                 const bool whole = size % kGazRecordSize == 0;
                 return QStringLiteral("cycles %1, .gaz records %2 (%3 bytes, %4, %5)")

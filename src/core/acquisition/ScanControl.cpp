@@ -182,6 +182,12 @@ TLinkFrame TScanControl::InitBoardFrame() {
     return {ScanUnitAddress, CmdInitBoard, {}, kScanTimeoutMs, kScanAttempts};
 }
 
+bool TScanControl::StartScan() {
+    if (!SendScanCommand(CmdStartScan))
+        return false;
+    return ScanStarted();
+}
+
 TLinkFrame TScanControl::StartScanFrame() {
     return {ScanUnitAddress, CmdStartScan, {}, kScanTimeoutMs, kScanAttempts};
 }
