@@ -291,6 +291,7 @@ int main(int argc, char* argv[]) {
     probeClock.start();
     qint64 lastProbe = 0;
     qint64 longestStall = 0;
+    qint64 longestStallAt = 0; // on probeClock
     qint64 worstStall = 0;
     int stallsOverHalfSecond = 0;
     QTimer probe;
@@ -300,6 +301,8 @@ int main(int argc, char* argv[]) {
         const qint64 now = probeClock.elapsed();
         const qint64 stall = now - lastProbe - 20;
         lastProbe = now;
+        if (stall > longestStall)
+            longestStallAt = now;
         longestStall = qMax(longestStall, stall);
         worstStall = qMax(worstStall, stall);
         if (stall > 500)
@@ -316,6 +319,7 @@ int main(int argc, char* argv[]) {
     QStringList minuteCommands; // this minute's, for its report
     TPowerChannel pendingChannel = pcIoniz;
     bool commandPending = false;
+    qint64 clickHandlerMs = 0; // the click's own handler: the loop is held only this long
     for (int c = 0; c < kPowerChannelCount; ++c) {
         QAction* action = power->WriteAction(TPowerChannel(c));
         QObject::connect(action, &QAction::enabledChanged, [&, c](bool enabled) {
@@ -337,6 +341,7 @@ int main(int argc, char* argv[]) {
         commandPending = true;
         commandClock.start();
         power->Botton()->click();
+        clickHandlerMs = commandClock.elapsed();
         ++writes;
     };
     const auto commandFigures = [&] {
@@ -382,7 +387,9 @@ int main(int argc, char* argv[]) {
                     instrument.Scan.PollingActive() ? "on" : "off",
                     power->Polling().Running() ? "polled" : "NOT POLLED");
         std::printf("     %s: %s\n", qPrintable(workload.Name), qPrintable(workload.Figures()));
-        std::printf("     longest stall %lld ms; operator commands: %s\n", longestStall,
+        std::printf("     longest stall %lld ms, %lld s before this report; click handler %lld ms; "
+                    "operator commands: %s\n",
+                    longestStall, (probeClock.elapsed() - longestStallAt) / 1000, clickHandlerMs,
                     minuteCommands.isEmpty()
                         ? "none ended"
                         : qPrintable(minuteCommands.join(QStringLiteral(", "))));
