@@ -3,13 +3,15 @@
 // the main window with its child windows comes up as at a normal start, the supplies are switched
 // on, a logging run of all ranges starts with "Всем" at the shortest cycle period (1 s) and the
 // power supplies are polled, for the given number of minutes. Once a minute the
-// supply of one row is written with "Изменить " as an operator would. Each minute prints what
+// supply of one row is written with "Изменить " as an operator would, and the time from the click
+// to the write's outcome is taken. Each minute prints what
 // would show a slow leak or a stuck program: resident memory, CPU time, open descriptors,
 // widgets, objects and live timers, the exchanges of the minute (spectrum requests, power
 // queries, scan passes received, power readings that changed) and the longest stall of the event
 // loop, and the link's own counts (time-outs, bad checksums, reopened port) with its indicator.
-// At the end a summary: resident memory at start and end, the worst lateness of the event loop
-// over the whole run, the port reopenings and the logging run's figures: cycles run and the
+// Each minute also prints its longest stall and the click-to-outcome times of its operator
+// commands. At the end a summary: resident memory at start and end, the worst lateness of the event
+// loop over the whole run, the port reopenings and the logging run's figures: cycles run and the
 // records of its .gaz file, which must be as many as the cycles and all whole. Message boxes are
 // recorded instead of shown and printed as they come.
 //
@@ -40,6 +42,7 @@
 #include "ui/windowbase/StatusPanelBar.h"
 
 #include <QAbstractEventDispatcher>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -54,9 +57,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -155,18 +160,27 @@ bool SeedLoggingFolder() {
 // cycles are the ticks of the window's cycle timer while the run goes on, and each must have
 // left one whole record in the run's .gaz file.
 TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
+    // The run's data file, named when the run starts: the shutdown ends the run and its name.
+    auto dataFile = std::make_shared<QString>();
     return {QStringLiteral("logging run"),
-            [&main] {
+            [&main, dataFile] {
                 main.Child<TSetupMidiChildForm>()->CarTimeOut->setValue(1000);
                 TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
                 karot->ActionRunAll->trigger();
+                // The board is loaded from the event loop; the action comes back when the start
+                // has ended.
+                QElapsedTimer starting;
+                starting.start();
+                while (!karot->ActionRunAll->isEnabled() && starting.elapsed() < 120000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                *dataFile = KarotFileName();
                 std::printf("logging start: %d ranges, %s, period %d ms, file %s, scan %s\n",
                             KarotCount(), KarotRunning() ? "running" : "NOT RUNNING",
                             karot->Timer1()->interval(), qPrintable(KarotFileName()),
                             main.ScanRunning ? "running" : "stopped");
             },
-            [&cycles] {
-                const qint64 size = QFileInfo(WorkFilePath(KarotFileName())).size();
+            [&cycles, dataFile] {
+                const qint64 size = QFileInfo(WorkFilePath(*dataFile)).size();
                 const qint64 records = size / kGazRecordSize;
                 const bool whole = size % kGazRecordSize == 0;
                 return QStringLiteral("cycles %1, .gaz records %2 (%3 bytes, %4, %5)")
@@ -232,7 +246,11 @@ int main(int argc, char* argv[]) {
 
     // Everything on, then the workload.
     power->ActionOn()->trigger();
-    std::printf("switch on: %s\n", qPrintable(main.StatusText(6)));
+    QElapsedTimer switchOn;
+    switchOn.start();
+    while (!power->ActionOn()->isEnabled() && switchOn.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("switch on: %s in %lld ms\n", qPrintable(main.StatusText(6)), switchOn.elapsed());
     int cycles = 0;
     const TSoakWorkload workload = LoggingWorkload(main, cycles);
     workload.Start();
@@ -273,6 +291,7 @@ int main(int argc, char* argv[]) {
     probeClock.start();
     qint64 lastProbe = 0;
     qint64 longestStall = 0;
+    qint64 longestStallAt = 0; // on probeClock
     qint64 worstStall = 0;
     int stallsOverHalfSecond = 0;
     QTimer probe;
@@ -282,6 +301,8 @@ int main(int argc, char* argv[]) {
         const qint64 now = probeClock.elapsed();
         const qint64 stall = now - lastProbe - 20;
         lastProbe = now;
+        if (stall > longestStall)
+            longestStallAt = now;
         longestStall = qMax(longestStall, stall);
         worstStall = qMax(worstStall, stall);
         if (stall > 500)
@@ -289,22 +310,49 @@ int main(int argc, char* argv[]) {
     });
     probe.start();
 
-    // Once a minute the operator writes a supply: ioniser and anode in turn, with new codes.
+    // Once a minute the operator writes a supply: ioniser and anode in turn, with new codes. The
+    // write goes out from the event loop; its time runs from the click to its outcome in the
+    // result panel (its action enabled again).
     int writes = 0;
+    QElapsedTimer commandClock;
+    QList<qint64> commandTimes; // every command's click to outcome, in order
+    QStringList minuteCommands; // this minute's, for its report
+    TPowerChannel pendingChannel = pcIoniz;
+    bool commandPending = false;
+    qint64 clickHandlerMs = 0; // the click's own handler: the loop is held only this long
+    for (int c = 0; c < kPowerChannelCount; ++c) {
+        QAction* action = power->WriteAction(TPowerChannel(c));
+        QObject::connect(action, &QAction::enabledChanged, [&, c](bool enabled) {
+            if (!enabled || !commandPending || TPowerChannel(c) != pendingChannel)
+                return;
+            commandPending = false;
+            const qint64 took = commandClock.elapsed();
+            commandTimes << took;
+            minuteCommands << QStringLiteral("%1 ms (%2)").arg(took).arg(main.StatusText(6));
+        });
+    }
     const auto operatorWrite = [&] {
         const int row = 1 + writes % 2;
         power->Grid()->setCurrentCell(row, 0);
         QSlider* scroll = power->Scroll();
         scroll->setValue(scroll->minimum() + (scroll->maximum() - scroll->minimum()) / 4 +
                          (writes * 37) % 200);
-        QElapsedTimer took;
-        took.start();
+        pendingChannel = power->SelectedChannel();
+        commandPending = true;
+        commandClock.start();
         power->Botton()->click();
-        // The write waits for a polling request under way (with its retries while the line
-        // answers, only for the attempt under way once it has gone silent), then for its own
-        // reply: the event loop is held meanwhile.
-        std::printf("     operator write took %lld ms\n", took.elapsed());
+        clickHandlerMs = commandClock.elapsed();
         ++writes;
+    };
+    const auto commandFigures = [&] {
+        if (commandTimes.isEmpty())
+            return QStringLiteral("no command");
+        QList<qint64> sorted = commandTimes;
+        std::sort(sorted.begin(), sorted.end());
+        return QStringLiteral("%1 commands, click to outcome median %2 ms, worst %3 ms")
+            .arg(sorted.size())
+            .arg(sorted[sorted.size() / 2])
+            .arg(sorted.last());
     };
 
     const QList<QObject*> roots = {&main, &instrument.Scan.SpectrumPacer(),
@@ -339,6 +387,13 @@ int main(int argc, char* argv[]) {
                     instrument.Scan.PollingActive() ? "on" : "off",
                     power->Polling().Running() ? "polled" : "NOT POLLED");
         std::printf("     %s: %s\n", qPrintable(workload.Name), qPrintable(workload.Figures()));
+        std::printf("     longest stall %lld ms, %lld s before this report; click handler %lld ms; "
+                    "operator commands: %s\n",
+                    longestStall, (probeClock.elapsed() - longestStallAt) / 1000, clickHandlerMs,
+                    minuteCommands.isEmpty()
+                        ? "none ended"
+                        : qPrintable(minuteCommands.join(QStringLiteral(", "))));
+        minuteCommands.clear();
         printBoxes();
         lastCpu = cpu;
         spectrumRequests = powerQueries = passes = readingChanges = 0;
@@ -370,6 +425,7 @@ int main(int argc, char* argv[]) {
                         link.Exchanges, link.Timeouts, link.Retries, link.BadChecksums,
                         link.SkippedBytes, qPrintable(workload.Name),
                         qPrintable(workload.Figures()));
+            std::printf("operator commands: %s\n", qPrintable(commandFigures()));
             printBoxes();
             QCoreApplication::quit();
             return;

@@ -98,6 +98,9 @@ public:
         const QList<RecordingMessageService::Box>& boxes = program_->boxes.recorder.boxes;
         program_->boxes.recorder.boxes.clear();
         karot->ActionRunAll->trigger();
+        // The board is loaded from the event loop; the run actions come back at the start's end.
+        if (!QTest::qWaitFor([karot] { return karot->ActionRunAll->isEnabled(); }, 60000))
+            return Fail(QStringLiteral("the start did not end"));
         if (!boxes.isEmpty())
             return Fail(QStringLiteral("box at the start: ") + boxes[0].text);
         // The first pass may have begun before the points were loaded: the first cycle waits for

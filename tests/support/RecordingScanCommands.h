@@ -8,8 +8,8 @@
 #include <functional>
 
 // Counts every command; nothing reaches a board unless the test says what a step does:
-// OnTerminateAll runs at ActionTerminateAll (e.g. stop the window's timers), OnStart at
-// ActionStart, and its answer is kept in `started`.
+// OnTerminateAll runs at ActionTerminateAll (e.g. stop the window's timers); `starts` counts the
+// starts that went out, `started` keeps whether the last was answered.
 class RecordingScanCommands : public MainScanCommands {
 public:
     void ExecuteTerminateAll() override {
@@ -18,14 +18,11 @@ public:
             OnTerminateAll();
     }
     void SetDataLoaded() override { dataLoaded = true; }
-    void ExecuteStart() override {
-        ++starts;
-        if (OnStart)
-            started = OnStart();
-    }
+
+    void BeginStart() override { ++starts; }
+    void StartEnded(const TCommandResult& result) override { started = result.Answered(); }
 
     std::function<void()> OnTerminateAll;
-    std::function<bool()> OnStart;
     int terminateAll = 0;
     int starts = 0;
     bool dataLoaded = false;

@@ -91,38 +91,47 @@ bool TScanControl::InitBoard() {
     return SendScanCommand(CmdInitBoard);
 }
 
-bool TScanControl::LoadPointsIntoBoard(TLoadProgress& progress) {
-    {
-        QFile file(WorkFilePath(QString::fromLatin1(kLoadCodesFileName)));
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QString header = QStringLiteral("Записанные в плату точки ") +
-                                   ShortDateLongTimeText(QDateTime::currentDateTime());
-            file.write(ToCp1251(header) + kLineEnd);
-        }
+void TScanControl::BeginLoadCodesFile() {
+    QFile file(WorkFilePath(QString::fromLatin1(kLoadCodesFileName)));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        const QString header = QStringLiteral("Записанные в плату точки ") +
+                               ShortDateLongTimeText(QDateTime::currentDateTime());
+        file.write(ToCp1251(header) + kLineEnd);
     }
+}
 
-    const int first = int(package_.FindFirstActive());
-    const int last = int(package_.FindLastActive());
+void TScanControl::BeginLoadProgress(TLoadProgress& progress, int first, int last) {
     progress.SetPosition(0);
     progress.SetStatusText(QStringLiteral("Загрузка данных  ..."));
     progress.SetMaximum(last - first);
+}
+
+void TScanControl::ShowLoadProgress(TLoadProgress& progress, int first, int last, int cur) {
+    const qint64 percent = 100LL * (cur - first) / (2LL * (last + 1 - first));
+    progress.SetStatusText(QStringLiteral("Загрузка данных (прямой ход) ") +
+                           QString::number(percent) + u'%');
+    // After the last block the position is one past the maximum: the bar is full.
+    progress.SetPosition(std::min(cur - first, last - first));
+}
+
+bool TScanControl::LoadPointsIntoBoard(TLoadProgress& progress) {
+    BeginLoadCodesFile();
+    const int first = int(package_.FindFirstActive());
+    const int last = int(package_.FindLastActive());
+    BeginLoadProgress(progress, first, last);
 
     int cur = first;
     while (cur <= last) {
         cur = LoadPointBlock(cur, last);
         if (cur < 0)
             return false;
-        const qint64 percent = 100LL * (cur - first) / (2LL * (last + 1 - first));
-        progress.SetStatusText(QStringLiteral("Загрузка данных (прямой ход) ") +
-                               QString::number(percent) + u'%');
-        // After the last block the position is one past the maximum: the bar is full.
-        progress.SetPosition(std::min(cur - first, last - first));
+        ShowLoadProgress(progress, first, last, cur);
         progress.ProcessPendingEvents();
     }
     return true;
 }
 
-int TScanControl::LoadPointBlock(int from, int last) {
+TLinkFrame TScanControl::PointBlockFrame(int from, int last, int& next) {
     QFile file(WorkFilePath(QString::fromLatin1(kLoadCodesFileName)));
     const bool logging = file.open(QIODevice::WriteOnly | QIODevice::Append);
 
@@ -153,17 +162,65 @@ int TScanControl::LoadPointBlock(int from, int last) {
     // Written before the exchange, so that the file also shows the block the board refused.
     if (logging)
         file.flush();
+    next = end + 1;
+    return {ScanUnitAddress, CmdLoadPoints,
+            QByteArray(reinterpret_cast<const char*>(records.data()),
+                       k * TCodePackage::BoardRecordSize()),
+            kScanTimeoutMs, kScanAttempts};
+}
 
-    const bool answered = SendScanCommand(CmdLoadPoints, records.data(),
-                                          unsigned(k * TCodePackage::BoardRecordSize()));
-    return answered ? end + 1 : -1;
+int TScanControl::LoadPointBlock(int from, int last) {
+    int next = 0;
+    const TLinkFrame frame = PointBlockFrame(from, last, next);
+    const bool answered =
+        SendScanCommand(frame.Command, reinterpret_cast<const unsigned char*>(frame.Payload.data()),
+                        unsigned(frame.Payload.size()));
+    return answered ? next : -1;
+}
+
+TLinkFrame TScanControl::InitBoardFrame() {
+    return {ScanUnitAddress, CmdInitBoard, {}, kScanTimeoutMs, kScanAttempts};
 }
 
 bool TScanControl::StartScan() {
     if (!SendScanCommand(CmdStartScan))
         return false;
+    return ScanStarted();
+}
+
+TLinkFrame TScanControl::StartScanFrame() {
+    return {ScanUnitAddress, CmdStartScan, {}, kScanTimeoutMs, kScanAttempts};
+}
+
+bool TScanControl::ScanStarted() {
     link_.FollowNewPass();
     return StartPolling();
+}
+
+bool TScanControl::QueueStartScan(TScanDone done) {
+    return link_.QueueCommand(SingleFrameCommand(
+        u"StartScan"_qs, StartScanFrame(), [this, done = std::move(done)](TCommandResult result) {
+            if (result.Answered() && !ScanStarted())
+                result.Outcome = TCommandOutcome::Failed;
+            if (done)
+                done(result);
+        }));
+}
+
+bool TScanControl::QueueStopScan(TScanDone done) {
+    if (link_.CommandPending(u"StopScan"_qs))
+        return false;
+    StopPolling();
+    return link_.QueueCommand(SingleFrameCommand(
+        u"StopScan"_qs, {ScanUnitAddress, CmdStopScan, {}, kScanTimeoutMs, kScanAttempts},
+        [this, done = std::move(done)](const TCommandResult& result) {
+            // The board did not confirm the stop: the scan goes on and keeps being polled.
+            if (result.Outcome == TCommandOutcome::Failed ||
+                result.Outcome == TCommandOutcome::Refused)
+                StartPolling();
+            if (done)
+                done(result);
+        }));
 }
 
 bool TScanControl::StopScan() {

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class TCodePackage;
 
 // The record of the points last sent to the board, rewritten by every LoadPointsIntoBoard.
@@ -36,11 +38,35 @@ public:
     // One CmdLoadPoints frame with the scanned points of codes from ... min(from + 16, last);
     // returns the code after the block, or -1 when the board did not answer.
     int LoadPointBlock(int from, int last);
+
+    // The pieces of the loading for a sequence queued on the link: LoadCodes.txt begun anew with
+    // its header; the progress at the start and after each block; the frame of one block, its
+    // points' lines appended to LoadCodes.txt, `next` the code after it; the initialisation.
+    void BeginLoadCodesFile();
+    static void BeginLoadProgress(TLoadProgress& progress, int first, int last);
+    static void ShowLoadProgress(TLoadProgress& progress, int first, int last, int cur);
+    TLinkFrame PointBlockFrame(int from, int last, int& next);
+    static TLinkFrame InitBoardFrame();
+    TDeviceLink& Link() { return link_; }
+    TCodePackage& Package() { return package_; }
     // Sends CmdStartScan; when the board answered, starts the polling.
     bool StartScan();
     // Stops the polling and sends CmdStopScan; when the board did not answer, the polling is
     // started again (the scan keeps being polled) and the result is false.
     bool StopScan();
+    // The operator's start and stop, queued on the link (they never hold the event loop); `done`
+    // comes with the outcome. The start: CmdStartScan, and when the board answered, the polling
+    // starts (the result then counts as answered). The stop: the polling stops at once, then
+    // CmdStopScan; when the board did not answer, the polling starts again. False when the same
+    // command is still pending (nothing is queued, the polling is left as it was).
+    using TScanDone = std::function<void(const TCommandResult& result)>;
+    bool QueueStartScan(TScanDone done);
+    bool QueueStopScan(TScanDone done);
+    // The frame of CmdStartScan and what an answered start does (the board's next values belong
+    // to a new pass, the polling starts): for a sequence that ends with the start.
+    static TLinkFrame StartScanFrame();
+    bool ScanStarted();
+
     // One CmdReadSpectrum exchange; the reply parser stores the values in the code package.
     bool RequestSpectrum();
     // The same request without waiting: `done` comes when it has ended. False when another

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/link/LinkCommand.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TLoadProgress;
@@ -42,27 +45,42 @@ struct TScanStart {
     QString LoadDoneText;
     // Runs once the board holds the points, right before DataLoaded is set; may be empty.
     std::function<void()> BeforeStart;
-    // Sets the main window's DataLoaded, then executes its ActionStart. Both required.
+    // Sets the main window's DataLoaded. Required.
     std::function<void()> SetDataLoaded;
-    std::function<void()> Start;
+    // The main window's start of the scan, sent as the last frame of the sequence: BeginStart
+    // when it goes out, StartEnded with its outcome (its texts and boxes). Both required.
+    std::function<void()> BeginStart;
+    std::function<void(const TCommandResult&)> StartEnded;
     // Shows a text in the scan status panel at once; empty: the Done texts go nowhere.
     std::function<void(const QString&)> ShowStatus;
+    // After the start has ended, whatever its outcome (a failed preparation included); not when
+    // the program cancelled it. May be empty. Whatever the run holds for the time of its start
+    // (its actions kept off, say) it holds in this function, which is destroyed when the start
+    // has ended, however.
+    std::function<void()> Ended;
 };
 
 // Starts a scan run, the one sequence of the calibration and the logging starts:
 //   1. TerminateAll;
 //   2. Lock (held to the end, released on every exit);
-//   3. each Prepare step: on failure its error box and false; on success its DoneText;
-//   4. InitBoard: on failure BoardCaption / InitFailureText and false; else InitDoneText;
-//   5. LoadPointsIntoBoard with `progress`: on failure BoardCaption / LoadFailureText and
-//      false; else LoadDoneText;
-//   6. BeforeStart;
-//   7. SetDataLoaded, Start; true.
-// A failed start sends nothing more to the board and leaves DataLoaded as it was.
+//   3. each Prepare step: on failure its error box and the end; on success its DoneText;
+//   then, as one command queued on the link that no other exchange interleaves, while the event
+//   loop runs:
+//   4. CmdInitBoard (the polling stopped first): on failure BoardCaption / InitFailureText;
+//      else InitDoneText;
+//   5. the scanned points in CmdLoadPoints frames, LoadCodes.txt and `progress` following them:
+//      at the first block without reply BoardCaption / LoadFailureText; else LoadDoneText;
+//   6. BeforeStart; SetDataLoaded; BeginStart;
+//   7. CmdStartScan: when answered the polling starts; StartEnded with the outcome;
+//   8. Unlock, Ended.
+// A failed start sends nothing more to the board and leaves DataLoaded as it was. False, with
+// nothing done, while a start is still pending; true otherwise (the outcome comes later).
 //
 // The calibration start: Prepare = {PrepareCalibrPoints with caption "Калибровка"}, board
 // caption "Калибровка", the Done texts of the calibration status. The logging start:
 // Lock/Unlock = LockChart/UnlockChart, Prepare = {PrepareCalibrPoints with caption
 // "Калибровка", LoadKarotPoints with caption "Каротаж"}, board caption "Каротаж",
 // BeforeStart = start Timer1 and zero every range's Percent.
-bool RunScanStart(TScanControl& scan, TLoadProgress& progress, const TScanStart& start);
+bool RunScanStart(TScanControl& scan, std::shared_ptr<TLoadProgress> progress, TScanStart start);
+// A run's start is queued or going out.
+bool ScanStartPending(TScanControl& scan);

@@ -155,9 +155,11 @@ void TDeviceLink::EndExchange(bool answered, TLinkFailure cause, const QDateTime
 bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
                               int timeoutMs, int attempts, bool withChecksum) {
     QMutexLocker lock(&LinkLock);
+    if (cancelled_)
+        return false;
     // A polling request under way ends first, with all its attempts, as it would have on the
     // wire had this command waited for it; on a line already found silent, after the attempt
-    // under way (see OnAttemptTimeout).
+    // under way (see OnAttemptTimeout). Queued commands go out before this one.
     CompletePending();
     const int length = txFrame_.Build(unit, command, payload, n, withChecksum);
     if (length < 0)
@@ -185,6 +187,7 @@ bool TDeviceLink::SendCommand(quint8 unit, quint8 command, const unsigned char* 
     }
     --sendDepth_;
     EndExchange(answered, cause, started);
+    StartNextCommand();
     return answered;
 }
 
@@ -219,7 +222,7 @@ bool TDeviceLink::BeginCommand(quint8 unit, quint8 command, const unsigned char*
                                unsigned n, int timeoutMs, int attempts, bool withChecksum,
                                TExchangeDone done) {
     QMutexLocker lock(&LinkLock);
-    if (ExchangeInProgress())
+    if (ExchangeInProgress() || cancelled_)
         return false;
     const int length = txFrame_.Build(unit, command, payload, n, withChecksum);
     if (length < 0) {
@@ -301,7 +304,9 @@ void TDeviceLink::OnAttemptTimeout() {
     // the command, and the whole window, for up to four more attempts. The attempt that went
     // out has been waited out, so nothing overlaps on the line. On a line that answers, a lost
     // reply is still asked for again: the repeat is what keeps the spectrum's values in place.
-    if (pending_.Attempt >= pending_.Attempts || (completing_ && health_.FailuresInRow() > 0)) {
+    const bool commandWaits = completing_ || !queue_.empty();
+    if (pending_.Attempt >= pending_.Attempts || cancelled_ ||
+        (commandWaits && !pending_.OfCommand && health_.FailuresInRow() > 0)) {
         FinishPending(false, TLinkFailure::Timeout);
         return;
     }
@@ -318,13 +323,19 @@ void TDeviceLink::FinishPending(bool answered, TLinkFailure cause) {
     TExchangeDone done = std::move(pending_.Done);
     const QDateTime started = pending_.Started;
     pending_ = TPending{};
+    lastCause_ = answered ? TLinkFailure::None : cause;
     EndExchange(answered, cause, started);
     if (done)
         done(answered);
+    // A command queued behind this exchange goes out now, before any polling request.
+    StartNextCommand();
 }
 
 void TDeviceLink::CompletePending() {
-    if (!pending_.Active || completing_)
+    if (completing_)
+        return;
+    StartNextCommand();
+    if (!pending_.Active)
         return;
     completing_ = true;
     while (pending_.Active) {

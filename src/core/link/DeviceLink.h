@@ -3,6 +3,7 @@
 #include "core/link/CommandFrame.h"
 #include "core/link/ExchangeTiming.h"
 #include "core/link/FrameReader.h"
+#include "core/link/LinkCommand.h"
 #include "core/link/LinkHealth.h"
 #include "core/link/ReplyStore.h"
 
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -27,12 +29,15 @@ class TPower;
 // 8N1, CTS flow control, DTR off) is opened on the first exchange and stays open; a port that
 // failed is closed and opened again by the next exchange.
 //
-// An exchange is either waited for (SendCommand: the operator's commands) or begun
-// (BeginCommand: the polling), in which case the event loop runs while the reply is awaited:
-// input is read when the port reports it, and a single-shot timer ends each attempt. Both send
-// the same frames with the same time-outs and attempts. Never two exchanges at once: while one
-// is under way BeginCommand refuses, and SendCommand first waits for it to end (when the
-// exchange before it went unanswered, only for the attempt under way: its retries are dropped).
+// An exchange is begun (BeginCommand: the polling), queued (QueueCommand: the operator's
+// commands) or waited for (SendCommand: tools and tests). Begun and queued exchanges run while
+// the event loop runs: input is read when the port reports it, and a single-shot timer ends each
+// attempt. All send the same frames with the same time-outs and attempts. Never two exchanges at
+// once: while one is under way, or a command waits in the queue, BeginCommand refuses; a queued
+// command goes out when the exchange under way has ended (when the exchange before that one went
+// unanswered, after the attempt under way: a polling request's retries are dropped), and its
+// frames follow one another with nothing between them. SendCommand first lets everything under
+// way and queued end.
 //
 // Everything that talks to the board runs on the main thread.
 class TDeviceLink : public QObject {
@@ -57,8 +62,23 @@ public:
     using TExchangeDone = std::function<void(bool answered)>;
     bool BeginCommand(quint8 unit, quint8 command, const unsigned char* payload, unsigned n,
                       int timeoutMs, int attempts, bool withChecksum, TExchangeDone done);
-    // An exchange is under way (begun and not ended, or inside SendCommand).
-    bool ExchangeInProgress() const { return pending_.Active || sendDepth_ > 0; }
+    // Queues an operator's command; it goes out as soon as the link is free and its Done comes
+    // when it has ended. False, with nothing queued and Done not called, when a command of the
+    // same name is pending or the commands have been cancelled.
+    bool QueueCommand(TLinkCommand command);
+    // A command of this name is queued or going out.
+    bool CommandPending(const QString& name) const;
+    // The program is ending: every pending command ends as cancelled (their Done at once), the
+    // frame under way is given up, and nothing is sent any more: no further command, retry or
+    // polling request.
+    void CancelCommands();
+    bool CommandsCancelled() const { return cancelled_; }
+
+    // An exchange is under way (begun and not ended, a command going out or queued, or inside
+    // SendCommand).
+    bool ExchangeInProgress() const {
+        return pending_.Active || sendDepth_ > 0 || command_.has_value() || !queue_.empty();
+    }
 
     const TLinkCounters& Counters() const { return counters_; }
     const TLinkHealth& Health() const { return health_; }
@@ -95,8 +115,14 @@ private:
     void OnAttemptTimeout();
     void PollPending();
     void FinishPending(bool answered, TLinkFailure cause);
-    // Drives a begun exchange to its end without the event loop (before a waited command).
+    // Drives the exchange under way and the queued commands to their end without the event loop
+    // (before a waited command).
     void CompletePending();
+
+    // The queued commands (CommandQueue.cpp).
+    void StartNextCommand();
+    void AdvanceCommand(std::optional<bool> lastAnswered);
+    void FinishCommand(TCommandOutcome outcome, TLinkFailure cause);
 
     void OpenPort();
     void ClosePort();
@@ -123,6 +149,8 @@ private:
         QDateTime Started;
         QDeadlineTimer AttemptEnd;
         TExchangeDone Done;
+        // A frame of an operator's command: its retries are never dropped.
+        bool OfCommand = false;
     };
     TPending pending_;
     // Ends an attempt of a begun exchange.
@@ -132,6 +160,13 @@ private:
     QTimer pollTimer_;
     // Set while CompletePending waits on the port itself.
     bool completing_ = false;
+    // Why the last exchange ended unanswered.
+    TLinkFailure lastCause_ = TLinkFailure::None;
+
+    // The command going out and those waiting behind it.
+    std::optional<TLinkCommand> command_;
+    std::deque<TLinkCommand> queue_;
+    bool cancelled_ = false;
 
     TLinkCounters counters_;
     TLinkHealth health_;

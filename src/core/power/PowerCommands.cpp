@@ -5,6 +5,9 @@
 #include "core/text/FloatText.h"
 #include "core/text/LittleEndian.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 // Indexed by TPowerChannel.
@@ -42,10 +45,11 @@ const TPowerWrite& PowerWriteOf(TPowerChannel channel) {
 
 const TPowerSwitchInfo& PowerSwitchOf(TPowerSwitch which) {
     static const std::array<TPowerSwitchInfo, 4> switches = {{
-        {CmdPowerOn, u"Блок включен!"_qs, u"Сбой включения!"_qs},
-        {CmdPowerOff, u"Блок выключен!"_qs, u"Сбой выключения!"_qs},
-        {CmdNakalOn, u"Накал включен!"_qs, u"Сбой вкл. накала!"_qs},
-        {CmdNakalOff, u"Накал выключен!"_qs, u"Сбой выкл. накала!"_qs},
+        {CmdPowerOn, u"Блок включен!"_qs, u"Сбой включения!"_qs, u"Включить все блоки"_qs},
+        {CmdPowerOff, u"Блок выключен!"_qs, u"Сбой выключения!"_qs, u"Выключить все блоки"_qs},
+        {CmdNakalOn, u"Накал включен!"_qs, u"Сбой вкл. накала!"_qs, u"Включить накал катода"_qs},
+        {CmdNakalOff, u"Накал выключен!"_qs, u"Сбой выкл. накала!"_qs,
+         u"Отключить накал катода"_qs},
     }};
     return switches[size_t(which)];
 }
@@ -64,35 +68,89 @@ bool BeginPowerCommand(TDeviceLink& link, quint8 command, std::function<void(boo
                              true, std::move(done));
 }
 
-bool WritePowerChannel(TDeviceLink& link, const TPower& power, TPowerChannel channel) {
-    unsigned char payload[2];
-    WriteLE<qint16>(payload, power.SetCode(channel));
-    return link.SendCommand(PowerUnitAddress, PowerWriteOf(channel).Command, payload,
-                            sizeof payload, kPowerTimeoutMs, kPowerAttempts, true);
+namespace {
+
+TLinkFrame PowerFrame(quint8 command, QByteArray payload = {}) {
+    return {PowerUnitAddress, command, std::move(payload), kPowerTimeoutMs, kPowerAttempts};
 }
 
-QString WritePowerChannelReport(TDeviceLink& link, const TPower& power, TPowerChannel channel) {
+QByteArray SetCodePayload(const TPower& power, TPowerChannel channel) {
+    QByteArray payload;
+    AppendLE<qint16>(payload, power.SetCode(channel));
+    return payload;
+}
+
+// A command of one frame whose result is reported with its two texts.
+TLinkCommand ReportedFrame(QString name, TLinkFrame frame, QString success, QString failure,
+                           TPowerReport report, TPowerDone done) {
+    return SingleFrameCommand(std::move(name), std::move(frame),
+                              [success = std::move(success), failure = std::move(failure),
+                               report = std::move(report),
+                               done = std::move(done)](const TCommandResult& result) {
+                                  if (result.Outcome != TCommandOutcome::Cancelled && report)
+                                      report(result.Answered() ? success : failure);
+                                  if (done)
+                                      done(result);
+                              });
+}
+
+} // namespace
+
+bool QueuePowerWrite(TDeviceLink& link, const TPower& power, TPowerChannel channel,
+                     TPowerReport report, TPowerDone done) {
     const TPowerWrite& write = PowerWriteOf(channel);
-    return WritePowerChannel(link, power, channel) ? write.Success : write.Failure;
+    return link.QueueCommand(
+        ReportedFrame(QString::fromLatin1(write.ActionName),
+                      PowerFrame(write.Command, SetCodePayload(power, channel)), write.Success,
+                      write.Failure, std::move(report), std::move(done)));
 }
 
-QString SwitchPowerReport(TDeviceLink& link, TPowerSwitch which, bool* ok) {
+bool QueuePowerSwitch(TDeviceLink& link, TPowerSwitch which, TPowerReport report, TPowerDone done) {
     const TPowerSwitchInfo& info = PowerSwitchOf(which);
-    const bool sent = SendPowerCommand(link, info.Command);
-    if (ok)
-        *ok = sent;
-    return sent ? info.Success : info.Failure;
+    return link.QueueCommand(ReportedFrame(u"PowerSwitch"_qs + QString::number(info.Command),
+                                           PowerFrame(info.Command), info.Success, info.Failure,
+                                           std::move(report), std::move(done)));
 }
 
-bool SwitchAllPowerOn(TDeviceLink& link, const TPower& power,
-                      const std::function<void(const QString&)>& report) {
-    report(PowerRestoringText());
-    for (TPowerChannel channel : kPowerGridChannels)
-        report(WritePowerChannelReport(link, power, channel));
-    bool ok = false;
-    const QString result = SwitchPowerReport(link, TPowerSwitch::AllOn, &ok);
-    report(result);
-    return ok;
+bool QueueSwitchAllPowerOn(TDeviceLink& link, const TPower& power, TPowerReport report,
+                           TPowerDone done) {
+    // The codes as they are when the operator switches on; the frames go out in grid order, then
+    // the switch. Each result is reported as it comes.
+    std::vector<TLinkFrame> frames;
+    std::vector<std::pair<QString, QString>> texts;
+    for (TPowerChannel channel : kPowerGridChannels) {
+        const TPowerWrite& write = PowerWriteOf(channel);
+        frames.push_back(PowerFrame(write.Command, SetCodePayload(power, channel)));
+        texts.emplace_back(write.Success, write.Failure);
+    }
+    const TPowerSwitchInfo& on = PowerSwitchOf(TPowerSwitch::AllOn);
+    frames.push_back(PowerFrame(on.Command));
+    texts.emplace_back(on.Success, on.Failure);
+
+    TLinkCommand command;
+    command.Name = u"PowerAllOn"_qs;
+    command.Next = [frames = std::move(frames), texts = std::move(texts), report, sent = size_t(0)](
+                       std::optional<bool> lastAnswered) mutable -> std::optional<TLinkFrame> {
+        if (lastAnswered && report)
+            report(*lastAnswered ? texts[sent - 1].first : texts[sent - 1].second);
+        if (sent == frames.size())
+            return std::nullopt;
+        return frames[sent++];
+    };
+    command.Done = std::move(done);
+    if (!link.QueueCommand(std::move(command)))
+        return false;
+    if (report)
+        report(PowerRestoringText());
+    return true;
+}
+
+QString PowerWritePendingText(const TPower& power, TPowerChannel channel) {
+    return u"Запись: "_qs + power.Name(channel) + u" ..."_qs;
+}
+
+QString PowerSwitchPendingText(TPowerSwitch which) {
+    return PowerSwitchOf(which).Hint + u" ..."_qs;
 }
 
 const std::array<TPowerReadingPanel, 9>& PowerReadingPanels() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/link/LinkCommand.h"
 #include "core/power/PowerModel.h"
 
 #include <QLocale>
@@ -40,29 +41,41 @@ struct TPowerSwitchInfo {
     quint8 Command;
     QString Success;
     QString Failure;
+    QString Hint; // what the switch does, as its action's hint says
 };
 const TPowerSwitchInfo& PowerSwitchOf(TPowerSwitch which);
 
 // Shown before "all on" restores the set codes.
 QString PowerRestoringText();
 
-// One power command without payload (a read query or a switch); true when a reply came.
+// One power command without payload, waited for (tools and tests); true when a reply came.
 bool SendPowerCommand(TDeviceLink& link, quint8 command);
 // The same without waiting: `done` gets the result when the exchange has ended. False when
-// another exchange is under way (nothing is sent then).
+// another exchange is under way (nothing is sent then). The polling's read queries.
 bool BeginPowerCommand(TDeviceLink& link, quint8 command, std::function<void(bool)> done);
-// Sends the channel's set code with its write command; true when a reply came.
-bool WritePowerChannel(TDeviceLink& link, const TPower& power, TPowerChannel channel);
-// Writes the channel and returns the text for the result panel.
-QString WritePowerChannelReport(TDeviceLink& link, const TPower& power, TPowerChannel channel);
-// Sends one switch command and returns the text for the result panel; `ok` receives the result.
-QString SwitchPowerReport(TDeviceLink& link, TPowerSwitch which, bool* ok = nullptr);
 
-// Switches everything on: reports PowerRestoringText(), writes the eleven set codes in grid
-// order (a failed write does not stop the sequence), then sends the "all on" command. Every text
-// goes to `report` as it comes; the result is that of the last command.
-bool SwitchAllPowerOn(TDeviceLink& link, const TPower& power,
-                      const std::function<void(const QString&)>& report);
+// The operator's power commands, queued on the link: each goes out when the link is free, and
+// `report` gets the text of each frame's result as it comes (none when the command is
+// cancelled); `done` the end of the whole command. False when the same command is still pending
+// (nothing is queued then).
+using TPowerReport = std::function<void(const QString& text)>;
+using TPowerDone = std::function<void(const TCommandResult& result)>;
+
+// Sends the channel's set code as it is now with the channel's write command.
+bool QueuePowerWrite(TDeviceLink& link, const TPower& power, TPowerChannel channel,
+                     TPowerReport report, TPowerDone done = {});
+// One switch command.
+bool QueuePowerSwitch(TDeviceLink& link, TPowerSwitch which, TPowerReport report,
+                      TPowerDone done = {});
+// Switches everything on, one sequence that nothing interleaves: reports PowerRestoringText()
+// at once, writes the eleven set codes as they are now in grid order (a failed write does not
+// stop the sequence), then sends the "all on" command. The outcome is that of the last command.
+bool QueueSwitchAllPowerOn(TDeviceLink& link, const TPower& power, TPowerReport report,
+                           TPowerDone done = {});
+
+// What the result panel shows while a command goes out.
+QString PowerWritePendingText(const TPower& power, TPowerChannel channel);
+QString PowerSwitchPendingText(TPowerSwitch which);
 
 // Where the main window mirrors the readings: panels 0 ... 4 of Status and 0 ... 3 of
 // StatusBar2, each prefix + value + unit with no blank between value and unit.

@@ -32,12 +32,14 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -357,19 +359,22 @@ void TCalibrMidiChildForm::ActionBackwardExecute() {
 
 void TCalibrMidiChildForm::ShowStatus(const QString& text) {
     status_.SetStatusBar2Text(kScanTextPanel, text);
-    QCoreApplication::processEvents();
 }
 
 void TCalibrMidiChildForm::StartScanOf(int index, QAction* own) {
-    TActionGuard running(own);
     const bool all = index < 0;
-    const TStartGateActions::Pass pass(*startGate_, all);
-
-    StartCalibrScan(index, instrument_.Package);
-
-    // Whatever the outcome, the panel names the run and the live display follows the board.
-    ShowStatus(all ? QStringLiteral("Калибровка всех групп") : QStringLiteral("Калибровка группы"));
-    chartRanges_->Timer()->start();
+    // Both held until the start has ended: the start commands stay off meanwhile.
+    auto running = std::make_shared<TActionGuard>(own);
+    auto pass = std::make_shared<TStartGateActions::Pass>(*startGate_, all);
+    QPointer<TCalibrMidiChildForm> self(this);
+    StartCalibrScan(index, instrument_.Package, [self, running, pass, all] {
+        if (!self)
+            return;
+        // Whatever the outcome, the panel names the run and the live display follows the board.
+        self->ShowStatus(all ? QStringLiteral("Калибровка всех групп")
+                             : QStringLiteral("Калибровка группы"));
+        self->chartRanges_->Timer()->start();
+    });
 }
 
 void TCalibrMidiChildForm::ActionStartGroupExecute() {
@@ -382,7 +387,8 @@ void TCalibrMidiChildForm::ActionStartAllExecute() {
     StartScanOf(-1, ActionStartAll);
 }
 
-bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package) {
+bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package,
+                                           std::function<void()> ended) {
     TScanStart start;
     start.TerminateAll = [this] { commands_.ExecuteTerminateAll(); };
     start.Prepare.push_back({[&package, index] { return PrepareCalibrPoints(package, index); },
@@ -394,10 +400,12 @@ bool TCalibrMidiChildForm::StartCalibrScan(int index, TCodePackage& package) {
     start.InitDoneText = QStringLiteral("Инициализация ДИРОН произведена");
     start.LoadDoneText = QStringLiteral("Загрузка данных завершена");
     start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
-    start.Start = [this] { commands_.ExecuteStart(); };
+    start.BeginStart = [this] { commands_.BeginStart(); };
+    start.StartEnded = [this](const TCommandResult& result) { commands_.StartEnded(result); };
     start.ShowStatus = [this](const QString& text) { ShowStatus(text); };
-    StatusPanelsLoadProgress progress(status_);
-    return RunScanStart(instrument_.Scan, progress, start);
+    start.Ended = std::move(ended);
+    return RunScanStart(instrument_.Scan, std::make_shared<StatusPanelsLoadProgress>(status_),
+                        std::move(start));
 }
 
 // --- Sync points ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -80,9 +81,10 @@ public:
     // stored amplitudes replace the ones the mass edits propose.
     void ShowCalibrInEditors(int index);
     // Stops whatever ran, generates the points of range index (-1: all ranges), initialises the
-    // board, loads the points and starts the scan (RunScanStart). False after the error box of
-    // a failed step.
-    bool StartCalibrScan(int index, TCodePackage& package);
+    // board, loads the points and starts the scan (RunScanStart): the board's part goes out from
+    // the event loop, and `ended` runs when the start has ended, whatever the outcome. False
+    // while a start is still pending.
+    bool StartCalibrScan(int index, TCodePackage& package, std::function<void()> ended = {});
 
 public slots:
     void ActionNewExecute();

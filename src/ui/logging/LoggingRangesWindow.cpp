@@ -30,12 +30,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -353,7 +355,7 @@ void TKalibrMidiChildForm::ActionDownExecute() {
 
 // --- Runs ---------------------------------------------------------------------------------
 
-bool TKalibrMidiChildForm::StartKarot(int index) {
+bool TKalibrMidiChildForm::StartKarot(int index, std::function<void()> ended) {
     TScanStart start;
     start.TerminateAll = [this] { commands_.ExecuteTerminateAll(); };
     // The chart lock is held from the preparation to the scan's start.
@@ -372,35 +374,45 @@ bool TKalibrMidiChildForm::StartKarot(int index) {
         ZeroKarotPercents();
     };
     start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
-    start.Start = [this] { commands_.ExecuteStart(); };
-    StatusPanelsLoadProgress progress(status_);
-    return RunScanStart(instrument_.Scan, progress, start);
+    start.BeginStart = [this] { commands_.BeginStart(); };
+    start.StartEnded = [this](const TCommandResult& result) { commands_.StartEnded(result); };
+    start.Ended = std::move(ended);
+    return RunScanStart(instrument_.Scan, std::make_shared<StatusPanelsLoadProgress>(status_),
+                        std::move(start));
 }
 
 void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
-    TActionGuard running(own);
-    const TStartGateActions::Pass pass(*startGate_, index < 0);
+    // Both held until the start has ended: the run actions stay off meanwhile.
+    auto running = std::make_shared<TActionGuard>(own);
+    auto pass = std::make_shared<TStartGateActions::Pass>(*startGate_, index < 0);
     // The cycle timer runs from step 6 of the start, while the scan start still talks to the
-    // board with the event loop running, and the status text below lets events through too; a
-    // cycle then would find no data file yet. Cycles wait until the file exists, and the first
-    // comes one period after it. The run actions come back and the cycles are let through
-    // whatever happens below, an exception included.
+    // board with the event loop running; a cycle then would find no data file yet. Cycles wait
+    // until the file exists, and the first comes one period after it. The run actions come back
+    // and the cycles are let through however the start ends.
     struct Reenable {
-        bool& starting;
-        ~Reenable() { starting = false; }
-    } reenable{startingRun_};
+        QPointer<TKalibrMidiChildForm> form;
+        ~Reenable() {
+            if (form)
+                form->startingRun_ = false;
+        }
+    };
+    auto reenable = std::make_shared<Reenable>(Reenable{this});
     startingRun_ = true;
-    StartKarot(index);
-    // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
-    // data file is begun (a failed start leaves it empty, as the timer stays off).
-    SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
-                            : QStringLiteral("Каротаж группы"));
-    chartRanges_->Timer()->start();
-    if (karotChart_)
-        run_->CreateDataFile(*karotChart_);
-    startingRun_ = false;
-    if (timer1_->isActive())
-        timer1_->start();
+    QPointer<TKalibrMidiChildForm> self(this);
+    StartKarot(index, [self, running, pass, reenable, index] {
+        if (!self)
+            return;
+        // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
+        // data file is begun (a failed start leaves it empty, as the timer stays off).
+        self->SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
+                                      : QStringLiteral("Каротаж группы"));
+        self->chartRanges_->Timer()->start();
+        if (self->karotChart_)
+            self->run_->CreateDataFile(*self->karotChart_);
+        self->startingRun_ = false;
+        if (self->timer1_->isActive())
+            self->timer1_->start();
+    });
 }
 
 void TKalibrMidiChildForm::ActionRunAllExecute() {

@@ -93,8 +93,10 @@ public:
     }
 
     // Starts a run of the range at index (-1: all ranges): stops whatever ran, prepares and
-    // loads the points, starts the cycle timer and the scan. False after the failed step's box.
-    bool StartKarot(int index);
+    // loads the points, starts the cycle timer and the scan; the board's part goes out from the
+    // event loop, and `ended` runs when the start has ended, whatever the outcome. False while a
+    // start is still pending.
+    bool StartKarot(int index, std::function<void()> ended = {});
 
     // TKarotRunView: the cycle's grid cells and status text.
     void SetGridCell(int row, int column, const QString& text) override;

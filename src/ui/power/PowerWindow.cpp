@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -287,31 +288,55 @@ void TPowerMidiChildForm::ShowResult(const QString& text) {
     status_.SetStatusText(kPowerResultPanel, text);
 }
 
+// A command goes out from the event loop: its action (and for a write the button "Изменить ")
+// stays off and the result panel says what is being sent until the outcome shows there.
+void TPowerMidiChildForm::CommandQueued(QAction* action, bool write) {
+    action->setEnabled(false);
+    if (write) {
+        ++pendingWrites_;
+        botton_->setEnabled(false);
+    }
+}
+
+TPowerDone TPowerMidiChildForm::CommandEnds(QAction* action, bool write) {
+    return [self = QPointer<TPowerMidiChildForm>(this), action = QPointer<QAction>(action),
+            write](const TCommandResult&) {
+        if (action)
+            action->setEnabled(true);
+        if (self && write && --self->pendingWrites_ == 0)
+            self->botton_->setEnabled(true);
+    };
+}
+
+TPowerReport TPowerMidiChildForm::Reporter() {
+    return [self = QPointer<TPowerMidiChildForm>(this)](const QString& text) {
+        if (self)
+            self->ShowResult(text);
+    };
+}
+
 void TPowerMidiChildForm::WriteActionExecute(TPowerChannel channel) {
     QAction* action = WriteAction(channel);
-    action->setEnabled(false);
     TakeTypedValues();
-    ShowResult(WritePowerChannelReport(link_, power_, channel));
-    action->setEnabled(true);
+    if (!QueuePowerWrite(link_, power_, channel, Reporter(), CommandEnds(action, true)))
+        return; // the same write is still pending
+    CommandQueued(action, true);
+    ShowResult(PowerWritePendingText(power_, channel));
 }
 
 void TPowerMidiChildForm::ActionOnExecute() {
-    actionOn_->setEnabled(false);
     TakeTypedValues();
-    SwitchAllPowerOn(link_, power_, [this](const QString& text) {
-        ShowResult(text);
-        // Twelve exchanges take over a second without a board: each text shows at once. Only
-        // painting, no event processing, so nothing else can run between the exchanges.
-        if (QWidget* top = window(); top->isVisible())
-            top->repaint();
-    });
-    actionOn_->setEnabled(true);
+    // Reports "Восстановление значений!" at once, then every write's text as it comes.
+    if (!QueueSwitchAllPowerOn(link_, power_, Reporter(), CommandEnds(actionOn_, false)))
+        return;
+    CommandQueued(actionOn_, false);
 }
 
 void TPowerMidiChildForm::SwitchActionExecute(QAction* action, int which) {
-    action->setEnabled(false);
-    ShowResult(SwitchPowerReport(link_, TPowerSwitch(which)));
-    action->setEnabled(true);
+    if (!QueuePowerSwitch(link_, TPowerSwitch(which), Reporter(), CommandEnds(action, false)))
+        return;
+    CommandQueued(action, false);
+    ShowResult(PowerSwitchPendingText(TPowerSwitch(which)));
 }
 
 void TPowerMidiChildForm::ShowReadColumn() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/power/PowerCommands.h"
 #include "core/power/PowerModel.h"
 #include "ui/windowbase/MidiChildForm.h"
 
@@ -22,7 +23,9 @@ struct TInstrument;
 // read ("Считано") values, a slider that edits the set code of the selected row, the button
 // that writes it to the board, the switches of all supplies and of the cathode filament, and the
 // readings mirrored every second into the main window's status bars. The window runs the power
-// polling from its construction until Shutdown().
+// polling from its construction until Shutdown(). Its commands are queued on the link and never
+// hold the event loop: an action stays off while its command is pending, the result panel
+// (panel 6 of Status) says what is sent and then shows the outcome.
 //
 // Grid: row 0 holds the headers, rows 1 ... 11 one channel each in the order of
 // kPowerGridChannels; column 0 the name, 1 the unit, 2 the set value, 3 the reading (empty for
@@ -69,7 +72,8 @@ public:
     bool SliderReady() const { return sliderReady_; }
     TPowerChannel SelectedChannel() const;
 
-    // Writes the selected channel and saves Power.cfg, as a click on "Изменить " does.
+    // Writes the selected channel and saves Power.cfg, as a click on "Изменить " does. The write
+    // goes out from the event loop; the button stays off until it has ended.
     void BottonClick();
     // Refreshes the readings in the grid and the status bars (UpdateTimer).
     void UpdateTimerTimer();
@@ -95,6 +99,9 @@ private:
     void ActionOnExecute();
     void SwitchActionExecute(QAction* action, int which);
     void ShowResult(const QString& text);
+    void CommandQueued(QAction* action, bool write);
+    TPowerDone CommandEnds(QAction* action, bool write);
+    TPowerReport Reporter();
 
     TPower& power_;
     TDeviceLink& link_;
@@ -117,4 +124,6 @@ private:
 
     int selectedRow_ = 1;
     bool sliderReady_ = true;
+    // Writes queued and not yet ended: "Изменить " stays off meanwhile.
+    int pendingWrites_ = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/link/LinkCommand.h"
+
 // The main window's scan commands that the windows starting a scan (calibration, logging) run:
 // they stop whatever ran, load the board, mark the data as loaded and start the scan.
 class MainScanCommands {
@@ -10,6 +12,9 @@ public:
     virtual void ExecuteTerminateAll() = 0;
     // Sets DataLoaded: the points are in the board.
     virtual void SetDataLoaded() = 0;
-    // ActionStart: starts the scan of the loaded points, with its own status texts and boxes.
-    virtual void ExecuteStart() = 0;
+    // ActionStart as the last frame of the loading sequence (the start right after the points,
+    // nothing between them): BeginStart when the start goes out (the actions off, "Запуск
+    // развертки ..."), StartEnded with its outcome (the texts and boxes of ActionStart).
+    virtual void BeginStart() = 0;
+    virtual void StartEnded(const TCommandResult& result) = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/shell/ScanCommands.h"
 
+#include "core/acquisition/ScanStart.h"
 #include "core/message/MessageService.h"
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
@@ -10,7 +11,7 @@
 #include "ui/shell/MainStatusPanels.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -80,20 +81,17 @@ void TScanCommands::SetDataLoaded() {
     DataLoaded = true;
 }
 
-void TScanCommands::ExecuteStart() {
-    // The handler itself: a start of newly loaded points runs even while the previous scan
-    // keeps Start disabled.
-    ActionStartExecute();
-}
-
 void TScanCommands::ShowScanText(const QString& text) {
     status_->SetStatusBar2Text(kScanTextPanel, text);
-    QApplication::processEvents();
 }
 
 void TScanCommands::EnableScanActions(bool scanRunning) {
     ActionStart->setEnabled(!scanRunning);
     ActionStop->setEnabled(scanRunning);
+}
+
+bool TScanCommands::ScanCommandPending() const {
+    return startPending_ || stopPending_;
 }
 
 void TScanCommands::ActionStartExecute() {
@@ -103,17 +101,33 @@ void TScanCommands::ActionStartExecute() {
                                  "данных не была произведена!"));
         return;
     }
-    EnableScanActions(true);
-    ShowScanText(QStringLiteral("Запуск развертки ..."));
+    if (startPending_ || ScanStartPending(instrument_->Scan))
+        return; // the start under way reports for both presses
+    const bool queued = instrument_->Scan.QueueStartScan(
+        [this, guard = QPointer<QAction>(ActionStart)](const TCommandResult& result) {
+            if (guard)
+                StartEnded(result);
+        });
+    if (!queued)
+        return;
+    BeginStart();
+}
 
-    bool started = false;
-    try {
-        started = instrument_->Scan.StartScan();
-    } catch (...) {
-        EnableScanActions(false);
-        throw;
+void TScanCommands::BeginStart() {
+    // Neither Start nor Stop while the start goes out.
+    startPending_ = true;
+    ActionStart->setEnabled(false);
+    ActionStop->setEnabled(false);
+    ShowScanText(QStringLiteral("Запуск развертки ..."));
+}
+
+void TScanCommands::StartEnded(const TCommandResult& result) {
+    startPending_ = false;
+    if (result.Outcome == TCommandOutcome::Cancelled) {
+        EnableScanActions(ScanRunning);
+        return;
     }
-    if (started) {
+    if (result.Answered()) {
         ShowScanText(QStringLiteral("Запуск развертки произведен!"));
         EnableScanActions(true);
         ScanRunning = true;
@@ -122,9 +136,9 @@ void TScanCommands::ActionStartExecute() {
         instrument_->Package.ResetHistoryCounters();
     } else {
         ShowScanText(QStringLiteral("Запуск провален!"));
+        EnableScanActions(false);
         ShowError(kStartErrorCaption, QStringLiteral("    Запуск развертки невозможен так как "
                                                      "\nконечный прибор не отвечает!"));
-        EnableScanActions(false);
     }
 }
 
@@ -135,26 +149,37 @@ void TScanCommands::ActionStopExecute() {
                                  "развертки не был произведен!"));
         return;
     }
+    if (stopPending_)
+        return;
+    const bool queued = instrument_->Scan.QueueStopScan(
+        [this, guard = QPointer<QAction>(ActionStop)](const TCommandResult& result) {
+            if (guard)
+                StopEnded(result);
+        });
+    if (!queued)
+        return;
+    stopPending_ = true;
+    ActionStart->setEnabled(false);
     ActionStop->setEnabled(false);
+    ShowScanText(QStringLiteral("Остановка развертки ..."));
+}
 
-    bool stopped = false;
-    try {
-        stopped = instrument_->Scan.StopScan();
-    } catch (...) {
-        // The scan counts as still running: Stop can be tried again.
-        EnableScanActions(true);
-        throw;
+void TScanCommands::StopEnded(const TCommandResult& result) {
+    stopPending_ = false;
+    if (result.Outcome == TCommandOutcome::Cancelled) {
+        EnableScanActions(ScanRunning);
+        return;
     }
-    if (stopped) {
+    if (result.Answered()) {
         ShowScanText(QStringLiteral("Развертка остановлена!"));
         ScanRunning = false;
         EnableScanActions(false);
     } else {
-        // The scan counts as still running, and StopScan has restarted the polling.
+        // The scan counts as still running, and the polling has been started again.
         ShowScanText(QStringLiteral("Остановка провалена!"));
+        EnableScanActions(true);
         ShowError(kStopErrorCaption, QStringLiteral("    Остановка развертки невозможна так как "
                                                     "\nконечный прибор не отвечает!"));
-        EnableScanActions(true);
     }
 }
 

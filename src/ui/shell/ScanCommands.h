@@ -15,7 +15,10 @@ struct TInstrument;
 // The commands of the main window that act on the scan as a whole: "Старт" (Ctrl+F2) and "Стоп"
 // (Ctrl+F3) of the menu "Развертка", stopping every periodic activity before a new scan start
 // (ActionTerminateAll), and the null line's "Установить" (Ctrl+Z) and "Сбросить" (Ctrl+X).
-// Their texts go to panel 5 of StatusBar2; their failures to the message service.
+// Their texts go to panel 5 of StatusBar2; their failures to the message service. Start and Stop
+// are queued on the link and never hold the event loop: while one is pending both actions are
+// off and the panel says what is being sent; the outcome shows as the panel's text and, for a
+// failure, a message box.
 class TScanCommands : public MainScanCommands {
 public:
     // Points have been loaded into the board (set by the calibration and logging starts right
@@ -44,10 +47,14 @@ public:
     // No null line any more; the pass history starts anew.
     void ActionDropNullLineExecute();
 
+    // Start or Stop is being sent.
+    bool ScanCommandPending() const;
+
     // MainScanCommands: what the calibration and logging starts run.
     void ExecuteTerminateAll() override;
     void SetDataLoaded() override;
-    void ExecuteStart() override;
+    void BeginStart() override;
+    void StartEnded(const TCommandResult& result) override;
 
     // Ends the logging run (its cycle timer with it), when there is one: the logging window
     // hands over how.
@@ -67,10 +74,13 @@ private:
     void ShowScanText(const QString& text);
     // Start and Stop as a stopped scan (Start on, Stop off) or a running one allows them.
     void EnableScanActions(bool scanRunning);
+    void StopEnded(const TCommandResult& result);
 
     TInstrument* instrument_ = nullptr;
     MainStatusPanels* status_ = nullptr;
     TChildWindowRegistry* children_ = nullptr;
     TWindowLink<TSpectrumSeriesSink> spectrumChart_;
     std::function<void()> stopLoggingRun_;
+    bool startPending_ = false;
+    bool stopPending_ = false;
 };

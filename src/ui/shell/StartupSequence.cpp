@@ -136,6 +136,8 @@ void TStartupSequence::ShutDown() {
     if (shutdownStarted_)
         return;
     shutdownStarted_ = true;
+    // A command still pending ends here: nothing more goes to the board.
+    main_.Instrument().Link.CancelCommands();
     // The placement as the operator left it, before the window is hidden.
     TMainMidiForm::MainFormStorage().Save(&main_);
     try {

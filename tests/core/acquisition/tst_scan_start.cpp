@@ -3,10 +3,12 @@
 #include "core/acquisition/LoadProgress.h"
 #include "core/acquisition/ScanStart.h"
 #include "core/message/MessageService.h"
+#include "core/power/PowerPolling.h"
 #include "core/shell/Instrument.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,8 +37,12 @@ TScanStart LoggingLikeStart(QStringList& calls, TCodePackage& package, bool prep
     start.LoadDoneText = QStringLiteral("load done");
     start.BeforeStart = [&calls] { calls << "before start"; };
     start.SetDataLoaded = [&calls] { calls << "data loaded"; };
-    start.Start = [&calls] { calls << "start"; };
+    start.BeginStart = [&calls] { calls << "start"; };
+    start.StartEnded = [&calls](const TCommandResult& result) {
+        calls << (result.Answered() ? "started" : "start failed");
+    };
     start.ShowStatus = [&calls](const QString& text) { calls << "status: " + text; };
+    start.Ended = [&calls] { calls << "ended"; };
     return start;
 }
 
@@ -58,31 +64,45 @@ private slots:
         dir_.reset();
     }
 
-    // The whole sequence against a board that answers: the board is initialised and loaded with
-    // the prepared points, the steps run in their order, and the lock is held to the very end.
+    // The whole sequence against a board that answers, with the supplies polled meanwhile: the
+    // board is initialised, loaded with the prepared points and started with no query between
+    // those frames, the steps run in their order, and the lock is held to the very end.
     void fullStartRunsEveryStepInOrder() {
         PseudoTerminal pty;
         ScriptedPeer peer(pty, [](const CommandFrame& frame, PseudoTerminal& terminal) {
             terminal.Write(MakeFrame(frame.unit(), ReplyStatusWord, QByteArray(2, '\0')));
         });
         inst_->Link.SetPortName(pty.SlavePath());
+        TPowerPolling polling(inst_->Link);
+        polling.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(peer.FrameCount() >= 1, 10000);
         QStringList calls;
         ScopedMessageRecorder boxes;
-        TSilentLoadProgress progress;
 
-        QVERIFY(RunScanStart(inst_->Scan, progress, LoggingLikeStart(calls, inst_->Package)));
+        QVERIFY(RunScanStart(inst_->Scan, std::make_shared<TSilentLoadProgress>(),
+                             LoggingLikeStart(calls, inst_->Package)));
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains(QStringLiteral("ended")), 20000);
+        polling.Stop();
+        inst_->Scan.StopPolling();
 
-        QCOMPARE(calls,
-                 (QStringList{"terminate", "lock", "calibration points", "status: calibration done",
-                              "logging points", "status: init done", "status: load done",
-                              "before start", "data loaded", "start", "unlock"}));
+        QCOMPARE(calls, (QStringList{"terminate", "lock", "calibration points",
+                                     "status: calibration done", "logging points",
+                                     "status: init done", "status: load done", "before start",
+                                     "data loaded", "start", "started", "unlock", "ended"}));
         QVERIFY(boxes.recorder.boxes.isEmpty());
-        const QList<CommandFrame> frames = peer.Frames();
-        QCOMPARE(frames.size(), 3); // 21 points: two blocks
+        QList<CommandFrame> frames = peer.Frames();
+        const auto first = std::find_if(frames.begin(), frames.end(), [](const CommandFrame& f) {
+            return f.unit() == ScanUnitAddress;
+        });
+        QVERIFY(first != frames.end());
+        frames = frames.mid(first - frames.begin(), 4);
+        QCOMPARE(frames.size(), 4); // 21 points: two blocks
         QCOMPARE(frames[0].command(), CmdInitBoard);
         QCOMPARE(frames[1].command(), CmdLoadPoints);
         QCOMPARE(frames[1].length(), 17 * 12);
+        QCOMPARE(frames[2].command(), CmdLoadPoints);
         QCOMPARE(frames[2].length(), 4 * 12);
+        QCOMPARE(frames[3].command(), CmdStartScan);
     }
 
     // A failed step ends the start with its own box; the lock is released, nothing after the
@@ -106,17 +126,17 @@ private slots:
         inst_->Link.SetPortName(dir_->filePath(QStringLiteral("no-such-port")));
         QStringList calls;
         ScopedMessageRecorder boxes;
-        TSilentLoadProgress progress;
-
-        QVERIFY(!RunScanStart(inst_->Scan, progress,
-                              LoggingLikeStart(calls, inst_->Package, prepared)));
+        QVERIFY(RunScanStart(inst_->Scan, std::make_shared<TSilentLoadProgress>(),
+                             LoggingLikeStart(calls, inst_->Package, prepared)));
+        QTRY_VERIFY_WITH_TIMEOUT(calls.contains(QStringLiteral("ended")), 20000);
 
         QCOMPARE(boxes.recorder.boxes.size(), 1);
         QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Error);
         QCOMPARE(boxes.recorder.boxes[0].caption, caption);
         QCOMPARE(boxes.recorder.boxes[0].text, text);
-        QCOMPARE(calls.last(), QStringLiteral("unlock"));
-        QCOMPARE(calls.at(calls.size() - 2), lastStep);
+        QCOMPARE(calls.last(), QStringLiteral("ended"));
+        QCOMPARE(calls.at(calls.size() - 2), QStringLiteral("unlock"));
+        QCOMPARE(calls.at(calls.size() - 3), lastStep);
         QVERIFY(!calls.contains(QStringLiteral("data loaded")));
         QVERIFY(!calls.contains(QStringLiteral("start")));
     }

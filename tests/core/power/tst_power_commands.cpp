@@ -36,6 +36,22 @@ QList<quint8> Commands(const QList<CommandFrame>& frames) {
 
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);
 
+// A queued power command run to its end from the event loop: the texts it reported, in order,
+// and its outcome.
+struct RunCommand {
+    QStringList texts;
+    std::optional<TCommandResult> result;
+    TPowerReport Report() {
+        return [this](const QString& t) { texts << t; };
+    }
+    TPowerDone Done() {
+        return [this](const TCommandResult& r) { result = r; };
+    }
+    bool Ended() {
+        return QTest::qWaitFor([this] { return result.has_value(); }, 10000);
+    }
+};
+
 } // namespace
 
 class TestPowerCommands : public QObject {
@@ -76,7 +92,11 @@ private slots:
         PseudoTerminal pty;
         ScriptedPeer peer(pty, AnswerStatus);
         wired->link.SetPortName(pty.SlavePath());
-        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, ch), success);
+        RunCommand run;
+        QVERIFY(QueuePowerWrite(wired->link, wired->power, ch, run.Report(), run.Done()));
+        QVERIFY(run.Ended());
+        QCOMPARE(run.texts, QStringList{success});
+        QVERIFY(run.result->Answered());
 
         const QList<CommandFrame> frames = peer.Frames();
         QCOMPARE(frames.size(), 1);
@@ -90,15 +110,25 @@ private slots:
         PseudoTerminal pty;
         ScriptedPeer peer(pty, nullptr);
         wired->link.SetPortName(pty.SlavePath());
-        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, pcIoniz),
-                 u"Сбой записи ионизатора!"_qs);
-        QCOMPARE(WritePowerChannelReport(wired->link, wired->power, pcStepInakala),
-                 u"Сбой записи шаг накала!"_qs);
-        bool ok = true;
-        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::AllOff, &ok), u"Сбой выключения!"_qs);
-        QVERIFY(!ok);
-        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::NakalOn), u"Сбой вкл. накала!"_qs);
-        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch::NakalOff), u"Сбой выкл. накала!"_qs);
+        // Queued one behind the other: each goes out when the one before has ended.
+        RunCommand ioniser, step, off, nakalOn, nakalOff;
+        QVERIFY(
+            QueuePowerWrite(wired->link, wired->power, pcIoniz, ioniser.Report(), ioniser.Done()));
+        QVERIFY(
+            QueuePowerWrite(wired->link, wired->power, pcStepInakala, step.Report(), step.Done()));
+        QVERIFY(QueuePowerSwitch(wired->link, TPowerSwitch::AllOff, off.Report(), off.Done()));
+        QVERIFY(
+            QueuePowerSwitch(wired->link, TPowerSwitch::NakalOn, nakalOn.Report(), nakalOn.Done()));
+        QVERIFY(QueuePowerSwitch(wired->link, TPowerSwitch::NakalOff, nakalOff.Report(),
+                                 nakalOff.Done()));
+        QVERIFY(nakalOff.Ended());
+        QCOMPARE(ioniser.texts, QStringList{u"Сбой записи ионизатора!"_qs});
+        QCOMPARE(step.texts, QStringList{u"Сбой записи шаг накала!"_qs});
+        QCOMPARE(off.texts, QStringList{u"Сбой выключения!"_qs});
+        QCOMPARE(off.result->Outcome, TCommandOutcome::Failed);
+        QCOMPARE(off.result->Cause, TLinkFailure::Timeout);
+        QCOMPARE(nakalOn.texts, QStringList{u"Сбой вкл. накала!"_qs});
+        QCOMPARE(nakalOff.texts, QStringList{u"Сбой выкл. накала!"_qs});
         QVERIFY(peer.WaitForFrames(5, 3000));
         QCOMPARE(Commands(peer.Frames()), (QList<quint8>{18, 36, 35, 39, 40}));
     }
@@ -118,9 +148,11 @@ private slots:
         PseudoTerminal pty;
         ScriptedPeer peer(pty, AnswerStatus);
         wired->link.SetPortName(pty.SlavePath());
-        bool ok = false;
-        QCOMPARE(SwitchPowerReport(wired->link, TPowerSwitch(which), &ok), success);
-        QVERIFY(ok);
+        RunCommand run;
+        QVERIFY(QueuePowerSwitch(wired->link, TPowerSwitch(which), run.Report(), run.Done()));
+        QVERIFY(run.Ended());
+        QCOMPARE(run.texts, QStringList{success});
+        QVERIFY(run.result->Answered());
         const QList<CommandFrame> frames = peer.Frames();
         QCOMPARE(frames.size(), 1);
         QCOMPARE(int(frames[0].command()), command);
@@ -137,8 +169,11 @@ private slots:
                 AnswerStatus(frame, terminal);
         });
         wired->link.SetPortName(pty.SlavePath());
-        QStringList texts;
-        QVERIFY(SwitchAllPowerOn(wired->link, wired->power, [&](const QString& t) { texts << t; }));
+        RunCommand run;
+        QVERIFY(QueueSwitchAllPowerOn(wired->link, wired->power, run.Report(), run.Done()));
+        QVERIFY(run.Ended());
+        QVERIFY(run.result->Answered());
+        const QStringList& texts = run.texts;
 
         QCOMPARE(Commands(peer.Frames()),
                  (QList<quint8>{18, 20, 22, 28, 26, 24, 32, 16, 38, 36, 37, 34}));
@@ -155,9 +190,11 @@ private slots:
     void allOnWithoutBoard() {
         PseudoTerminal pty;
         wired->link.SetPortName(pty.SlavePath());
-        QStringList texts;
-        QVERIFY(
-            !SwitchAllPowerOn(wired->link, wired->power, [&](const QString& t) { texts << t; }));
+        RunCommand run;
+        QVERIFY(QueueSwitchAllPowerOn(wired->link, wired->power, run.Report(), run.Done()));
+        QVERIFY(run.Ended());
+        QCOMPARE(run.result->Outcome, TCommandOutcome::Failed);
+        const QStringList& texts = run.texts;
         QCOMPARE(texts.size(), 13);
         QCOMPARE(texts.last(), u"Сбой включения!"_qs);
         QCOMPARE(texts[9], u"Сбой записи I накала!"_qs);

@@ -33,14 +33,10 @@ protected:
         ClearCalibrTable();
         ScopedMessageRecorder loadBoxes; // an empty table file is reported while loading
         MakeWindow();
-        // ActionStart starts the scan of the loaded points as the main window does.
         commands_->OnTerminateAll = [this] {
             if (window_)
                 window_->GrafUpdateTimer()->stop();
             instrument_->Scan.StopPolling();
-        };
-        commands_->OnStart = [this] {
-            return commands_->dataLoaded && instrument_->Scan.StartScan();
         };
         QCOMPARE(int(CalibrCount()), ranges);
     }

@@ -261,7 +261,7 @@ private slots:
             break;
         case Qt::Key_A: // the start of all ranges has begun (the board is missing)
             QCOMPARE(commands_->terminateAll, 1);
-            QCOMPARE(boxes.recorder.boxes.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.recorder.boxes.size(), 1, 10000);
             QCOMPARE(boxes.recorder.boxes[0].text,
                      QStringLiteral("Ошибка инициализации ДИРОН!\n     Проведите проверку! "));
             break;

@@ -106,6 +106,8 @@ private slots:
 
         ScopedMessageRecorder boxes;
         Action("ActionStartGroup")->trigger();
+        // The board is loaded from the event loop; the start's actions come back at its end.
+        QTRY_VERIFY_WITH_TIMEOUT(Action("ActionStartGroup")->isEnabled(), 30000);
 
         QCOMPARE(boxes.recorder.boxes.size(), 0);
         QCOMPARE(commands_->terminateAll, 1);
@@ -170,6 +172,7 @@ private slots:
         calibr->ActionNew->trigger();
         QCOMPARE(int(CalibrCount()), 1);
         calibr->ActionStartGroup->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(calibr->ActionStartGroup->isEnabled(), 30000);
 
         QCOMPARE(boxes.recorder.boxes.size(), 0);
         QVERIFY(main.DataLoaded);

@@ -91,6 +91,7 @@ private slots:
         }
         karot->SetCyclePeriod(24 * 3600 * 1000); // cycles driven below, one per board pass
         karot->ActionRunAll->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(karot->ActionRunAll->isEnabled(), 30000); // the start has ended
         QCOMPARE(boxes.recorder.boxes.size(), 0);
         const QString gaz = WorkFilePath(KarotFileName());
         TCodePackage& package = main.Instrument().Package;

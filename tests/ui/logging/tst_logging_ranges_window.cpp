@@ -271,6 +271,7 @@ private slots:
         ScopedMessageRecorder boxes; // no board: the initialisation fails
 
         window_->ActionRunGroup->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window_->ActionRunGroup->isEnabled(), 30000);
 
         QCOMPARE(commands_->terminateAll, 1);
         QCOMPARE(boxes.recorder.boxes.size(), 1);
@@ -310,6 +311,7 @@ private slots:
             window_->Timer1Timer();
         };
         window_->ActionRunAll->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(window_->ActionRunAll->isEnabled(), 30000);
 
         QCOMPARE(panels_->scanTexts, QStringList{"Каротаж всех групп"});
         QCOMPARE(boxes.recorder.boxes.size(), 1); // the initialisation's

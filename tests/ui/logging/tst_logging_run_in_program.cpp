@@ -139,6 +139,8 @@ private slots:
         // The cycles are driven by hand below, one per complete pass of the board.
         karot->SetCyclePeriod(24 * 3600 * 1000);
         karot->ActionRunAll->trigger();
+        // The board is loaded from the event loop; the run actions come back at the start's end.
+        QTRY_VERIFY_WITH_TIMEOUT(karot->ActionRunAll->isEnabled(), 30000);
         QCOMPARE(boxes_->recorder.boxes.size(), 0);
         QVERIFY(main.DataLoaded);
         QVERIFY(main.ScanRunning);
@@ -210,6 +212,7 @@ private slots:
 
         karot->SetCyclePeriod(150);
         karot->ActionRunAll->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(karot->ActionRunAll->isEnabled(), 30000);
         QVERIFY(karot->Timer1()->isActive());
         const QString name = karot->Run().FileName();
         const QString dataFile = WorkFilePath(name);

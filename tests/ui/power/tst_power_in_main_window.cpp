@@ -88,7 +88,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window.StatusText(1), u"Uион=-10(B)"_qs, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(window.StatusBar2Text(0), u"Uвэу= -1000(В)"_qs, 20000);
         submenus[1]->menu()->actions().first()->trigger();
-        QCOMPARE(window.StatusText(6), u"Накал включен!"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusText(6), u"Накал включен!"_qs, 5000);
 
         // Shutdown stops the polling: the window and its polling are gone.
         window.close();
@@ -122,7 +122,7 @@ private slots:
         calibr->findChild<QSpinBox*>(u"RxSpinEdit1"_qs)->setValue(4096);
         calibr->ActionNew->trigger();
         calibr->ActionStartGroup->trigger();
-        QVERIFY(window.ScanRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(window.ScanRunning, 30000);
         QCOMPARE(boxes.recorder.boxes.size(), 0);
 
         // A failed exchange closes the port; the next one opens the restored line.
@@ -150,6 +150,7 @@ private slots:
         power->Scroll()->setValue(1600);
         for (int attempt = 0; attempt < 5; ++attempt) {
             power->Botton()->click();
+            QTRY_VERIFY_WITH_TIMEOUT(power->Botton()->isEnabled(), 10000);
             if (window.StatusText(6) == u"Запись ионизатора!"_qs)
                 break;
         }

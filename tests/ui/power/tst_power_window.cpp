@@ -229,12 +229,13 @@ void TestPowerWindow::enterInGridThenSliderWrites() {
     QTRY_VERIFY(form_->Scroll()->hasFocus());
     QTest::keyClick(form_->Scroll(), Qt::Key_Return);
     QTRY_VERIFY(form_->Grid()->hasFocus());
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs, 5000);
     QCOMPARE(FileCode(pcIoniz), qint16(320));
 
     // A click on the button sends the same frame.
+    panels_->status[kPowerResultPanel].clear();
     form_->Botton()->click();
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs, 5000);
 
     QList<CommandFrame> writes;
     for (const CommandFrame& f : peer_->Frames())
@@ -253,12 +254,14 @@ void TestPowerWindow::switchAllOnSendsTwelveCommands() {
     SelectRow(11);
     form_->Scroll()->setValue(3000);
     form_->Botton()->click();
-    peer_->WaitForFrames(1, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Запись пер.накала!"_qs, 5000);
     const int before = int(WrittenCommands(peer_->Frames()).size());
 
     form_->ActionOn()->trigger();
+    QCOMPARE(panels_->status[kPowerResultPanel], u"Восстановление значений!"_qs);
+    QVERIFY(!form_->ActionOn()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Блок включен!"_qs, 5000);
     QVERIFY(form_->ActionOn()->isEnabled());
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Блок включен!"_qs);
     const QList<quint8> commands = WrittenCommands(peer_->Frames()).mid(before);
     QCOMPARE(commands, (QList<quint8>{18, 20, 22, 28, 26, 24, 32, 16, 38, 36, 37, 34}));
     // The period goes out with the code that was written before.
@@ -289,7 +292,8 @@ void TestPowerWindow::switchesWithoutBoard() {
     QAction* a = form_->findChild<QAction*>(action);
     QVERIFY(a);
     a->trigger();
-    QCOMPARE(panels_->status[kPowerResultPanel], failure);
+    QVERIFY(!a->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], failure, 10000);
     QVERIFY(a->isEnabled());
     form_.reset();
 }
@@ -334,13 +338,13 @@ void TestPowerWindow::readingsFollowTheSimulatedBoard() {
     // Ioniser at code 1600 (-100 V), anode at 2000 (25 V), then everything on.
     form_->Scroll()->setValue(1600);
     form_->Botton()->click();
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Запись ионизатора!"_qs, 5000);
     SelectRow(2);
     form_->Scroll()->setValue(2000);
     form_->Botton()->click();
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Запись анода!"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Запись анода!"_qs, 5000);
     form_->ActionOn()->trigger();
-    QCOMPARE(panels_->status[kPowerResultPanel], u"Блок включен!"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(panels_->status[kPowerResultPanel], u"Блок включен!"_qs, 5000);
 
     // The readings come back near the set codes within a cycle or two and show on screen.
     const auto near = [this](TPowerChannel channel, int code) {

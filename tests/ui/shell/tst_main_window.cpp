@@ -176,7 +176,8 @@ private slots:
         window.DataLoaded = true;
 
         window.ActionStart->trigger();
-        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск развертки произведен!"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusBar2->PanelText(5),
+                                  QStringLiteral("Запуск развертки произведен!"), 15000);
         QVERIFY(window.ScanRunning);
         QVERIFY(!window.ActionStart->isEnabled());
         QVERIFY(window.ActionStop->isEnabled());
@@ -184,7 +185,8 @@ private slots:
         QVERIFY(chart->SpectrUpdateTimer()->isActive());
 
         window.ActionStop->trigger();
-        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Развертка остановлена!"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusBar2->PanelText(5),
+                                  QStringLiteral("Развертка остановлена!"), 15000);
         QVERIFY(!window.ScanRunning);
         QVERIFY(window.ActionStart->isEnabled());
         QVERIFY(!window.ActionStop->isEnabled());
@@ -193,7 +195,7 @@ private slots:
         QVERIFY(messages.recorder.boxes.isEmpty());
 
         window.ActionStart->trigger();
-        QVERIFY(window.Instrument().Scan.PollingActive());
+        QTRY_VERIFY_WITH_TIMEOUT(window.Instrument().Scan.PollingActive(), 15000);
         window.close();
         QVERIFY(window.ShutdownDone());
         QVERIFY(!window.Instrument().Scan.PollingActive());
@@ -207,7 +209,8 @@ private slots:
         window.Instrument().Link.SetPortName(dir_->filePath(QStringLiteral("no-such-port")));
         window.DataLoaded = true;
         window.ActionStart->trigger();
-        QCOMPARE(window.StatusBar2->PanelText(5), QStringLiteral("Запуск провален!"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.StatusBar2->PanelText(5),
+                                  QStringLiteral("Запуск провален!"), 15000);
         QCOMPARE(messages.recorder.boxes.size(), 1);
         QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Ошибка запуска развертки"));
         QCOMPARE(messages.recorder.boxes[0].text,

@@ -112,6 +112,7 @@ void StartLoggingRun(TMainMidiForm& main, const QString& port) {
     TKalibrMidiChildForm* karot = main.Child<TKalibrMidiChildForm>();
     karot->SetCyclePeriod(200);
     karot->ActionRunAll->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(karot->ActionRunAll->isEnabled(), 30000); // the start has ended
     QVERIFY(karot->Timer1()->isActive());
     QVERIFY(main.ScanRunning);
 }

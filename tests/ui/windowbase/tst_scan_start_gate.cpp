@@ -87,8 +87,9 @@ private slots:
             QVERIFY(!during.calibrRedraw);
             QVERIFY(during.karotRunning);
         }
-        // Afterwards every start command is back on.
-        QVERIFY(calibr.ActionStartAll->isEnabled() && calibr.ActionStartGroup->isEnabled());
+        // Afterwards (the board's part fails from the event loop) every start command is back on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            calibr.ActionStartAll->isEnabled() && calibr.ActionStartGroup->isEnabled(), 10000);
         QVERIFY(karot.ActionRunAll->isEnabled() && karot.ActionRunGroup->isEnabled());
         karot.Run().Stop();
     }
