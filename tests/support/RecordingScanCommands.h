@@ -3,7 +3,7 @@
 // For the window tests and benchmarks only (they link the windows): the main window's scan
 // commands as the windows that start a scan run them.
 
-#include "ui/shell/MainScanCommands.h"
+#include "ui/windowbase/MainScanCommands.h"
 
 #include <functional>
 

@@ -5,10 +5,10 @@
 #include "core/nullline/NullLineTable.h"
 #include "core/shell/Instrument.h"
 #include "core/spectrum/SpectrumSeries.h"
-#include "ui/shell/ActionGuard.h"
 #include "ui/shell/ChildWindowRegistry.h"
-#include "ui/shell/Hint.h"
-#include "ui/shell/MainStatusPanels.h"
+#include "ui/windowbase/ActionGuard.h"
+#include "ui/windowbase/Hint.h"
+#include "ui/windowbase/MainStatusPanels.h"
 
 #include <QAction>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/spectrum/SpectrumSeriesSink.h"
-#include "ui/shell/MainScanCommands.h"
-#include "ui/shell/WindowLink.h"
+#include "ui/windowbase/MainScanCommands.h"
+#include "ui/windowbase/WindowLink.h"
 
 #include <functional>
 

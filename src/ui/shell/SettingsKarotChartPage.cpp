@@ -2,8 +2,8 @@
 
 #include "core/logging/KarotChartAxes.h"
 #include "core/logging/KarotSpan.h"
-#include "ui/shell/Hint.h"
 #include "ui/shell/SettingsPageParts.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "ui/shell/SettingsPageParts.h"
 
-#include "ui/shell/Hint.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -5,8 +5,8 @@
 #include "core/shell/PortChoice.h"
 #include "core/shell/StartupOptions.h"
 #include "core/spectrum/SpectrumAxes.h"
-#include "ui/shell/Hint.h"
 #include "ui/shell/SettingsPageParts.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QCheckBox>
 #include <QComboBox>

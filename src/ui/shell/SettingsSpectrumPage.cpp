@@ -4,8 +4,8 @@
 #include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumAxes.h"
 #include "core/text/FloatText.h"
-#include "ui/shell/Hint.h"
 #include "ui/shell/SettingsPageParts.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

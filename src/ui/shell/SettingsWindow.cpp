@@ -5,11 +5,11 @@
 #include "core/message/MessageService.h"
 #include "core/spectrum/SpectrumAxes.h"
 #include "ui/alarms/AlarmSettingsPage.h"
-#include "ui/shell/Hint.h"
 #include "ui/shell/SettingsCommandButtons.h"
 #include "ui/shell/SettingsPageParts.h"
 #include "ui/shell/WitsSettingsPage.h"
 #include "ui/widgets/PageControl.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/shell/SetupFormFile.h"
 #include "core/wits/WitsSettings.h"
-#include "ui/shell/MidiChildForm.h"
-#include "ui/shell/WindowLink.h"
+#include "ui/windowbase/MidiChildForm.h"
+#include "ui/windowbase/WindowLink.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "ui/shell/WitsSettingsPage.h"
 
 #include "core/message/MessageService.h"
-#include "ui/shell/Hint.h"
+#include "ui/windowbase/Hint.h"
 
 #include <QCheckBox>
 #include <QComboBox>

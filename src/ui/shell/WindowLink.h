@@ -1,4 +1,0 @@
-#pragma once
-
-// The scan commands and the settings window still include this path.
-#include "ui/windowbase/WindowLink.h"
