@@ -40,6 +40,10 @@ TGasAnalyser::TGasAnalyser(TGasLibrary library, TNoiseModel noise)
         noise_.Counting = 0.0;
     if (!(noise_.LibraryPattern >= 0.0) || !std::isfinite(noise_.LibraryPattern))
         noise_.LibraryPattern = 0.0;
+    if (!(noise_.Neighbour >= 0.0) || !std::isfinite(noise_.Neighbour))
+        noise_.Neighbour = 0.0;
+    if (!(noise_.Background >= 0.0) || !std::isfinite(noise_.Background))
+        noise_.Background = 0.0;
     // A zero floor would give a zero height an infinite weight.
     if (!(noise_.Floor > 1e-12) || !std::isfinite(noise_.Floor))
         noise_.Floor = 1e-12;
@@ -135,11 +139,24 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     }
     model.Design =
         Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()), Eigen::Index(model.Gases.size()));
+    const bool neighbours = !calibration_ && noise_.Neighbour > 0.0;
+    model.Neighbours = Eigen::MatrixXd::Zero(neighbours ? model.Design.rows() : 0,
+                                             neighbours ? model.Design.cols() : 0);
+    model.Fragments = model.Design;
     for (size_t c = 0; c < columns.size(); ++c) {
+        const int base = ColumnBaseMass(columns[c]);
         for (const auto& [mass, value] : columns[c]) {
             const auto row = std::lower_bound(model.Rows.begin(), model.Rows.end(), mass);
-            if (row != model.Rows.end() && *row == mass)
+            if (row != model.Rows.end() && *row == mass) {
                 model.Design(row - model.Rows.begin(), Eigen::Index(c)) = value;
+                if (mass != base)
+                    model.Fragments(row - model.Rows.begin(), Eigen::Index(c)) = value;
+            }
+            for (int next = mass - 1; neighbours && next <= mass + 1; next += 2) {
+                const auto at = std::lower_bound(model.Rows.begin(), model.Rows.end(), next);
+                if (at != model.Rows.end() && *at == next)
+                    model.Neighbours(at - model.Rows.begin(), Eigen::Index(c)) += value;
+            }
         }
     }
     model_ = std::move(model);
@@ -156,13 +173,19 @@ void TGasAnalyser::Fit(bool robust) {
         residual_ = h_;
         residual_.noalias() -= model.Design * x;
     }
+    const bool neighbours = model.Neighbours.size() > 0;
     for (Eigen::Index i = 0; i < rows; ++i) {
         double pattern = 0.0;
         double largest = 0.0;
         for (Eigen::Index c = 0; c < cols; ++c) {
-            const double error = model.Pattern[size_t(c)] * model.Design(i, c) * x[c];
+            const double error = model.Pattern[size_t(c)] * model.Fragments(i, c) * x[c];
             pattern += error * error;
             largest = std::max(largest, std::abs(error));
+            if (neighbours) {
+                const double spill = noise_.Neighbour * model.Neighbours(i, c) * x[c];
+                pattern += spill * spill;
+                largest = std::max(largest, std::abs(spill));
+            }
         }
         double variance = noiseVariance_[i] + pattern;
         double sigma = std::sqrt(variance);
@@ -170,13 +193,18 @@ void TGasAnalyser::Fit(bool robust) {
             // Heights near the largest double: the sum of squares scaled to its largest term.
             const double relative = noise_.Relative * std::abs(h_[i]);
             const double counting = std::sqrt(noise_.Counting * std::abs(h_[i]));
-            largest = std::max({largest, relative, counting, noise_.Floor});
+            const double background = calibration_ ? 0.0 : noise_.Background;
+            largest = std::max({largest, relative, counting, noise_.Floor, background});
             double scaled = 0.0;
-            for (const double term : {relative, counting, noise_.Floor})
+            for (const double term : {relative, counting, noise_.Floor, background})
                 scaled += (term / largest) * (term / largest);
             for (Eigen::Index c = 0; c < cols; ++c) {
-                const double error = model.Pattern[size_t(c)] * model.Design(i, c) * x[c];
+                const double error = model.Pattern[size_t(c)] * model.Fragments(i, c) * x[c];
                 scaled += (error / largest) * (error / largest);
+                if (neighbours) {
+                    const double spill = noise_.Neighbour * model.Neighbours(i, c) * x[c];
+                    scaled += (spill / largest) * (spill / largest);
+                }
             }
             sigma = largest * std::sqrt(scaled);
         }
@@ -255,17 +283,20 @@ void TGasAnalyser::ComputeVariances() {
             const int gas = free[size_t(qr->Pivot(int(p)))];
             double own = 0.0;
             const double u = model_.Pattern[size_t(gas)];
-            for (Eigen::Index i = 0; u > 0.0 && i < rows; ++i) {
-                const double design = model_.Design(i, gas);
-                if (design == 0.0)
+            const bool neighbours = model_.Neighbours.size() > 0;
+            for (Eigen::Index i = 0; i < rows; ++i) {
+                const double fragment = model_.Fragments(i, gas);
+                const double next = neighbours ? model_.Neighbours(i, gas) : 0.0;
+                if (fragment == 0.0 && next == 0.0)
                     continue;
                 // The amount's sensitivity to the weighted height of row i, times the weighted
                 // pattern error of the gas's own peak there.
                 double g = 0.0;
                 for (size_t q = 0; q < k; ++q)
                     g += covariance_[p * k + q] * a_(i, free[size_t(qr->Pivot(int(q)))]);
-                const double error = weight_[i] * u * design * x[gas];
-                own += g * g * error * error;
+                const double error = weight_[i] * u * fragment * x[gas];
+                const double spill = weight_[i] * noise_.Neighbour * next * x[gas];
+                own += g * g * (error * error + spill * spill);
             }
             variance_[gas] = std::max(0.0, rowSquares_[p] - own);
         }
@@ -350,13 +381,15 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
     // The noise of each height: the counting noise of the counts measured (the background
     // included), the drift of the ions of the sample.
     noiseVariance_.resize(rows);
+    const double floor =
+        noise_.Floor * noise_.Floor + (calibration_ ? 0.0 : noise_.Background * noise_.Background);
     for (size_t k = 0; k < scanned_.size(); ++k) {
         const int row = model.RowOfHeight[k];
         if (row < 0)
             continue;
         const double relative = noise_.Relative * h_[row];
-        noiseVariance_[row] = noise_.Floor * noise_.Floor +
-                              noise_.Counting * std::abs(scannedHeights_[k]) + relative * relative;
+        noiseVariance_[row] =
+            floor + noise_.Counting * std::abs(scannedHeights_[k]) + relative * relative;
     }
     weight_.resize(rows);
     b_.resize(rows);
@@ -399,6 +432,11 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
         value.State = value.Ppm > 0.0 && value.Ppm >= value.DetectionLimit
                           ? TGasState::Measured
                           : TGasState::BelowDetection;
+        // Below the limit the fitted amount still says something: the gas may be up to three
+        // deviations above it, which is what "below" then promises.
+        if (value.State == TGasState::BelowDetection)
+            value.DetectionLimit =
+                std::min(value.DetectionLimit + value.Ppm, kDetectionLimitCapPpm);
     }
 
     double totalGas = 0.0;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -54,8 +55,9 @@ std::map<int, double> Heights(const TGasLibrary& library, const TMixture& mixtur
 
 // An instrument that differs from the library as a real one does: every peak but the base peak a
 // few per cent off the library's ratio (up to `patternError`, a different amount on each), and a
-// mass filter whose transmission falls as exp(-(m/z - 28) / 100) (methane's 16 13 % up, n-butane's
-// 58 26 % down). Its heights are counts: `countsPerPpm` for a sensitivity of 1.
+// mass filter whose transmission falls as exp(-(m/z - 28) / 150) (methane's 16 8 % up, n-butane's
+// 58 18 % down, toluene's 91 34 % down). Its heights are counts: `countsPerPpm` for a sensitivity
+// of 1.
 std::map<int, double> InstrumentHeights(const TGasLibrary& library, const TMixture& mixture,
                                         const std::vector<int>& masses, double patternError = 0.04,
                                         double countsPerPpm = 50.0) {
@@ -73,7 +75,7 @@ std::map<int, double> InstrumentHeights(const TGasLibrary& library, const TMixtu
                 m == gas.BaseMass() ? 1.0 : 1.0 + patternError * std::sin(1.7 * ++peak);
             if (found != mixture.end() && heights.count(m))
                 heights[m] += countsPerPpm * found->second * gas.Sensitivity * intensity / sum *
-                              own * std::exp(-(m - 28) / 100.0);
+                              own * std::exp(-(m - 28) / 150.0);
         }
     }
     return heights;
@@ -284,16 +286,18 @@ void TestGasAnalysis::airGivesNoHydrocarbons() {
 // pattern 11:42 12:100 (like H2S's 33, 34), so the columns are
 //   A = (100, 1, 0.5) / 101.5,   B = (0, 84, 200) / 142.
 // Heights h = a A + b B, A's 12 optionally `high12` times the library's (the instrument's own
-// pattern). Noise: Floor 1, Counting 1, Relative 0, so the noise alone is s_i = 1 + h_i; with the
-// pattern term P_i = sum_g (u g_i x_g)^2. Fit 1 weighs rows by 1 / sqrt(s_i), fits 2 and 3 by
-// 1 / sqrt(s_i + P_i) with x of the fit before; the limits take V of the last fit and x of it:
-// a free gas j,
+// pattern). Noise: Floor 1, Counting 1, Relative 0, no background or neighbour term, so the noise
+// alone is s_i = 1 + h_i; with the pattern term P_i = sum_g (u f_i x_g)^2, f the gas's column
+// without its base peak (A's 10, B's 12: they carry the sensitivity, not the pattern). Fit 1 weighs
+// rows by 1 / sqrt(s_i), fits 2 and 3 by 1 / sqrt(s_i + P_i) with x of the fit before; the limits
+// take V of the last fit and x of it: a free gas j,
 //   G = (X' V^-1 X)^-1 X' V^-1 over the free columns X, V = diag(s + P),
-//   var_j = sum_i G_ji^2 (s_i + P_i - (u j_i x_j)^2)   (its own pattern error left out);
+//   var_j = sum_i G_ji^2 (s_i + P_i - (u f_i x_j)^2)   (its own pattern error left out);
 // a gas at the bound: the diagonal of (X' V^-1 X)^-1 with it freed. Limit = 3 sqrt(var) in ppm of
-// the sum of the amounts. The last two rows are the point of the model: 5 % more on A's 12 than
-// the library has makes 160 ppm of B that a counting-noise limit of 147 ppm calls measured; with
-// A's pattern uncertain by 10 % its limit is 1417 ppm.
+// the sum of the amounts (in the second row B stays at the bound). The last two rows are the point
+// of the model: 5 % more on A's 12 than the library has makes 160 ppm of B that a counting-noise
+// limit of 147 ppm calls measured; with A's fragments uncertain by 10 % its limit is 1037 ppm, and
+// below it B may be up to 167 + 1037.
 void TestGasAnalysis::noiseModelAgainstAHandComputedCase_data() {
     QTest::addColumn<double>("a");
     QTest::addColumn<double>("b");
@@ -306,15 +310,15 @@ void TestGasAnalysis::noiseModelAgainstAHandComputedCase_data() {
     QTest::newRow("A alone, counting noise")
         << 1e5 << 0.0 << 1.0 << 0.0 << 1e6 << 0.0 << 9486.97514152 << 455.709399187;
     QTest::newRow("A alone, 10 % patterns")
-        << 1e5 << 0.0 << 1.0 << 0.1 << 1e6 << 0.0 << 52001.0962116 << 1499.27341561;
+        << 1e5 << 0.0 << 1.0 << 0.1 << 1e6 << 0.0 << 9542.01515925 << 1124.96110297;
     QTest::newRow("A and B, 10 % patterns") << 1e5 << 2000.0 << 1.0 << 0.1 << 980392.156863
-                                            << 19607.8431373 << 85978.7609646 << 2867.57436175;
+                                            << 19607.8431373 << 9368.88553864 << 1536.29267874;
     QTest::newRow("A's 12 5 % high, counting noise")
         << 1e6 << 0.0 << 1.05 << 0.0 << 999839.612463 << 160.387537006 << 3013.56755938
         << 147.211601914;
     QTest::newRow("A's 12 5 % high, 10 % patterns")
-        << 1e6 << 0.0 << 1.05 << 0.1 << 999811.658 << 188.341999972 << 15219.5803393
-        << 1416.96824989;
+        << 1e6 << 0.0 << 1.05 << 0.1 << 999832.611598 << 167.388401865 << 3021.73385446
+        << 1037.4078646 + 167.388401865;
 }
 
 void TestGasAnalysis::noiseModelAgainstAHandComputedCase() {
@@ -341,6 +345,8 @@ void TestGasAnalysis::noiseModelAgainstAHandComputedCase() {
     noise.Floor = 1.0;
     noise.Counting = 1.0;
     noise.LibraryPattern = pattern;
+    noise.Neighbour = 0.0;
+    noise.Background = 0.0;
     TGasAnalyser analyser(library, noise);
     const TGasComposition c = analyser.Analyse({{10, a * 100 / 101.5},
                                                 {11, a * 1 / 101.5 + b * 84 / 142},
@@ -359,14 +365,14 @@ void TestGasAnalysis::noiseModelAgainstAHandComputedCase() {
     QVERIFY2(near(gasA.DetectionLimit, limitA) && near(gasB.DetectionLimit, limitB),
              qPrintable(got));
     QCOMPARE(gasA.State, TGasState::Measured);
-    QCOMPARE(gasB.State, ppmB > limitB ? TGasState::Measured : TGasState::BelowDetection);
+    QCOMPARE(gasB.State == TGasState::Measured, ppmB > 0.0 && ppmB >= limitB);
 }
 
 // A gas beside air on instruments whose patterns are off the library's by up to 6 % per peak (a
 // different draw each) and whose transmission is not the library's: a gas that is absent is never
 // reported as measured, and a gas that is there is either read within 50 % or below a limit that
 // holds it (the limit is one of detection: a measured gas's own pattern and the transmission
-// shift its reading by more, 13 % for methane here).
+// shift its reading by more, 8 % for methane here).
 void TestGasAnalysis::detectionLimitOfAFreeGas() {
     const TGasLibrary library = ShippedLibrary();
     int measured = 0;
@@ -408,8 +414,10 @@ void TestGasAnalysis::detectionLimitOfAFreeGas() {
 
 // Nitrogen alone on 14 and 26-30: ethane and propane are fitted at zero. Ethane's limit is that
 // of a fit in which it were free beside nitrogen: from the inverse of that pair's normal matrix,
-// each height's variance 1 + h + (0.01 h)^2 + (0.1 h)^2 (one count, the counts, 1 % drift and
-// nitrogen's own pattern error, the whole of every height here).
+// each height's variance 1 + 5^2 + h + (0.01 h)^2 + (0.1 h)^2 + (0.003 (h(m-1) + h(m+1)))^2 (one
+// count, five of background, the counts, 1 % drift, nitrogen's own pattern error on its fragments
+// 14 and 29, the whole of those heights here, and what its peaks, 15 included, may leave on the
+// next masses).
 void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
     const TGasLibrary library = ShippedLibrary();
     const std::vector<int> masses = {14, 26, 27, 28, 29, 30};
@@ -417,6 +425,10 @@ void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
     TGasAnalyser analyser(library);
     const TGasComposition c = analyser.Analyse(heights);
 
+    std::vector<int> every(100);
+    std::iota(every.begin(), every.end(), 1);
+    const std::map<int, double> whole = Heights(library, {{"N2", 1e6}}, every);
+    auto height = [&](int m) { return whole.count(m) ? whole.at(m) : 0.0; };
     auto column = [&](const char* name) {
         const TLibraryGas* gas = library.Find(QString::fromLatin1(name));
         double sum = 0.0;
@@ -428,8 +440,9 @@ void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
                 if (m == masses[i])
                     v[Eigen::Index(i)] =
                         gas->Sensitivity * intensity / sum /
-                        std::sqrt(1.0 + heights.at(m) + std::pow(0.01 * heights.at(m), 2) +
-                                  std::pow(0.1 * heights.at(m), 2));
+                        std::sqrt(1.0 + 25.0 + heights.at(m) + std::pow(0.01 * heights.at(m), 2) +
+                                  std::pow(m == 28 ? 0.0 : 0.1 * heights.at(m), 2) +
+                                  std::pow(0.003 * (height(m - 1) + height(m + 1)), 2));
         return v;
     };
     Eigen::MatrixXd pair(Eigen::Index(masses.size()), 2);
