@@ -28,8 +28,9 @@ struct TCalibratedResponses {
     // gas short name -> m/z -> peak height per ppm
     std::map<QString, std::map<int, double>> Responses;
     std::map<int, double> Backgrounds; // m/z -> height with a zero gas
-    // gas short name -> the relative uncertainty of its response's shape; a gas not named here
-    // has kSpanPatternUncertainty
+    // gas short name -> the relative uncertainty of its response's shape (one of the figures
+    // above, by where the response comes from); a gas not named here is fitted as if its shape
+    // were exact
     std::map<QString, double> PatternUncertainty;
 };
 

@@ -92,9 +92,9 @@ double PatternUncertainty(const TLibraryGas& gas,
     if (!calibration)
         return library;
     const auto found = calibration->PatternUncertainty.find(gas.ShortName);
-    const double u =
-        found == calibration->PatternUncertainty.end() ? kSpanPatternUncertainty : found->second;
-    return std::isfinite(u) && u >= 0.0 ? u : kSpanPatternUncertainty;
+    if (found == calibration->PatternUncertainty.end())
+        return 0.0;
+    return std::isfinite(found->second) && found->second >= 0.0 ? found->second : 0.0;
 }
 
 int ColumnBaseMass(const std::map<int, double>& column) {

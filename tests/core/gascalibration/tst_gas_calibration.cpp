@@ -185,8 +185,8 @@ void TestGasCalibration::spanGivesTheCertifiedValues_data() {
 
 // Noise-free heights: analysing the cylinder's own heights with the calibration gives back its
 // certificate, gas by gas, whatever the instrument's patterns and transmission (each gas's
-// response is its share of every height), and every certified gas is measured: its limit, from
-// the other gases' responses taken as uncertain by 5 %, lies below its amount.
+// response is its share of every height), and every certified gas is measured: its limit lies
+// below its amount.
 void TestGasCalibration::spanGivesTheCertifiedValues() {
     QFETCH(QString, balance);
     QFETCH(bool, ownPatterns);
