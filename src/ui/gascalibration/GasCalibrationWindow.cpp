@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -134,10 +135,12 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     cylinderForm->addRow(QStringLiteral("Номер:"), cylinderNumber_);
     cylinderForm->addRow(QStringLiteral("Дата паспорта:"), cylinderDate_);
     cylinderForm->addRow(QStringLiteral("Газ-разбавитель:"), balance_);
-    auto* cylinderButtons = new QHBoxLayout;
-    cylinderButtons->addWidget(spanButton_);
-    cylinderButtons->addWidget(verifyButton_);
-    cylinderButtons->addWidget(editCylinderButton_);
+    // The edit of a stored certificate under the two steps: three buttons side by side would
+    // widen the column and crowd the verification grid out of the window's default size.
+    auto* cylinderButtons = new QGridLayout;
+    cylinderButtons->addWidget(spanButton_, 0, 0);
+    cylinderButtons->addWidget(verifyButton_, 0, 1);
+    cylinderButtons->addWidget(editCylinderButton_, 1, 0, 1, 2);
     auto* cylinderLayout = new QVBoxLayout(cylinderBox);
     cylinderLayout->addLayout(cylinderForm);
     cylinderLayout->addWidget(certificate_, 1);
