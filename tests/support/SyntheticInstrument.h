@@ -2,10 +2,7 @@
 
 // An instrument made from the gas library, for the tests of the calibration: every gas of the
 // library through a transmission (m/z / 28)^-0.3, a scale of its own, and where asked isomer
-// patterns of its own, over a background falling with mass. Its heights are exact (no noise). An
-// instrument of its own shape (`ownShape`) has neither the library's patterns nor the transmission
-// form the fit assumes: every peak but a gas's base peak up to 4 % off the library's ratio (a
-// different amount on each) and a transmission exp(-(m/z - 28) / 100).
+// patterns of its own, over a background falling with mass. Its heights are exact (no noise).
 
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/GasLibrary.h"
@@ -48,11 +45,9 @@ struct TInstrument {
     }
 };
 
-inline TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns,
-                                  bool ownShape = false) {
+inline TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatterns) {
     TInstrument instrument;
     double scale = 80.0 * 0.97;
-    int peak = 0;
     for (const TLibraryGas& gas : library.Gases) {
         double sum = 0.0;
         for (const auto& pair : gas.Pattern)
@@ -65,11 +60,7 @@ inline TInstrument MakeInstrument(const TGasLibrary& library, bool ownIsomerPatt
                 value *= mass == 42 ? 1.12 : mass == 58 ? 0.85 : 1.0;
             if (ownIsomerPatterns && gas.ShortName == QLatin1String("nC4"))
                 value *= mass == 29 ? 0.9 : 1.0;
-            if (ownShape && mass != gas.BaseMass())
-                value *= 1.0 + 0.04 * std::sin(1.7 * ++peak);
-            const double transmission =
-                ownShape ? std::exp(-(mass - 28) / 100.0) : std::pow(mass / 28.0, -0.3);
-            shape[mass] = scale * gas.Sensitivity * value / sum * transmission;
+            shape[mass] = scale * gas.Sensitivity * value / sum * std::pow(mass / 28.0, -0.3);
         }
         instrument.Responses[gas.ShortName] = shape;
         // every gas a little off the library's sensitivities, up or down

@@ -20,13 +20,12 @@ TRun RunTool(const QStringList& arguments) {
 }
 
 // 99 % nitrogen and 1 % argon at 1 count per ppm, by hand: nitrogen (sensitivity 1) shares its
-// 990000 counts out as 100 : 6 : 0.8 : 0.022 over 28, 14, 29 and 15 (not in the file); argon (1.4)
-// its 14000 as 100 : 10 over 40 and 20. Columns in no particular order, one the tool does not know,
-// no time column.
+// 990000 counts out as 100 : 6 : 0.8 over 28, 14 and 29; argon (1.4) its 14000 as 100 : 10 over
+// 40 and 20. Columns in no particular order, one the tool does not know, no time column.
 const QByteArray kHandMade = "h40,depth,h28,h14,h29,h20\n"
-                             "12727.2727,1500.0,926775.383,55606.523,7414.20307,1272.72727\n"
+                             "12727.2727,1500.0,926966.292,55617.9775,7415.73034,1272.72727\n"
                              "\n"
-                             "12727.2727,1500.5,926775.383,55606.523,,1272.72727";
+                             "12727.2727,1500.5,926966.292,55617.9775,,1272.72727";
 
 } // namespace
 
@@ -73,7 +72,7 @@ void TestAnalyseTool::handMadeFile() {
     // Methane not measured: no ratio has a value.
     QCOMPARE(first.mid(20, 7), QList<QByteArray>(7));
     QCOMPARE(first.mid(27),
-             (QList<QByteArray>{"55606.5", "1272.73", "926775", "7414.2", "12727.3"}));
+             (QList<QByteArray>{"55618", "1272.73", "926966", "7415.73", "12727.3"}));
     QCOMPARE(second[3], QByteArray());
     QCOMPARE(second[10], QByteArray("990000.0"));
     QCOMPARE(second[30], QByteArray());

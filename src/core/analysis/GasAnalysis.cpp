@@ -15,10 +15,6 @@ double Finite(double value, double otherwise = 0.0) {
 // these passes of reweighting; heights the responses explain keep their weights.
 constexpr double kRobustSigmas = 3.0;
 constexpr int kRobustPasses = 6;
-// Without a calibration, the fits after the first with the patterns' sigmas of the amounts the
-// previous one found: the second fit moves the amounts by a fraction of their limits, the third by
-// a small fraction of that.
-constexpr int kPatternPasses = 2;
 
 // Turns amounts into ppm of their sum.
 constexpr double kPpm = 1e6;
@@ -36,14 +32,6 @@ TGasAnalyser::TGasAnalyser(TGasLibrary library, TNoiseModel noise)
     : library_(std::move(library)), noise_(noise) {
     if (!(noise_.Relative >= 0.0) || !std::isfinite(noise_.Relative))
         noise_.Relative = 0.0;
-    if (!(noise_.Counting >= 0.0) || !std::isfinite(noise_.Counting))
-        noise_.Counting = 0.0;
-    if (!(noise_.LibraryPattern >= 0.0) || !std::isfinite(noise_.LibraryPattern))
-        noise_.LibraryPattern = 0.0;
-    if (!(noise_.Neighbour >= 0.0) || !std::isfinite(noise_.Neighbour))
-        noise_.Neighbour = 0.0;
-    if (!(noise_.Background >= 0.0) || !std::isfinite(noise_.Background))
-        noise_.Background = 0.0;
     // A zero floor would give a zero height an infinite weight.
     if (!(noise_.Floor > 1e-12) || !std::isfinite(noise_.Floor))
         noise_.Floor = 1e-12;
@@ -86,17 +74,6 @@ std::map<int, double> GasColumn(const TLibraryGas& gas,
     return column;
 }
 
-// The relative uncertainty of a gas's column, per peak.
-double PatternUncertainty(const TLibraryGas& gas,
-                          const std::optional<TCalibratedResponses>& calibration, double library) {
-    if (!calibration)
-        return library;
-    const auto found = calibration->PatternUncertainty.find(gas.ShortName);
-    if (found == calibration->PatternUncertainty.end())
-        return 0.0;
-    return std::isfinite(found->second) && found->second >= 0.0 ? found->second : 0.0;
-}
-
 int ColumnBaseMass(const std::map<int, double>& column) {
     int base = -1;
     double largest = 0.0;
@@ -125,8 +102,6 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
         if (base < 0 || !isScanned(base))
             continue;
         model.Gases.push_back(int(g));
-        model.Pattern.push_back(
-            PatternUncertainty(library_.Gases[g], calibration_, noise_.LibraryPattern));
         for (const auto& entry : column)
             produced[size_t(entry.first)] = 1;
         columns.push_back(std::move(column));
@@ -139,87 +114,16 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     }
     model.Design =
         Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()), Eigen::Index(model.Gases.size()));
-    const bool neighbours = !calibration_ && noise_.Neighbour > 0.0;
-    model.Neighbours = Eigen::MatrixXd::Zero(neighbours ? model.Design.rows() : 0,
-                                             neighbours ? model.Design.cols() : 0);
-    model.Fragments = model.Design;
     for (size_t c = 0; c < columns.size(); ++c) {
-        const int base = ColumnBaseMass(columns[c]);
         for (const auto& [mass, value] : columns[c]) {
             const auto row = std::lower_bound(model.Rows.begin(), model.Rows.end(), mass);
-            if (row != model.Rows.end() && *row == mass) {
+            if (row != model.Rows.end() && *row == mass)
                 model.Design(row - model.Rows.begin(), Eigen::Index(c)) = value;
-                if (mass != base)
-                    model.Fragments(row - model.Rows.begin(), Eigen::Index(c)) = value;
-            }
-            for (int next = mass - 1; neighbours && next <= mass + 1; next += 2) {
-                const auto at = std::lower_bound(model.Rows.begin(), model.Rows.end(), next);
-                if (at != model.Rows.end() && *at == next)
-                    model.Neighbours(at - model.Rows.begin(), Eigen::Index(c)) += value;
-            }
         }
     }
     model_ = std::move(model);
     haveModel_ = true;
     options_.WarmStart.clear();
-}
-
-void TGasAnalyser::Fit(bool robust) {
-    const TModel& model = model_;
-    const Eigen::Index rows = a_.rows();
-    const Eigen::Index cols = a_.cols();
-    const Eigen::VectorXd& x = fit_.X;
-    if (robust) {
-        residual_ = h_;
-        residual_.noalias() -= model.Design * x;
-    }
-    const bool neighbours = model.Neighbours.size() > 0;
-    for (Eigen::Index i = 0; i < rows; ++i) {
-        double pattern = 0.0;
-        double largest = 0.0;
-        for (Eigen::Index c = 0; c < cols; ++c) {
-            const double error = model.Pattern[size_t(c)] * model.Fragments(i, c) * x[c];
-            pattern += error * error;
-            largest = std::max(largest, std::abs(error));
-            if (neighbours) {
-                const double spill = noise_.Neighbour * model.Neighbours(i, c) * x[c];
-                pattern += spill * spill;
-                largest = std::max(largest, std::abs(spill));
-            }
-        }
-        double variance = noiseVariance_[i] + pattern;
-        double sigma = std::sqrt(variance);
-        if (!std::isfinite(variance)) {
-            // Heights near the largest double: the sum of squares scaled to its largest term.
-            const double relative = noise_.Relative * std::abs(h_[i]);
-            const double counting = std::sqrt(noise_.Counting * std::abs(h_[i]));
-            const double background = calibration_ ? 0.0 : noise_.Background;
-            largest = std::max({largest, relative, counting, noise_.Floor, background});
-            double scaled = 0.0;
-            for (const double term : {relative, counting, noise_.Floor, background})
-                scaled += (term / largest) * (term / largest);
-            for (Eigen::Index c = 0; c < cols; ++c) {
-                const double error = model.Pattern[size_t(c)] * model.Fragments(i, c) * x[c];
-                scaled += (error / largest) * (error / largest);
-                if (neighbours) {
-                    const double spill = noise_.Neighbour * model.Neighbours(i, c) * x[c];
-                    scaled += (spill / largest) * (spill / largest);
-                }
-            }
-            sigma = largest * std::sqrt(scaled);
-        }
-        double weight = 1.0 / sigma;
-        if (robust) {
-            const double e = residual_[i] / sigma / kRobustSigmas;
-            weight /= std::sqrt(1.0 + e * e);
-        }
-        weight_[i] = weight;
-        b_[i] = weight * h_[i];
-    }
-    for (Eigen::Index j = 0; j < cols; ++j)
-        a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
-    solver_.Solve(a_, b_, options_, fit_);
-    options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
 }
 
 TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, const QDateTime& time) {
@@ -235,9 +139,8 @@ TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, cons
 }
 
 void TGasAnalyser::ComputeVariances() {
-    // From the covariance (A'A)^-1 of the free columns, less what the gas's own pattern error
-    // adds through its own peaks (its limit counts the other gases' pattern errors, not its own),
-    // and for a gas at the bound the variance it would have if it were freed with them.
+    // From the covariance (A'A)^-1 of the free columns, and for a gas at the bound the variance
+    // it would have if it were freed with them.
     const Eigen::Index rows = a_.rows();
     const Eigen::Index cols = a_.cols();
     variance_.setConstant(cols, -1.0);
@@ -252,12 +155,11 @@ void TGasAnalyser::ComputeVariances() {
         qr = &freeQr_;
     }
     if (freeCount > 0 && freeCount <= rows) {
-        const size_t k = size_t(freeCount);
-        // R^-1, column by column, and the squared norms of its rows.
-        inverseR_.assign(k * k, 0.0);
-        rowSquares_.assign(k, 0.0);
+        // The squared norms of the rows of R^-1, column by column of R^-1.
+        rowSquares_.assign(size_t(freeCount), 0.0);
+        work_.resize(size_t(std::max<Eigen::Index>(rows, freeCount)));
+        double* column = work_.data();
         for (int j = 0; j < freeCount; ++j) {
-            double* column = inverseR_.data() + size_t(j) * k;
             column[j] = 1.0 / qr->R(j, j);
             for (int i = j - 1; i >= 0; --i) {
                 double sum = 0.0;
@@ -268,38 +170,8 @@ void TGasAnalyser::ComputeVariances() {
             for (int i = 0; i <= j; ++i)
                 rowSquares_[size_t(i)] += column[i] * column[i];
         }
-        // (A'A)^-1 = R^-1 R^-T in the order of R.
-        covariance_.assign(k * k, 0.0);
-        for (size_t p = 0; p < k; ++p) {
-            for (size_t q = p; q < k; ++q) {
-                double sum = 0.0;
-                for (size_t l = q; l < k; ++l)
-                    sum += inverseR_[l * k + p] * inverseR_[l * k + q];
-                covariance_[p * k + q] = covariance_[q * k + p] = sum;
-            }
-        }
-        const Eigen::VectorXd& x = fit_.X;
-        for (size_t p = 0; p < k; ++p) {
-            const int gas = free[size_t(qr->Pivot(int(p)))];
-            double own = 0.0;
-            const double u = model_.Pattern[size_t(gas)];
-            const bool neighbours = model_.Neighbours.size() > 0;
-            for (Eigen::Index i = 0; i < rows; ++i) {
-                const double fragment = model_.Fragments(i, gas);
-                const double next = neighbours ? model_.Neighbours(i, gas) : 0.0;
-                if (fragment == 0.0 && next == 0.0)
-                    continue;
-                // The amount's sensitivity to the weighted height of row i, times the weighted
-                // pattern error of the gas's own peak there.
-                double g = 0.0;
-                for (size_t q = 0; q < k; ++q)
-                    g += covariance_[p * k + q] * a_(i, free[size_t(qr->Pivot(int(q)))]);
-                const double error = weight_[i] * u * fragment * x[gas];
-                const double spill = weight_[i] * noise_.Neighbour * next * x[gas];
-                own += g * g * (error * error + spill * spill);
-            }
-            variance_[gas] = std::max(0.0, rowSquares_[p] - own);
-        }
+        for (int k = 0; k < freeCount; ++k)
+            variance_[free[size_t(qr->Pivot(k))]] = rowSquares_[size_t(k)];
     }
     const Eigen::Index rank = std::min<Eigen::Index>(rows, freeCount);
     work_.resize(size_t(std::max<Eigen::Index>(rows, freeCount)));
@@ -378,27 +250,34 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
                 h_[model.RowOfHeight[k]] = scannedHeights_[k];
         }
     }
-    // The noise of each height: the counting noise of the counts measured (the background
-    // included), the drift of the ions of the sample.
-    noiseVariance_.resize(rows);
-    const double floor =
-        noise_.Floor * noise_.Floor + (calibration_ ? 0.0 : noise_.Background * noise_.Background);
-    for (size_t k = 0; k < scanned_.size(); ++k) {
-        const int row = model.RowOfHeight[k];
-        if (row < 0)
-            continue;
-        const double relative = noise_.Relative * h_[row];
-        noiseVariance_[row] =
-            floor + noise_.Counting * std::abs(scannedHeights_[k]) + relative * relative;
-    }
     weight_.resize(rows);
     b_.resize(rows);
+    for (Eigen::Index i = 0; i < rows; ++i) {
+        weight_[i] = 1.0 / (noise_.Relative * std::abs(h_[i]) + noise_.Floor);
+        b_[i] = weight_[i] * h_[i];
+    }
     a_.resize(rows, cols);
-    fit_.X.setZero(cols); // the first fit: the noise alone
-    Fit(false);
-    const int passes = calibration_ ? kRobustPasses : kPatternPasses;
-    for (int pass = 0; pass < passes; ++pass)
-        Fit(bool(calibration_));
+    for (Eigen::Index j = 0; j < cols; ++j)
+        a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
+
+    solver_.Solve(a_, b_, options_, fit_);
+    options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+    if (calibration_) {
+        for (int pass = 0; pass < kRobustPasses; ++pass) {
+            residual_ = h_;
+            residual_.noalias() -= model.Design * fit_.X;
+            for (Eigen::Index i = 0; i < rows; ++i) {
+                const double sigma = noise_.Relative * std::abs(h_[i]) + noise_.Floor;
+                const double e = residual_[i] / sigma / kRobustSigmas;
+                weight_[i] = 1.0 / sigma / std::sqrt(1.0 + e * e);
+                b_[i] = weight_[i] * h_[i];
+            }
+            for (Eigen::Index j = 0; j < cols; ++j)
+                a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
+            solver_.Solve(a_, b_, options_, fit_);
+            options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+        }
+    }
     const Eigen::VectorXd& x = fit_.X;
     ComputeVariances();
 
@@ -432,11 +311,6 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
         value.State = value.Ppm > 0.0 && value.Ppm >= value.DetectionLimit
                           ? TGasState::Measured
                           : TGasState::BelowDetection;
-        // Below the limit the fitted amount still says something: the gas may be up to three
-        // deviations above it, which is what "below" then promises.
-        if (value.State == TGasState::BelowDetection)
-            value.DetectionLimit =
-                std::min(value.DetectionLimit + value.Ppm, kDetectionLimitCapPpm);
     }
 
     double totalGas = 0.0;

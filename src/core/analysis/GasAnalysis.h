@@ -24,33 +24,13 @@
 // scanned is NotMeasured, and a mass that no fitted gas produces carries no information and
 // leaves the fit too. Every number of the result is finite whatever the heights.
 
-// The noise of a peak height, as a variance in the units of the heights (counts):
-//   sigma^2 = Floor^2 + Counting x |height| + (Relative x height)^2
-//           + the sum over the fitted gases of (u x the gas's predicted fragment there)^2
-// Floor: about one count of amplifier noise; Counting: the ions' counting noise, whose variance
-// is the number of counts; Relative: 1 % of the peak of source and emission drift; u: how far the
-// gas's pattern may be off the instrument's, per fragment relative to the base peak
-// (LibraryPattern for the library's patterns, the calibration's own figures for its responses);
-// the base peak carries the gas's sensitivity, which scales its amount and nothing else's. The last
-// term depends on the fit: the fit is made with the noise alone, then again with the sigmas its
-// amounts predict. The weights of the fit are 1 / sigma. A gas's detection limit is three standard
-// deviations of its amount from the noise and from the pattern errors of the other gases: a reading
-// the fit cannot tell from the pattern error of a large neighbour (H2S on m/z 33 and 34 under air's
-// oxygen) is below it.
-//
-// Without a calibration one more term: a peak leaves a share on the masses next to it that no
-// library pattern holds (its flank through the mass filter, isotope peaks such as 15N+ next to
-// N+), about Neighbour x its height on m/z - 1 and m/z + 1: (Neighbour x the gas's predicted
-// heights on both neighbours)^2; and the background of every mass, which only a zero takes off:
-// a few counts, drifting, Background^2. With a calibration the zero and the standards measured
-// these.
+// The noise of a peak height: sigma = Relative x |height| + Floor, in the units of the heights.
+// The defaults suit heights in counts: 1 % of the peak (source and emission drift) on top of
+// about one count of amplifier noise. The weights of the fit are 1 / sigma, and the detection
+// limits scale with sigma.
 struct TNoiseModel {
     double Relative = 0.01;
     double Floor = 1.0;
-    double Counting = 1.0;
-    double LibraryPattern = kLibraryPatternUncertainty;
-    double Neighbour = 0.003;
-    double Background = 5.0;
 };
 
 // The detection limit is capped here (the whole sample): it stays finite for a gas the heights
@@ -97,16 +77,8 @@ private:
         std::vector<int> Rows;        // the masses that enter the fit, ascending
         std::vector<int> RowOfHeight; // per scanned mass: its row, or -1
         Eigen::MatrixXd Design;       // rows x fitted gases
-        std::vector<double> Pattern;  // per fitted gas: the relative uncertainty of its shape
-        Eigen::MatrixXd Fragments;    // Design without each gas's base peak
-        // rows x fitted gases: the column's values on the masses next to the row's, m/z -1 and
-        // +1 (without a calibration; else empty)
-        Eigen::MatrixXd Neighbours;
     };
     void BuildModel(const std::vector<int>& scanned);
-    // Fits the heights h_ with the weights 1 / sqrt(variance_ of the noise and of the patterns
-    // that the amounts of the previous pass predict), robustly when `robust`.
-    void Fit(bool robust);
     // The variance of every fitted amount, into variance_ (-1 where it has none).
     void ComputeVariances();
     double ConditionNumber();
@@ -128,7 +100,6 @@ private:
     std::vector<int> mapMasses_;
     std::vector<double> mapHeights_;
     Eigen::VectorXd h_;
-    Eigen::VectorXd noiseVariance_; // per row: the noise without the patterns'
     Eigen::VectorXd weight_;
     Eigen::MatrixXd a_;
     Eigen::VectorXd b_;
@@ -136,8 +107,6 @@ private:
     Eigen::VectorXd residual_;
     std::vector<double> work_;
     std::vector<double> rowSquares_;
-    std::vector<double> inverseR_;   // R^-1 of the free columns, column-major
-    std::vector<double> covariance_; // (A'A)^-1 of the free columns, in the order of R
     Eigen::MatrixXd normalised_;
     Eigen::MatrixXd gram_;
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen_;

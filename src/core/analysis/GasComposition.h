@@ -17,14 +17,12 @@ enum class TGasState {
 };
 
 struct TGasValue {
-    QString ShortName;   // "C1", "iC4", "CO2"... as in the gas library
-    QString Name;        // the Russian name shown to the operator ("Метан")
-    QString LasMnemonic; // "C1", "IC4"...; empty when the gas has none
-    int WitsItem = 0;    // e.g. 1212 for methane; 0 when the gas has none
-    double Ppm = 0.0;    // mole fraction in ppm (0 when not measured)
-    // 3σ detection limit in ppm (0 when not measured); for a gas below it, the most the gas may be:
-    // its fitted amount (under the 3σ) plus 3σ
-    double DetectionLimit = 0.0;
+    QString ShortName;           // "C1", "iC4", "CO2"... as in the gas library
+    QString Name;                // the Russian name shown to the operator ("Метан")
+    QString LasMnemonic;         // "C1", "IC4"...; empty when the gas has none
+    int WitsItem = 0;            // e.g. 1212 for methane; 0 when the gas has none
+    double Ppm = 0.0;            // mole fraction in ppm (0 when not measured)
+    double DetectionLimit = 0.0; // 3σ detection limit in ppm (0 when not measured)
     TGasState State = TGasState::NotMeasured;
 };
 

@@ -1,8 +1,6 @@
-// The gas analysis on the shipped library: noise-free mixtures made of the library's own columns
-// come back as mixed, and on an instrument whose patterns and transmission differ from the
-// library's every gas is read within its tolerance or said to be below a limit that holds it;
-// air alone invents no hydrocarbons; the noise model's limits match a case worked out by hand;
-// no input whatever makes a number that is not finite.
+// The gas analysis on the shipped library: noise-free synthetic mixtures come back as mixed,
+// air alone invents no hydrocarbons, detection limits follow the covariance of the fit, and no
+// input whatever makes a number that is not finite.
 
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/GasAnalysis.h"
@@ -12,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 namespace {
 
@@ -51,51 +48,6 @@ std::map<int, double> Heights(const TGasLibrary& library, const TMixture& mixtur
         }
     }
     return heights;
-}
-
-// An instrument that differs from the library as a real one does: every peak but the base peak a
-// few per cent off the library's ratio (up to `patternError`, a different amount on each), and a
-// mass filter whose transmission falls as exp(-(m/z - 28) / 150) (methane's 16 8 % up, n-butane's
-// 58 18 % down, toluene's 91 34 % down). Its heights are counts: `countsPerPpm` for a sensitivity
-// of 1.
-std::map<int, double> InstrumentHeights(const TGasLibrary& library, const TMixture& mixture,
-                                        const std::vector<int>& masses, double patternError = 0.04,
-                                        double countsPerPpm = 50.0) {
-    std::map<int, double> heights;
-    for (int m : masses)
-        heights[m] = 0.0;
-    int peak = 0;
-    for (const TLibraryGas& gas : library.Gases) {
-        double sum = 0.0;
-        for (const auto& p : gas.Pattern)
-            sum += p.second;
-        const auto found = mixture.find(gas.ShortName);
-        for (const auto& [m, intensity] : gas.Pattern) {
-            const double own =
-                m == gas.BaseMass() ? 1.0 : 1.0 + patternError * std::sin(1.7 * ++peak);
-            if (found != mixture.end() && heights.count(m))
-                heights[m] += countsPerPpm * found->second * gas.Sensitivity * intensity / sum *
-                              own * std::exp(-(m - 28) / 150.0);
-        }
-    }
-    return heights;
-}
-
-// A reading an operator may act on: a gas reported as measured is within `tolerance` of the
-// truth (and present), a gas below its limit has a limit that holds its true amount. Empty when
-// so, else what is wrong.
-QString Dishonest(const TGasValue& gas, double truth, double tolerance) {
-    if (gas.State == TGasState::Measured && std::abs(gas.Ppm - truth) > tolerance * truth)
-        return QStringLiteral("%1 reads %2 ppm, truth %3")
-            .arg(gas.ShortName)
-            .arg(gas.Ppm)
-            .arg(truth);
-    if (gas.State == TGasState::BelowDetection && gas.DetectionLimit < truth)
-        return QStringLiteral("%1 below a limit of %2 ppm, truth %3")
-            .arg(gas.ShortName)
-            .arg(gas.DetectionLimit)
-            .arg(truth);
-    return QString();
 }
 
 bool Scanned(const std::map<int, double>& heights, int mass) {
@@ -139,8 +91,6 @@ private slots:
     void recoversSyntheticMixtures_data();
     void recoversSyntheticMixtures();
     void airGivesNoHydrocarbons();
-    void noiseModelAgainstAHandComputedCase_data();
-    void noiseModelAgainstAHandComputedCase();
     void detectionLimitOfAFreeGas();
     void detectionLimitOfAGasAtTheBound();
     void degenerateHeightsGiveFiniteNumbers_data();
@@ -152,7 +102,6 @@ private slots:
 void TestGasAnalysis::recoversSyntheticMixtures_data() {
     QTest::addColumn<TMixture>("mixture");
     QTest::addColumn<std::vector<int>>("masses");
-    QTest::addColumn<bool>("ownInstrument");
     std::vector<int> light = DemoMasses();
     light.insert(light.begin(), {1, 2, 4});
     std::vector<int> aromatic = DemoMasses();
@@ -162,46 +111,32 @@ void TestGasAnalysis::recoversSyntheticMixtures_data() {
         if (m != 44 && m != 40)
             noCarbonDioxide.push_back(m);
 
+    QTest::newRow("mud gas") << kMudGas << DemoMasses();
     TMixture withLight = kMudGas;
     withLight["He"] = 500;
     withLight["H2"] = 1200;
     withLight["H2O"] -= 1700;
+    QTest::newRow("helium and hydrogen scanned") << withLight << light;
     TMixture withAromatics = kMudGas;
     withAromatics["C6H6"] = 300;
     withAromatics["C7H8"] = 200;
     withAromatics["H2O"] -= 500;
+    QTest::newRow("aromatics scanned") << withAromatics << aromatic;
     TMixture wet = {{"C1", 40000}, {"C2", 20000}, {"C3", 15000},  {"iC4", 5000},  {"nC4", 8000},
                     {"iC5", 3000}, {"nC5", 4000}, {"N2", 700000}, {"O2", 195000}, {"Ar", 10000}};
+    QTest::newRow("wet gas") << wet << DemoMasses();
     TMixture blind = kMudGas;
     blind.erase(QStringLiteral("CO2"));
     blind.erase(QStringLiteral("Ar"));
     blind["N2"] += 11000;
-    TMixture show = {{"C1", 1000}, {"C2", 200}, {"C3", 100}};
-    for (const auto& [gas, ppm] : kAir)
-        show[gas] = ppm * (1.0 - 1300e-6);
-    const std::vector<std::tuple<const char*, TMixture, std::vector<int>>> rows = {
-        {"mud gas", kMudGas, DemoMasses()},
-        {"helium and hydrogen scanned", withLight, light},
-        {"aromatics scanned", withAromatics, aromatic},
-        {"wet gas", wet, DemoMasses()},
-        {"m/z 40 and 44 not scanned", blind, noCarbonDioxide},
-        {"a small show in air", show, DemoMasses()}};
-    for (const auto& [name, mixture, masses] : rows) {
-        QTest::newRow(name) << mixture << masses << false;
-        QTest::addRow("%s, an instrument of its own", name) << mixture << masses << true;
-    }
+    QTest::newRow("m/z 40 and 44 not scanned") << blind << noCarbonDioxide;
 }
 
-// From the library's own columns the mixture comes back to rounding; from an instrument of its
-// own, as well as the library can tell it: every gas within 50 % or below a limit that holds it.
 void TestGasAnalysis::recoversSyntheticMixtures() {
     QFETCH(TMixture, mixture);
     QFETCH(std::vector<int>, masses);
-    QFETCH(bool, ownInstrument);
     const TGasLibrary library = ShippedLibrary();
-    const std::map<int, double> heights = ownInstrument
-                                              ? InstrumentHeights(library, mixture, masses)
-                                              : Heights(library, mixture, masses);
+    const std::map<int, double> heights = Heights(library, mixture, masses);
     TGasAnalyser analyser(library);
     const TGasComposition c = analyser.Analyse(heights);
 
@@ -218,38 +153,26 @@ void TestGasAnalysis::recoversSyntheticMixtures() {
             QVERIFY2(gas.State == TGasState::NotMeasured, what);
             continue;
         }
-        QVERIFY2(gas.DetectionLimit > 0.0, what);
-        if (IsTotalGasHydrocarbon(gas.ShortName))
-            hydrocarbons += ppm;
-        if (ownInstrument) {
-            const QString wrong = Dishonest(gas, ppm, 0.5);
-            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-            if (ppm >= 1e5)
-                QVERIFY2(gas.State == TGasState::Measured, what);
-            continue;
-        }
         QVERIFY2(std::abs(gas.Ppm - ppm) <= 1e-6 * std::max(ppm, 1.0),
                  qPrintable(QStringLiteral("%1: %2 ppm instead of %3")
                                 .arg(gas.ShortName)
                                 .arg(gas.Ppm, 0, 'g', 12)
                                 .arg(ppm)));
+        QVERIFY2(gas.DetectionLimit > 0.0, what);
         if (ppm == 0.0)
             QVERIFY2(gas.State == TGasState::BelowDetection, what);
         if (ppm >= 1000.0)
             QVERIFY2(gas.State == TGasState::Measured, what);
+        if (IsTotalGasHydrocarbon(gas.ShortName))
+            hydrocarbons += ppm;
     }
     QVERIFY(c.TotalGasValid);
-    QVERIFY(c.ConditionNumber > 1.0 && c.ConditionNumber < 1e6);
-    QVERIFY(!c.Residuals.empty());
-    if (ownInstrument) {
-        // The instrument's own patterns leave a residual the library cannot take up.
-        QVERIFY2(c.RelativeResidual > 1e-4, qPrintable(QString::number(c.RelativeResidual)));
-        return;
-    }
     QVERIFY(c.RelativeResidual < 1e-9);
+    QVERIFY(c.ConditionNumber > 1.0 && c.ConditionNumber < 1e6);
     double largest = 0.0;
     for (const auto& entry : heights)
         largest = std::max(largest, entry.second);
+    QVERIFY(!c.Residuals.empty());
     for (const auto& [m, residual] : c.Residuals)
         QVERIFY2(Scanned(heights, m) && std::abs(residual) <= 1e-9 * largest,
                  QByteArray::number(m));
@@ -281,143 +204,29 @@ void TestGasAnalysis::airGivesNoHydrocarbons() {
     }
 }
 
-// Two gases over m/z 10-12, worked out by hand (in python3, two columns, every free set tried):
-// A, sensitivity 1, pattern 10:100 11:1 12:0.5 (like oxygen's 32, 33, 34) and B, sensitivity 2,
-// pattern 11:42 12:100 (like H2S's 33, 34), so the columns are
-//   A = (100, 1, 0.5) / 101.5,   B = (0, 84, 200) / 142.
-// Heights h = a A + b B, A's 12 optionally `high12` times the library's (the instrument's own
-// pattern). Noise: Floor 1, Counting 1, Relative 0, no background or neighbour term, so the noise
-// alone is s_i = 1 + h_i; with the pattern term P_i = sum_g (u f_i x_g)^2, f the gas's column
-// without its base peak (A's 10, B's 12: they carry the sensitivity, not the pattern). Fit 1 weighs
-// rows by 1 / sqrt(s_i), fits 2 and 3 by 1 / sqrt(s_i + P_i) with x of the fit before; the limits
-// take V of the last fit and x of it: a free gas j,
-//   G = (X' V^-1 X)^-1 X' V^-1 over the free columns X, V = diag(s + P),
-//   var_j = sum_i G_ji^2 (s_i + P_i - (u f_i x_j)^2)   (its own pattern error left out);
-// a gas at the bound: the diagonal of (X' V^-1 X)^-1 with it freed. Limit = 3 sqrt(var) in ppm of
-// the sum of the amounts (in the second row B stays at the bound). The last two rows are the point
-// of the model: 5 % more on A's 12 than the library has makes 160 ppm of B that a counting-noise
-// limit of 147 ppm calls measured; with A's fragments uncertain by 10 % its limit is 1037 ppm, and
-// below it B may be up to 167 + 1037.
-void TestGasAnalysis::noiseModelAgainstAHandComputedCase_data() {
-    QTest::addColumn<double>("a");
-    QTest::addColumn<double>("b");
-    QTest::addColumn<double>("high12");
-    QTest::addColumn<double>("pattern");
-    QTest::addColumn<double>("ppmA");
-    QTest::addColumn<double>("ppmB");
-    QTest::addColumn<double>("limitA");
-    QTest::addColumn<double>("limitB");
-    QTest::newRow("A alone, counting noise")
-        << 1e5 << 0.0 << 1.0 << 0.0 << 1e6 << 0.0 << 9486.97514152 << 455.709399187;
-    QTest::newRow("A alone, 10 % patterns")
-        << 1e5 << 0.0 << 1.0 << 0.1 << 1e6 << 0.0 << 9542.01515925 << 1124.96110297;
-    QTest::newRow("A and B, 10 % patterns") << 1e5 << 2000.0 << 1.0 << 0.1 << 980392.156863
-                                            << 19607.8431373 << 9368.88553864 << 1536.29267874;
-    QTest::newRow("A's 12 5 % high, counting noise")
-        << 1e6 << 0.0 << 1.05 << 0.0 << 999839.612463 << 160.387537006 << 3013.56755938
-        << 147.211601914;
-    QTest::newRow("A's 12 5 % high, 10 % patterns")
-        << 1e6 << 0.0 << 1.05 << 0.1 << 999832.611598 << 167.388401865 << 3021.73385446
-        << 1037.4078646 + 167.388401865;
-}
-
-void TestGasAnalysis::noiseModelAgainstAHandComputedCase() {
-    QFETCH(double, a);
-    QFETCH(double, b);
-    QFETCH(double, high12);
-    QFETCH(double, pattern);
-    QFETCH(double, ppmA);
-    QFETCH(double, ppmB);
-    QFETCH(double, limitA);
-    QFETCH(double, limitB);
-    TGasLibrary library;
-    library.Gases.push_back({QStringLiteral("A"),
-                             QString(),
-                             QString(),
-                             1.0,
-                             {{10, 100}, {11, 1}, {12, 0.5}},
-                             QString(),
-                             0});
-    library.Gases.push_back(
-        {QStringLiteral("B"), QString(), QString(), 2.0, {{11, 42}, {12, 100}}, QString(), 0});
-    TNoiseModel noise;
-    noise.Relative = 0.0;
-    noise.Floor = 1.0;
-    noise.Counting = 1.0;
-    noise.LibraryPattern = pattern;
-    noise.Neighbour = 0.0;
-    noise.Background = 0.0;
-    TGasAnalyser analyser(library, noise);
-    const TGasComposition c = analyser.Analyse({{10, a * 100 / 101.5},
-                                                {11, a * 1 / 101.5 + b * 84 / 142},
-                                                {12, a * 0.5 / 101.5 * high12 + b * 200 / 142}});
-    auto near = [](double value, double expected) {
-        return std::abs(value - expected) <= 1e-6 * std::max(1.0, std::abs(expected));
-    };
-    const TGasValue& gasA = c.Gases[0];
-    const TGasValue& gasB = c.Gases[1];
-    const QString got = QStringLiteral("A %1 (limit %2), B %3 (limit %4)")
-                            .arg(gasA.Ppm, 0, 'g', 12)
-                            .arg(gasA.DetectionLimit, 0, 'g', 12)
-                            .arg(gasB.Ppm, 0, 'g', 12)
-                            .arg(gasB.DetectionLimit, 0, 'g', 12);
-    QVERIFY2(near(gasA.Ppm, ppmA) && near(gasB.Ppm, ppmB), qPrintable(got));
-    QVERIFY2(near(gasA.DetectionLimit, limitA) && near(gasB.DetectionLimit, limitB),
-             qPrintable(got));
-    QCOMPARE(gasA.State, TGasState::Measured);
-    QCOMPARE(gasB.State == TGasState::Measured, ppmB > 0.0 && ppmB >= limitB);
-}
-
-// A gas beside air on instruments whose patterns are off the library's by up to 6 % per peak (a
-// different draw each) and whose transmission is not the library's: a gas that is absent is never
-// reported as measured, and a gas that is there is either read within 50 % or below a limit that
-// holds it (the limit is one of detection: a measured gas's own pattern and the transmission
-// shift its reading by more, 8 % for methane here).
+// One gas on its own two peaks: sigma = 1 % of the height + 1, weights 1 / sigma, so the amount's
+// variance is 1 / sum((column / sigma)^2) and the limit three of its deviations, in ppm of it.
 void TestGasAnalysis::detectionLimitOfAFreeGas() {
-    const TGasLibrary library = ShippedLibrary();
-    int measured = 0;
-    for (const TMixture& trace :
-         {TMixture{{"H2S", 0}}, TMixture{{"H2S", 300}}, TMixture{{"C1", 0}}, TMixture{{"C1", 500}},
-          TMixture{{"C3", 0}}, TMixture{{"C3", 200}}, TMixture{{"CO2", 2000}}}) {
-        TMixture mixture = kAir;
-        const auto& [name, ppm] = *trace.begin();
-        mixture[name] += ppm;
-        for (int draw = 1; draw <= 8; ++draw) {
-            const std::map<int, double> heights =
-                InstrumentHeights(library, mixture, DemoMasses(), 0.06 * std::sin(draw * 2.3));
-            const TGasComposition c = TGasAnalyser(library).Analyse(heights);
-            const TGasValue* gas = c.Find(name);
-            const QString what = QStringLiteral("%1 ppm of %2, draw %3: %4 ppm, limit %5")
-                                     .arg(ppm)
-                                     .arg(name)
-                                     .arg(draw)
-                                     .arg(gas->Ppm)
-                                     .arg(gas->DetectionLimit);
-            QVERIFY2(gas->State != TGasState::NotMeasured, qPrintable(what));
-            if (gas->State == TGasState::Measured) {
-                QVERIFY2(ppm > 0.0 && std::abs(gas->Ppm - ppm) <= 0.5 * ppm, qPrintable(what));
-                ++measured;
-            } else {
-                QVERIFY2(gas->DetectionLimit >= ppm, qPrintable(what));
-            }
-            // Air's own hydrocarbons and H2S: none.
-            for (const TGasValue& other : c.Gases) {
-                if (other.ShortName != name && (IsTotalGasHydrocarbon(other.ShortName) ||
-                                                other.ShortName == QLatin1String("H2S")))
-                    QVERIFY2(other.State != TGasState::Measured,
-                             qPrintable(what + QStringLiteral(", and ") + other.ShortName));
-            }
-        }
-    }
-    QVERIFY2(measured >= 8, qPrintable(QString::number(measured))); // CO2 at least
+    TGasLibrary library;
+    library.Gases.push_back(
+        {QStringLiteral("Ar"), QString(), QString(), 1.4, {{40, 100}, {20, 10}}, QString(), 0});
+    TGasAnalyser analyser(library, TNoiseModel{0.01, 1.0});
+    const double amount = 500.0;
+    const double column40 = 1.4 * 100 / 110, column20 = 1.4 * 10 / 110;
+    const double h40 = amount * column40, h20 = amount * column20;
+    const double s40 = 0.01 * h40 + 1, s20 = 0.01 * h20 + 1;
+    const double deviation =
+        1.0 / std::sqrt(std::pow(column40 / s40, 2) + std::pow(column20 / s20, 2));
+
+    const TGasComposition c = analyser.Analyse({{40, h40}, {20, h20}});
+    const TGasValue& ar = c.Gases[0];
+    QCOMPARE(ar.State, TGasState::Measured);
+    QVERIFY(std::abs(ar.Ppm - 1e6) < 1e-6);
+    QVERIFY(std::abs(ar.DetectionLimit - 3 * deviation / amount * 1e6) < 1e-9 * ar.DetectionLimit);
 }
 
 // Nitrogen alone on 14 and 26-30: ethane and propane are fitted at zero. Ethane's limit is that
-// of a fit in which it were free beside nitrogen: from the inverse of that pair's normal matrix,
-// each height's variance 1 + 5^2 + h + (0.01 h)^2 + (0.1 h)^2 + (0.003 (h(m-1) + h(m+1)))^2 (one
-// count, five of background, the counts, 1 % drift, nitrogen's own pattern error on its fragments
-// 14 and 29, the whole of those heights here, and what its peaks, 15 included, may leave on the
-// next masses).
+// of a fit in which it were free beside nitrogen: from the inverse of that pair's normal matrix.
 void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
     const TGasLibrary library = ShippedLibrary();
     const std::vector<int> masses = {14, 26, 27, 28, 29, 30};
@@ -425,10 +234,6 @@ void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
     TGasAnalyser analyser(library);
     const TGasComposition c = analyser.Analyse(heights);
 
-    std::vector<int> every(100);
-    std::iota(every.begin(), every.end(), 1);
-    const std::map<int, double> whole = Heights(library, {{"N2", 1e6}}, every);
-    auto height = [&](int m) { return whole.count(m) ? whole.at(m) : 0.0; };
     auto column = [&](const char* name) {
         const TLibraryGas* gas = library.Find(QString::fromLatin1(name));
         double sum = 0.0;
@@ -439,10 +244,7 @@ void TestGasAnalysis::detectionLimitOfAGasAtTheBound() {
             for (const auto& [m, intensity] : gas->Pattern)
                 if (m == masses[i])
                     v[Eigen::Index(i)] =
-                        gas->Sensitivity * intensity / sum /
-                        std::sqrt(1.0 + 25.0 + heights.at(m) + std::pow(0.01 * heights.at(m), 2) +
-                                  std::pow(m == 28 ? 0.0 : 0.1 * heights.at(m), 2) +
-                                  std::pow(0.003 * (height(m - 1) + height(m + 1)), 2));
+                        gas->Sensitivity * intensity / sum / (0.01 * heights.at(m) + 1.0);
         return v;
     };
     Eigen::MatrixXd pair(Eigen::Index(masses.size()), 2);

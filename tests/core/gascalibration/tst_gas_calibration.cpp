@@ -114,50 +114,34 @@ private slots:
 void TestGasCalibration::spanGivesTheCertifiedValues_data() {
     QTest::addColumn<QString>("balance");
     QTest::addColumn<bool>("ownPatterns");
-    QTest::addColumn<bool>("ownShape");
     QTest::addColumn<TComposition>("certified");
     const TComposition a = MixtureA().Ppm;
-    QTest::newRow("mixture A in nitrogen") << kBalanceNitrogen << false << false << a;
-    QTest::newRow("mixture A, isomers of its own") << kBalanceNitrogen << true << false << a;
-    QTest::newRow("mixture A in air") << kBalanceAir << true << false << a;
-    QTest::newRow("methane alone")
-        << kBalanceNitrogen << true << false << TComposition{{"C1", 5000}};
-    QTest::newRow("butanes and CO2") << kBalanceNitrogen << true << false
-                                     << TComposition{{"iC4", 200}, {"nC4", 300}, {"CO2", 500}};
-    QTest::newRow("mixture A in air, an instrument of its own shape")
-        << kBalanceAir << true << true << a;
-    QTest::newRow("butanes and CO2, an instrument of its own shape")
-        << kBalanceNitrogen << true << true
-        << TComposition{{"iC4", 200}, {"nC4", 300}, {"CO2", 500}};
+    QTest::newRow("mixture A in nitrogen") << kBalanceNitrogen << false << a;
+    QTest::newRow("mixture A, isomers of its own") << kBalanceNitrogen << true << a;
+    QTest::newRow("mixture A in air") << kBalanceAir << true << a;
+    QTest::newRow("methane alone") << kBalanceNitrogen << true << TComposition{{"C1", 5000}};
+    QTest::newRow("butanes and CO2")
+        << kBalanceNitrogen << true << TComposition{{"iC4", 200}, {"nC4", 300}, {"CO2", 500}};
 }
 
 // Noise-free heights: analysing the cylinder's own heights with the calibration gives back its
-// certificate, gas by gas, whatever the instrument's patterns and transmission (each gas's
-// response is its share of every height), and every certified gas is measured: its limit lies
-// below its amount.
+// certificate, gas by gas.
 void TestGasCalibration::spanGivesTheCertifiedValues() {
     QFETCH(QString, balance);
     QFETCH(bool, ownPatterns);
-    QFETCH(bool, ownShape);
     QFETCH(TComposition, certified);
-    const TInstrument instrument = MakeInstrument(Library(), ownPatterns, ownShape);
+    const TInstrument instrument = MakeInstrument(Library(), ownPatterns);
     TCylinder cylinder = MixtureA();
     cylinder.Balance = balance;
     cylinder.Ppm = certified;
     const TGasCalibration calibration = Calibrated(instrument, cylinder);
     QVERIFY(calibration.Usable());
-    TGasAnalyser analyser(Library());
-    analyser.SetCalibration(calibration.ForAnalysis());
-    const TGasComposition analysed = analyser.Analyse(instrument.Heights(cylinder.Composition()));
+    const TComposition analysed = Analysed(calibration, instrument.Heights(cylinder.Composition()));
     for (const auto& [gas, ppm] : cylinder.Composition()) {
-        const TGasValue* value = analysed.Find(gas);
-        const QString what = QStringLiteral("%1: %2 (limit %3), certified %4")
-                                 .arg(gas)
-                                 .arg(value->Ppm)
-                                 .arg(value->DetectionLimit)
-                                 .arg(ppm);
-        QVERIFY2(RelativeError(value->Ppm, ppm) < 1e-6, qPrintable(what));
-        QVERIFY2(value->State == TGasState::Measured, qPrintable(what));
+        QVERIFY2(
+            RelativeError(analysed.at(gas), ppm) < 1e-6,
+            qPrintable(
+                QStringLiteral("%1: %2, certified %3").arg(gas).arg(analysed.at(gas)).arg(ppm)));
     }
     for (const auto& [gas, response] : calibration.Responses) {
         if (cylinder.Ppm.count(gas))
@@ -170,31 +154,24 @@ void TestGasCalibration::spanGivesTheCertifiedValues() {
 // comes of fitting one transmission to heights whose isotope peaks carry the zero's backgrounds,
 // and of the fit holding each gas's scale near the common one where the cylinder's heights leave
 // it open (propane's and the butanes' here, whose sensitivities are 3 % off the library's).
-// On an instrument of its own shape (patterns up to 4 % off peak by peak, a transmission that is
-// not a power of the mass) the cylinder's responses carry the other sample within 5 % (iC4 +4 %,
-// nC5 and C3 -3.5 %: the fragments the cylinder's gases share are split by the library's
-// shapes), where the library alone is off by up to 52 % (iC4; nC4 and nC5 -40 %).
 void TestGasCalibration::secondSampleOnTheCalibratedInstrument() {
-    for (const bool ownShape : {false, true}) {
-        const TInstrument instrument = MakeInstrument(Library(), false, ownShape);
-        const TGasCalibration calibration = Calibrated(instrument, MixtureA());
-        if (!ownShape)
-            QVERIFY2(std::abs(calibration.Span->TransmissionPower + 0.3) < 1e-3,
-                     qPrintable(QString::number(calibration.Span->TransmissionPower)));
-        const std::map<int, double> heights = instrument.Heights(kSampleB);
-        const TComposition analysed = Analysed(calibration, heights);
-        TGasAnalyser library(Library());
-        const TGasComposition uncalibrated = library.Analyse(heights);
-        double worst = 0.0;
-        double worstUncalibrated = 0.0;
-        for (const auto& [gas, ppm] : kSampleB) {
-            worst = std::max(worst, RelativeError(analysed.at(gas), ppm));
-            worstUncalibrated =
-                std::max(worstUncalibrated, RelativeError(uncalibrated.Find(gas)->Ppm, ppm));
-        }
-        QVERIFY2(worst < (ownShape ? 0.05 : 1e-2), qPrintable(QString::number(worst)));
-        QVERIFY2(worstUncalibrated > 0.2, qPrintable(QString::number(worstUncalibrated)));
+    const TInstrument instrument = MakeInstrument(Library(), false);
+    const TGasCalibration calibration = Calibrated(instrument, MixtureA());
+    QVERIFY2(std::abs(calibration.Span->TransmissionPower + 0.3) < 1e-3,
+             qPrintable(QString::number(calibration.Span->TransmissionPower)));
+    const std::map<int, double> heights = instrument.Heights(kSampleB);
+    const TComposition analysed = Analysed(calibration, heights);
+    TGasAnalyser library(Library());
+    const TGasComposition uncalibrated = library.Analyse(heights);
+    double worstUncalibrated = 0.0;
+    for (const auto& [gas, ppm] : kSampleB) {
+        QVERIFY2(
+            RelativeError(analysed.at(gas), ppm) < 1e-2,
+            qPrintable(QStringLiteral("%1: %2, truth %3").arg(gas).arg(analysed.at(gas)).arg(ppm)));
+        worstUncalibrated =
+            std::max(worstUncalibrated, RelativeError(uncalibrated.Find(gas)->Ppm, ppm));
     }
+    QVERIFY2(worstUncalibrated > 0.2, qPrintable(QString::number(worstUncalibrated)));
 }
 
 // Two gases of one shape: the heights tell only their sum, the prior splits it; a gas of a

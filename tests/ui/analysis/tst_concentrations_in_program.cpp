@@ -1,6 +1,6 @@
 // Gas concentrations in the whole program over the simulated board: a logging run on a known
 // mixture shows them in "Состав газа" and appends one .ppm.csv line per cycle, each gas above
-// 100 ppm within 2 % of what the simulated instrument was given (methane 8 %).
+// 100 ppm within 2 % of what the simulated instrument was given.
 #include "MixtureRunFixture.h"
 #include "ScopedWorkDir.h"
 #include "core/analysis/DefaultGasLibrary.h"
@@ -87,16 +87,11 @@ void TestConcentrationsInProgram::knownMixtureOnTheIdealBoard() {
     const QMap<QString, double> mean = MeanOfLines(ppmFile);
     for (const Truth& t : kMixture) {
         const double ppm = mean.value(QLatin1String(t.gas), std::nan(""));
-        // Methane within 8 %: without a calibration its fragments 13-15 count as uncertain by 10 %
-        // and lie beside nitrogen's 14, so it is read from its 16 alone, whose top the scan's
-        // points catch a few per cent low (7 % here); the other gases are read from several peaks.
-        const double tolerance = QByteArray(t.gas) == "C1" ? 0.08 : 0.02;
-        QVERIFY2(std::abs(ppm - t.ppm) <= tolerance * t.ppm,
+        QVERIFY2(std::abs(ppm - t.ppm) <= 0.02 * t.ppm,
                  qPrintable(QStringLiteral("%1: %2 ppm, truth %3").arg(t.gas).arg(ppm).arg(t.ppm)));
     }
     const double totalGas = mean.value(QStringLiteral("TG"));
-    // (methane's 7 % is 0.14 % of total gas)
-    QVERIFY2(std::abs(totalGas - 2.53) < 0.2, qPrintable(QString::number(totalGas)));
+    QVERIFY2(std::abs(totalGas - 2.53) < 0.05, qPrintable(QString::number(totalGas)));
 
     // The window shows the same cycle.
     TGasCompositionForm* window = run.Main().Child<TGasCompositionForm>();
