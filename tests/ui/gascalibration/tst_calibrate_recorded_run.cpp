@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kStepCycles = 20;
 constexpr int kSampleCycles = 24;
+// Cycles after a change of gas that the cuts leave out: a composition whose sweep began before the
+// change holds some of the gas before, as an operator's cut would not.
+constexpr int kSettleCycles = 2;
 
 const QByteArray kMixtureA = "C1=10000\nC2=1000\nC3=1000\niC4=500\nnC4=500\niC5=500\nnC5=500\n"
                              "CO2=10000\n";
@@ -90,14 +93,16 @@ void TestCalibrateRecordedRun::recalibratedSampleWithinItsTolerances() {
     QVERIFY2(cycles(kStepCycles), qPrintable(run.Failure()));
     const int zeroLast = LineCount(ppmFile);
     QVERIFY2(run.SwitchMixture(kMixtureA), qPrintable(run.Failure()));
-    QVERIFY2(cycles(kStepCycles), qPrintable(run.Failure()));
+    QVERIFY2(cycles(kSettleCycles + kStepCycles), qPrintable(run.Failure()));
     const int spanLast = LineCount(ppmFile);
     QVERIFY2(run.SwitchMixture(SampleBText()), qPrintable(run.Failure()));
+    QVERIFY2(cycles(kSettleCycles), qPrintable(run.Failure()));
+    const int sampleFirst = LineCount(ppmFile) + 1;
     QVERIFY2(cycles(kSampleCycles), qPrintable(run.Failure()));
     const int sampleLast = LineCount(ppmFile);
     run.Main().ActionTerminateAll->trigger();
     QVERIFY(run.Close());
-    QCOMPARE(sampleLast - spanLast, kSampleCycles);
+    QCOMPARE(sampleLast - sampleFirst + 1, kSampleCycles);
 
     const QString certificate = run.FilePath(QStringLiteral("mixA.txt"));
     WriteFile(certificate,
@@ -117,14 +122,14 @@ void TestCalibrateRecordedRun::recalibratedSampleWithinItsTolerances() {
     const QString sample = run.FilePath(QStringLiteral("sample.ppm.csv"));
     const TToolRun reprocess = RunProgram(QStringLiteral(DIRON_ANALYSE_PATH),
                                           {"--calibration", calibration, "--lines",
-                                           lines(spanLast + 1, sampleLast), ppmFile, "-o", sample});
+                                           lines(sampleFirst, sampleLast), ppmFile, "-o", sample});
     QVERIFY2(reprocess.ExitCode == 0, qPrintable(reprocess.Err));
     const QByteArray text = ReadFile(sample);
     QVERIFY2(text.startsWith("# calibration: recalibrated.ini "), text.left(80).constData());
     QCOMPARE(text.count('\n'), kSampleCycles + 2);
     // The same lines as the run wrote them, on the library alone.
     const TToolRun library = RunProgram(QStringLiteral(DIRON_ANALYSE_PATH),
-                                        {"--lines", lines(spanLast + 1, sampleLast), ppmFile});
+                                        {"--lines", lines(sampleFirst, sampleLast), ppmFile});
     QCOMPARE(library.ExitCode, 0);
     qInfo("gas     truth   library           re-processed");
     for (const TTruth& t : kSampleB) {
