@@ -1,5 +1,7 @@
 #include "ui/gascalibration/GasCalibrationWindow.h"
 
+#include "ui/gascalibration/CalibrationGrid.h"
+
 #include "core/analysis/GasAnalysis.h"
 #include "core/gascalibration/CalibrationFit.h"
 #include "core/gascalibration/CertificateCheck.h"
@@ -35,27 +37,6 @@ const QStringList kCertificateGases = {
     QStringLiteral("nC4"), QStringLiteral("iC5"), QStringLiteral("nC5"), QStringLiteral("CO2"),
     QStringLiteral("H2S"), QStringLiteral("O2"),  QStringLiteral("Ar"),  QStringLiteral("He"),
     QStringLiteral("H2")};
-
-QTableWidget* MakeGrid(QWidget* parent, const QString& name, const QStringList& headers) {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(name);
-    grid->setColumnCount(int(headers.size()));
-    grid->setHorizontalHeaderLabels(headers);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
-void SetCell(QTableWidget& grid, int row, int column, const QString& text, bool editable = false,
-             const QColor& color = QColor()) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(editable ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                            : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    if (color.isValid())
-        item->setForeground(color);
-    grid.setItem(row, column, item);
-}
 
 QString Percent(double fraction) {
     return QLocale().toString(fraction * 100.0, 'f', 2);
@@ -115,12 +96,12 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     balance_->setObjectName(QStringLiteral("ComboBalance"));
     balance_->addItem(QStringLiteral("Азот"), kBalanceNitrogen);
     balance_->addItem(QStringLiteral("Воздух"), kBalanceAir);
-    certificate_ = MakeGrid(this, QStringLiteral("GridCertificate"),
-                            {QStringLiteral("Газ"), QStringLiteral("ppm по паспорту")});
+    certificate_ = MakeCalibrationGrid(this, QStringLiteral("GridCertificate"),
+                                       {QStringLiteral("Газ"), QStringLiteral("ppm по паспорту")});
     certificate_->setRowCount(int(kCertificateGases.size()));
     for (int row = 0; row < int(kCertificateGases.size()); ++row) {
-        SetCell(*certificate_, row, 0, kCertificateGases[row]);
-        SetCell(*certificate_, row, 1, QString(), true);
+        SetCalibrationCell(*certificate_, row, 0, kCertificateGases[row]);
+        SetCalibrationCell(*certificate_, row, 1, QString(), true);
     }
     spanButton_ = new QPushButton(QStringLiteral("Поверочная смесь"), this);
     spanButton_->setObjectName(QStringLiteral("ButtonSpan"));
@@ -177,12 +158,12 @@ TGasCalibrationForm::TGasCalibrationForm(TGasCalibrationState& state, std::funct
     stepLabel_ = new QLabel(this);
     stepLabel_->setObjectName(QStringLiteral("LabelStep"));
     stepLabel_->setWordWrap(true);
-    spreads_ = MakeGrid(this, QStringLiteral("GridSpread"),
-                        {QStringLiteral("Газ"), QStringLiteral("Разброс сигнала, %")});
-    results_ = MakeGrid(this, QStringLiteral("GridVerification"),
-                        {QStringLiteral("Газ"), QStringLiteral("Паспорт, ppm"),
-                         QStringLiteral("Измерено, ppm"), QStringLiteral("Отклонение, %"),
-                         QStringLiteral("Итог")});
+    spreads_ = MakeCalibrationGrid(this, QStringLiteral("GridSpread"),
+                                   {QStringLiteral("Газ"), QStringLiteral("Разброс сигнала, %")});
+    results_ = MakeCalibrationGrid(this, QStringLiteral("GridVerification"),
+                                   {QStringLiteral("Газ"), QStringLiteral("Паспорт, ppm"),
+                                    QStringLiteral("Измерено, ppm"),
+                                    QStringLiteral("Отклонение, %"), QStringLiteral("Итог")});
     calibrationLabel_ = new QLabel(this);
     calibrationLabel_->setObjectName(QStringLiteral("LabelCalibration"));
     calibrationLabel_->setWordWrap(true);
@@ -279,79 +260,6 @@ void TGasCalibrationForm::RefreshFromState() {
     previous_->addItems(PreviousCalibrationFiles(state_.FilePath()));
     calibrationLabel_->setText(
         CalibrationStatus(state_, QDateTime::currentDateTime(), MaxAgeHours()).Text);
-}
-
-void TGasCalibrationForm::ShowCylinder(const TCylinder& cylinder) {
-    cylinderName_->setText(cylinder.Name);
-    cylinderNumber_->setText(cylinder.Number);
-    if (cylinder.Date.isValid())
-        cylinderDate_->setDate(cylinder.Date);
-    balance_->setCurrentIndex(std::max(0, balance_->findData(cylinder.Balance)));
-    for (int row = 0; row < certificate_->rowCount(); ++row) {
-        const auto ppm = cylinder.Ppm.find(certificate_->item(row, 0)->text());
-        SetCell(*certificate_, row, 1,
-                ppm == cylinder.Ppm.end() ? QString() : QLocale().toString(ppm->second, 'g', 10),
-                true);
-    }
-}
-
-std::optional<TCylinder> TGasCalibrationForm::TypedCylinder(QString* fault) const {
-    TCertificateText certificate;
-    certificate.Name = cylinderName_->text();
-    certificate.Number = cylinderNumber_->text();
-    certificate.Date = cylinderDate_->date();
-    certificate.Balance = balance_->currentData().toString();
-    for (int row = 0; row < certificate_->rowCount(); ++row) {
-        const QTableWidgetItem* item = certificate_->item(row, 1);
-        const QString text = item ? item->text().trimmed() : QString();
-        if (!text.isEmpty())
-            certificate.Gases.push_back({certificate_->item(row, 0)->text(), text, row + 1});
-    }
-    TCertificateFault error;
-    std::optional<TCylinder> cylinder = CheckCertificate(certificate, state_.Library(), &error);
-    if (!cylinder)
-        *fault = QStringLiteral("Паспорт баллона не принят: %1.").arg(error.Text);
-    return cylinder;
-}
-
-// The stored certificate of the typed cylinder's name when the typed one differs from it.
-QString TGasCalibrationForm::StoredDifference(const TCylinder& cylinder) const {
-    if (!state_.Current())
-        return QString();
-    const TCylinder* stored = state_.Current()->FindCylinder(cylinder.Name);
-    return stored ? CertificateDifference(*stored, cylinder) : QString();
-}
-
-void TGasCalibrationForm::EditCylinder() {
-    TakeTypedValues();
-    QString fault;
-    const std::optional<TCylinder> cylinder = TypedCylinder(&fault);
-    if (!cylinder) {
-        ShowWarning(kGasCalibrationCaption, fault);
-        return;
-    }
-    const QString difference = StoredDifference(*cylinder);
-    const bool stored = state_.Current() && state_.Current()->FindCylinder(cylinder->Name);
-    if (stored && difference.isEmpty()) {
-        ShowInformation(kGasCalibrationCaption,
-                        QStringLiteral("Паспорт баллона «%1» не изменился.").arg(cylinder->Name));
-        return;
-    }
-    if (!AskYesNo(kGasCalibrationCaption,
-                  stored ? QStringLiteral("Изменить паспорт баллона «%1» (%2)? Отклики газов будут "
-                                          "пересчитаны, прежняя калибровка сохранится рядом с "
-                                          "датой.")
-                               .arg(cylinder->Name, difference)
-                         : QStringLiteral("Сохранить паспорт баллона «%1»?").arg(cylinder->Name)))
-        return;
-    TGasCalibration calibration = state_.Current().value_or(TGasCalibration());
-    QString error;
-    if (!::EditCylinder(calibration, *cylinder, StepTime(), state_.Library(), &error) ||
-        !state_.Store(calibration, &error)) {
-        ShowError(kGasCalibrationCaption, error);
-        return;
-    }
-    stepLabel_->setText(QStringLiteral("Паспорт баллона «%1» сохранен.").arg(cylinder->Name));
 }
 
 QDateTime TGasCalibrationForm::StepTime() {
@@ -459,9 +367,9 @@ void TGasCalibrationForm::ShowSpreads() {
     const double limit = spreadLimit_->value() / 100.0;
     for (int row = 0; row < int(spreads.size()); ++row) {
         const TGasSpread& spread = spreads[size_t(row)];
-        SetCell(*spreads_, row, 0, spread.Gas);
-        SetCell(*spreads_, row, 1, Percent(spread.Spread), false,
-                spread.Spread > limit ? QColor(Qt::red) : QColor());
+        SetCalibrationCell(*spreads_, row, 0, spread.Gas);
+        SetCalibrationCell(*spreads_, row, 1, Percent(spread.Spread), false,
+                           spread.Spread > limit ? QColor(Qt::red) : QColor());
     }
 }
 
@@ -566,15 +474,16 @@ void TGasCalibrationForm::ShowVerification(const TVerification& verification, bo
     for (int row = 0; row < int(verification.Gases.size()); ++row) {
         const TVerifiedGas& gas = verification.Gases[size_t(row)];
         const QColor color = stale ? QColor(Qt::gray) : gas.Passed() ? QColor() : QColor(Qt::red);
-        SetCell(*results_, row, 0, gas.Gas);
-        SetCell(*results_, row, 1, locale.toString(gas.Certified, 'f', 1));
-        SetCell(*results_, row, 2, locale.toString(gas.Measured, 'f', 1));
-        SetCell(*results_, row, 3, locale.toString(gas.DeviationPercent(), 'f', 2), false, color);
-        SetCell(*results_, row, 4,
-                stale ? QStringLiteral("устарела: отклики изменены после проверки")
-                : gas.Passed() ? QStringLiteral("норма")
-                               : QStringLiteral("вне допуска ±%1 %")
-                                     .arg(VerificationLimitPercent(gas.Gas), 0, 'f', 0),
-                false, color);
+        SetCalibrationCell(*results_, row, 0, gas.Gas);
+        SetCalibrationCell(*results_, row, 1, locale.toString(gas.Certified, 'f', 1));
+        SetCalibrationCell(*results_, row, 2, locale.toString(gas.Measured, 'f', 1));
+        SetCalibrationCell(*results_, row, 3, locale.toString(gas.DeviationPercent(), 'f', 2),
+                           false, color);
+        SetCalibrationCell(*results_, row, 4,
+                           stale ? QStringLiteral("устарела: отклики изменены после проверки")
+                           : gas.Passed() ? QStringLiteral("норма")
+                                          : QStringLiteral("вне допуска ±%1 %")
+                                                .arg(VerificationLimitPercent(gas.Gas), 0, 'f', 0),
+                           false, color);
     }
 }
