@@ -2,7 +2,6 @@
 
 #include "core/link/CodePackage.h"
 #include "core/link/PortAccess.h"
-#include "core/power/PowerModel.h"
 #include "core/text/LittleEndian.h"
 
 #include <QElapsedTimer>
@@ -33,8 +32,8 @@ bool IsPortFailure(QSerialPort::SerialPortError error) {
 
 } // namespace
 
-TDeviceLink::TDeviceLink(TCodePackage& package, TPower& power)
-    : store_(package, power), port_(std::make_unique<QSerialPort>()) {
+TDeviceLink::TDeviceLink(TCodePackage& package, TSupplyReadingSink& readings)
+    : store_(package, readings), port_(std::make_unique<QSerialPort>()) {
     attemptTimer_.setSingleShot(true);
     attemptTimer_.setTimerType(Qt::PreciseTimer);
     connect(&attemptTimer_, &QTimer::timeout, this, &TDeviceLink::OnAttemptTimeout);

@@ -21,13 +21,13 @@
 
 class QSerialPort;
 class TCodePackage;
-class TPower;
+class TSupplyReadingSink;
 
 // The framed request/reply link to the board. The command frame is built by TCommandFrame, the
 // input is cut into replies by TFrameReader and each reply is stored by TReplyStore: spectrum
-// values into the code package, supply readings into the power model. The serial port (115200 baud,
-// 8N1, CTS flow control, DTR off) is opened on the first exchange and stays open; a port that
-// failed is closed and opened again by the next exchange.
+// values into the code package, supply readings into their sink (the power model). The serial port
+// (115200 baud, 8N1, CTS flow control, DTR off) is opened on the first exchange and stays open; a
+// port that failed is closed and opened again by the next exchange.
 //
 // An exchange is begun (BeginCommand: the polling), queued (QueueCommand: the operator's
 // commands) or waited for (SendCommand: tools and tests). Begun and queued exchanges run while
@@ -43,7 +43,7 @@ class TPower;
 class TDeviceLink : public QObject {
     Q_OBJECT
 public:
-    TDeviceLink(TCodePackage& package, TPower& power);
+    TDeviceLink(TCodePackage& package, TSupplyReadingSink& readings);
     ~TDeviceLink() override;
     TDeviceLink(const TDeviceLink&) = delete;
     TDeviceLink& operator=(const TDeviceLink&) = delete;

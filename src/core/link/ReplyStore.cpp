@@ -1,7 +1,6 @@
 #include "core/link/ReplyStore.h"
 
 #include "core/link/CodePackage.h"
-#include "core/power/PowerModel.h"
 #include "core/text/LittleEndian.h"
 
 #include <bit>
@@ -32,8 +31,8 @@ int TReplyStore::Store(const TFrameRead& frame) {
         return stored;
     }
     case TReplyAction::Reading:
-        // The supply model refuses codes out of the channel's range; the reply still counts.
-        power_.StoreReadCode(frame.Reply->Channel, qint16(ReadLE<quint16>(payload)));
+        // The taker may refuse a code out of the channel's range; the reply still counts.
+        readings_.StoreReading(frame.Reply->Channel, qint16(ReadLE<quint16>(payload)));
         return 0;
     case TReplyAction::StatusWord:
         return 0;

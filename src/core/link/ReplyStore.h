@@ -3,13 +3,15 @@
 #include "core/link/FrameReader.h"
 
 class TCodePackage;
-class TPower;
+class TSupplyReadingSink;
 
 // Acts on a whole reply frame: spectrum values go into the code package at the scan position,
-// a cycle mark files the pass and starts the next, supply readings go into the power model.
+// a cycle mark files the pass and starts the next, supply readings go to
+// their sink (the power model).
 class TReplyStore {
 public:
-    TReplyStore(TCodePackage& package, TPower& power) : package_(package), power_(power) {}
+    TReplyStore(TCodePackage& package, TSupplyReadingSink& readings)
+        : package_(package), readings_(readings) {}
 
     // Stores what the frame carries; the number of spectrum values stored.
     int Store(const TFrameRead& frame);
@@ -21,6 +23,6 @@ public:
 
 private:
     TCodePackage& package_;
-    TPower& power_;
+    TSupplyReadingSink& readings_;
     quint16 writePosition_ = 0;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/link/CommandFrame.h"
-#include "core/power/PowerModel.h"
+#include "core/link/SupplyReadings.h"
 
 #include <array>
 #include <cstddef>

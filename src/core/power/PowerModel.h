@@ -1,25 +1,11 @@
 #pragma once
 
+#include "core/link/SupplyReadings.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <array>
-
-// The eleven adjustable supplies of the analyser, in the order Power.cfg stores them.
-enum TPowerChannel {
-    pcAmissi = 0,  // "Эмиссия": cathode emission current
-    pcIoniz,       // "Ионизатор": ioniser voltage
-    pcAnod,        // "Анод": anode voltage
-    pcLinza,       // "Линза": lens voltage
-    pcLambda,      // "Лямбда": lambda electrode voltage
-    pcDiafr,       // "Диафрагма": diaphragm voltage
-    pcVau,         // "ВЭУ": electron multiplier voltage
-    pcKonvers,     // "Конв. электрод": conversion electrode voltage
-    pcStepInakala, // "Шаг накала": filament current step (write only)
-    pcTauINakala,  // "Период изм-ия": period of the filament current change (write only)
-    pcInakala,     // "Накал": filament current
-};
-constexpr int kPowerChannelCount = 11;
 
 // The set code range offered to the operator with its captions.
 struct TBPAttriutes {
@@ -33,9 +19,12 @@ struct TBPAttriutes {
 // The model of the supplies: per channel the set code (written to the board, kept in
 // Power.cfg), the last reading, the coefficients to physical values, the offered range and the
 // captions. Touched on the main thread only.
-class TPower {
+class TPower : public TSupplyReadingSink {
 public:
     TPower();
+
+    // A reading from the link: StoreReadCode.
+    void StoreReading(TPowerChannel channel, qint16 code) override { StoreReadCode(channel, code); }
 
     // Store a reading / a set code when it lies in the channel's own accepted range.
     bool StoreReadCode(TPowerChannel channel, qint16 code);
