@@ -11,8 +11,8 @@
 // Usage: bench_logging_concentrations [cycles] [folder]  (the data files go to the folder, a
 // fresh temporary folder when none is given).
 #include "CountingKarotOutputs.h"
-#include "core/analysis/ConcentrationOutput.h"
 #include "core/analysis/DefaultGasLibrary.h"
+#include "core/analysis/GasAnalysisStage.h"
 #include "core/analysis/PpmCsvOutput.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/calibration/DemoCalibrTable.h"
@@ -142,14 +142,13 @@ int main(int argc, char** argv) {
     costs[2].Name = "on, analysis and .ppm.csv";
     for (size_t r = 0; r < runs.size(); ++r)
         AddKarotOutputs(runs[r], chartSink, view);
-    auto analysis = std::make_unique<TConcentrationOutput>(library);
-    const TConcentrationOutput& analysed = *analysis;
-    runs[1].AddOutput(std::move(analysis));
-    auto withFile = std::make_unique<TConcentrationOutput>(library);
+    auto analysis = std::make_unique<TGasAnalysisStage>(library);
+    const TGasAnalysisStage& analysed = *analysis;
+    runs[1].AddStage(std::move(analysis));
     TKarotRun& fileRun = runs[2];
-    withFile->AddOwnedOutput(std::make_unique<TPpmCsvOutput>(
-        [&fileRun] { return fileRun.FileName(); }, [](const QString&) {}));
-    runs[2].AddOutput(std::move(withFile));
+    fileRun.AddStage(std::make_unique<TGasAnalysisStage>(library));
+    fileRun.AddOutput(std::make_unique<TPpmCsvOutput>([&fileRun] { return fileRun.FilePath(); },
+                                                      [](const QString&) {}));
     for (size_t r = 0; r < runs.size(); ++r)
         runs[r].CreateDataFile(chart, start.addDays(int(r)));
 

@@ -23,6 +23,7 @@
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "ui/logging/LoggingRangesWindow.h"
 #include "ui/shell/MainWindow.h"
@@ -93,7 +94,7 @@ int main(int argc, char* argv[]) {
     TCodePackage& package = main.Instrument().Package;
     karot->SetCyclePeriod(periodMs);
     karot->ActionRunAll->trigger();
-    if (!KarotRunning()) {
+    if (!main.Session()->Running()) {
         std::fprintf(stderr, "the logging run did not start\n");
         return 1;
     }
@@ -127,7 +128,7 @@ int main(int argc, char* argv[]) {
                 points > 0 ? settlingSeconds / points * 1e3 : 0.0, longPoints, 2 * points - 1,
                 pointSeconds * (2.0 * points - 1.0) / std::max(points, 1));
 
-    const QString ppm = WorkFilePath(PpmCsvFileName(KarotFileName()));
+    const QString ppm = PpmCsvFileName(main.Session()->FilePath());
     std::vector<qint64> passTimes;
     std::vector<qint64> compositionTimes;
     QElapsedTimer clock;

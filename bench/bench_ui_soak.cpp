@@ -32,6 +32,7 @@
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
 #include "core/power/PowerPolling.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "ui/calibration/CalibrWindow.h"
 #include "ui/logging/LoggingRangesWindow.h"
@@ -173,10 +174,11 @@ TSoakWorkload LoggingWorkload(TMainMidiForm& main, const int& cycles) {
                 starting.start();
                 while (!karot->ActionRunAll->isEnabled() && starting.elapsed() < 120000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                *dataFile = KarotFileName();
+                TLoggingSession& session = *main.Session();
+                *dataFile = session.Run().FileName();
                 std::printf("logging start: %d ranges, %s, period %d ms, file %s, scan %s\n",
-                            KarotCount(), KarotRunning() ? "running" : "NOT RUNNING",
-                            karot->Timer1()->interval(), qPrintable(KarotFileName()),
+                            KarotCount(), session.Running() ? "running" : "NOT RUNNING",
+                            karot->Timer1()->interval(), qPrintable(session.Run().FileName()),
                             main.ScanRunning ? "running" : "stopped");
             },
             [&cycles, dataFile] {
@@ -255,10 +257,11 @@ int main(int argc, char* argv[]) {
     const TSoakWorkload workload = LoggingWorkload(main, cycles);
     workload.Start();
     // Cycles from the end of the start on: the window runs none before its data file exists.
-    QObject::connect(main.Child<TKalibrMidiChildForm>()->Timer1(), &QTimer::timeout, [&cycles] {
-        if (KarotRunning())
-            ++cycles;
-    });
+    QObject::connect(main.Child<TKalibrMidiChildForm>()->Timer1(), &QTimer::timeout,
+                     [&main, &cycles] {
+                         if (main.Session()->Running())
+                             ++cycles;
+                     });
     printBoxes();
 
     // The minute's counters.

@@ -2,11 +2,14 @@
 
 // For the window tests only (they link the windows): a window that starts scans, on its own in a
 // fresh working folder, with the instrument, the status panels, the scan commands and the
-// spectrum chart it works with. Window is made from the instrument, the panels and the commands.
+// spectrum chart it works with. Window is made from the instrument, the panels and the commands,
+// or, for the logging ranges window, from the instrument, a logging session (without gas
+// analysis, its start running the commands) and the panels.
 
 #include "FakeStatusPanels.h"
 #include "RecordingScanCommands.h"
 #include "ScopedWorkDir.h"
+#include "SessionOnCommands.h"
 #include "core/shell/Instrument.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
 
@@ -15,6 +18,7 @@
 #include <QTest>
 
 #include <memory>
+#include <type_traits>
 
 // Tests derive from it, store their tables after OpenWorkDir(), then call MakeWindow() and set
 // what the commands do; their cleanup() calls CloseWindow().
@@ -25,6 +29,7 @@ protected:
     std::unique_ptr<FakeStatusPanels> panels_;
     std::unique_ptr<RecordingScanCommands> commands_;
     std::unique_ptr<TChartMidiChildForm> chart_;
+    std::unique_ptr<TLoggingSession> session_;
     std::unique_ptr<Window> window_;
 
     // Closes the window and begins a fresh working folder; false if it could not be made.
@@ -41,13 +46,20 @@ protected:
         panels_ = std::make_unique<FakeStatusPanels>();
         commands_ = std::make_unique<RecordingScanCommands>();
         chart_ = std::make_unique<TChartMidiChildForm>(*instrument_, *panels_);
-        window_ = std::make_unique<Window>(*instrument_, *panels_, *commands_);
+        if constexpr (std::is_constructible_v<Window, TInstrument&, MainStatusPanels&,
+                                              MainScanCommands&>) {
+            window_ = std::make_unique<Window>(*instrument_, *panels_, *commands_);
+        } else {
+            session_ = MakeSessionOnCommands(*instrument_, *commands_, *panels_);
+            window_ = std::make_unique<Window>(*instrument_, *session_, *panels_);
+        }
         window_->SetChartWindow(chart_.get());
     }
 
     // Closes the window and what it works with; the working folder stays.
     void CloseWindow() {
         window_.reset();
+        session_.reset();
         chart_.reset();
         commands_.reset();
         panels_.reset();

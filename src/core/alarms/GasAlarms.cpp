@@ -32,6 +32,14 @@ void TGasAlarms::SetThresholds(const TAlarmThresholds& thresholds) {
     monitor_.SetThresholds(thresholds);
 }
 
+void TGasAlarms::Take(const TCycleRecord& record) {
+    if (record.Passes != lastPasses_) {
+        lastPasses_ = record.Passes;
+        TakeCycle(record.Time);
+    }
+    TCompositionOutput::Take(record);
+}
+
 void TGasAlarms::TakeComposition(const TGasComposition& composition) {
     const bool blindBefore = !monitor_.BlindLevels().empty();
     const std::vector<TAlarmTransition> transitions = monitor_.TakeComposition(composition);

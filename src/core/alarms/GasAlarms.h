@@ -9,14 +9,16 @@
 
 #include <functional>
 
-// The program's gas alarms: takes every cycle's composition, checks every second during a
-// logging run that completed cycles keep coming ("no data"), appends every transition to
-// alarms.log and tells the windows (AlarmsChanged). Main thread only.
+// The program's gas alarms: takes every cycle's record, checks every second during a logging run
+// that completed cycles keep coming ("no data"), appends every transition to alarms.log and tells
+// the windows (AlarmsChanged). Main thread only.
 //
-// A completed cycle is told by TakeCycle (TAlarmCycleOutput, whatever the gas analysis makes of
-// it); a composition alone is not one. Whether a run is going comes from a callback (the logging
-// run's state); the run's start is the first check that finds it going. When the run stops, the
-// "no data" condition ends with it.
+// A cycle's record counts as a completed cycle (TakeCycle, whatever the gas analysis makes of it)
+// only when the board has reported at least one complete pass since the record before: the cycle
+// timer keeps ticking when the board falls silent or the line is lost, and such a cycle only
+// repeats old values. A composition alone is not a cycle. Whether a run is going comes from a
+// callback (the logging run's state); the run's start is the first check that finds it going. When
+// the run stops, the "no data" condition ends with it.
 class TGasAlarms : public QObject, public TCompositionOutput {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ public:
     void SetThresholds(const TAlarmThresholds& thresholds);
     const TAlarmThresholds& Thresholds() const { return monitor_.Thresholds(); }
 
+    // A cycle's record: first the cycle (when it brings new data), then its composition.
+    void Take(const TCycleRecord& record) override;
     void TakeComposition(const TGasComposition& composition) override;
     // A logging cycle completed at `time` with new data from the board.
     void TakeCycle(const QDateTime& time);
@@ -64,6 +68,7 @@ private:
     std::function<bool()> running_;
     std::function<QDateTime()> clock_;
     bool wasRunning_ = false;
+    quint64 lastPasses_ = 0; // the board's pass count of the last record that was a cycle
     QDateTime lastData_;
     bool logFailureShown_ = false;
 };

@@ -4,6 +4,7 @@
 #include "core/files/WorkDir.h"
 #include "core/message/MessageService.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -180,16 +181,24 @@ QByteArray DefaultGasLibraryText() {
 }
 
 bool WriteDefaultGasLibraryIfMissing() {
-    const QString path = WorkFilePath(kGasLibraryFileName);
+    return WriteDefaultGasLibraryIfMissing(WorkDir());
+}
+
+bool WriteDefaultGasLibraryIfMissing(const QString& folder) {
+    const QString path = QDir(folder).filePath(kGasLibraryFileName);
     if (QFileInfo::exists(path))
         return true;
     return SaveWholeFile(path, DefaultGasLibraryText());
 }
 
 std::optional<TGasLibrary> LoadWorkGasLibrary() {
+    return LoadWorkGasLibrary(WorkDir());
+}
+
+std::optional<TGasLibrary> LoadWorkGasLibrary(const QString& folder) {
     QString error;
     std::optional<TGasLibrary> library =
-        LoadGasLibraryFile(WorkFilePath(kGasLibraryFileName), &error);
+        LoadGasLibraryFile(QDir(folder).filePath(kGasLibraryFileName), &error);
     if (!library)
         ShowError(kCaption, error + QStringLiteral("\nКонцентрации газов не рассчитываются."));
     return library;

@@ -2,19 +2,18 @@
 
 #include "core/analysis/PpmCsv.h"
 #include "core/analysis/PpmCsvFile.h"
-#include "core/files/WorkDir.h"
 
 #include <QFileInfo>
 
-TPpmCsvOutput::TPpmCsvOutput(std::function<QString()> runFileName,
+TPpmCsvOutput::TPpmCsvOutput(std::function<QString()> runFilePath,
                              std::function<void(const QString&)> status)
-    : runFileName_(std::move(runFileName)), status_(std::move(status)) {}
+    : runFilePath_(std::move(runFilePath)), status_(std::move(status)) {}
 
 void TPpmCsvOutput::TakeComposition(const TGasComposition& composition) {
-    const QString run = runFileName_ ? runFileName_() : QString();
+    const QString run = runFilePath_ ? runFilePath_() : QString();
     if (run.isEmpty())
         return;
-    const QString path = WorkFilePath(PpmCsvFileName(run));
+    const QString path = PpmCsvFileName(run);
     QByteArray line = PpmCsvLine(composition).trimmed();
     // A file begun with another calibration (or by another start of the program) names the
     // calibration of the lines that follow.

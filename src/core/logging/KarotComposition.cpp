@@ -49,7 +49,7 @@ bool SmoothKarotIntensity(int index, const TKarotSamples& s, int n, bool dropExt
 }
 
 void TKarotPeakComposition::Compose(TCodePackage& package, TKarotSampleWindows& windows,
-                                    TKarotCycleResult& result) {
+                                    TCycleRecord& result) {
     const int count = std::min(KarotCount(), kKarotWindowPositions);
     const int n = std::clamp(result.Settings.CarPoint, kLowestCarPoint, kHighestCarPoint) - 1;
     result.Ranges.assign(size_t(count), TKarotRangeResult{});

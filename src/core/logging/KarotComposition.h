@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/logging/KarotCycleResult.h"
+#include "core/cycle/CycleRecord.h"
 
 #include <array>
 
@@ -18,10 +18,10 @@ using TKarotSampleWindows = std::array<TKarotSamples, kKarotWindowPositions>;
 class TKarotComposition {
 public:
     virtual ~TKarotComposition() = default;
-    // Fills result.Ranges and result.Total from the package; result.Time, Settings and Package
+    // Fills record.Ranges and record.Total from the package; record.Time, Settings and Passes
     // are set.
     virtual void Compose(TCodePackage& package, TKarotSampleWindows& windows,
-                         TKarotCycleResult& result) = 0;
+                         TCycleRecord& record) = 0;
 };
 
 // The logging table's own composition, for the first ranges of the table (as many as have
@@ -33,7 +33,7 @@ public:
 class TKarotPeakComposition : public TKarotComposition {
 public:
     void Compose(TCodePackage& package, TKarotSampleWindows& windows,
-                 TKarotCycleResult& result) override;
+                 TCycleRecord& result) override;
 };
 
 // The raw intensity of range index for this cycle, under ChartLock: MeasureSpanPeak over the

@@ -1,6 +1,5 @@
 #include "core/logging/KarotOutputs.h"
 
-#include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
 #include "core/logging/KarotChartSink.h"
 #include "core/logging/KarotRunView.h"
@@ -25,7 +24,7 @@ double DayCount(const QDateTime& at) {
 }
 
 // The ranges that have a series on the chart and a row in the grid.
-int ShownRanges(const TKarotCycleResult& result) {
+int ShownRanges(const TCycleRecord& result) {
     return std::min(int(result.Ranges.size()), int(TKarotChartSink::kRangeSeries));
 }
 
@@ -37,7 +36,7 @@ void AddKarotOutputs(TKarotRun& run, TKarotChartSink* const& chart, TKarotRunVie
     run.AddOutput(std::make_unique<TKarotFileOutput>(run, view));
 }
 
-void TKarotChartOutput::Take(const TKarotCycleResult& result) {
+void TKarotChartOutput::Take(const TCycleRecord& result) {
     if (!chart_)
         return;
     TKarotChartSink& chart = *chart_;
@@ -57,7 +56,7 @@ void TKarotChartOutput::Take(const TKarotCycleResult& result) {
     }
 }
 
-void TKarotGridOutput::Take(const TKarotCycleResult& result) {
+void TKarotGridOutput::Take(const TCycleRecord& result) {
     const int rows = ShownRanges(result);
     for (int i = 0; i < rows; ++i) {
         const TKarotRangeResult& range = result.Ranges[size_t(i)];
@@ -71,7 +70,7 @@ void TKarotGridOutput::Take(const TKarotCycleResult& result) {
 TKarotFileOutput::TKarotFileOutput(const TKarotRun& run, TKarotRunView& view, TGazFileSync sync)
     : run_(run), view_(view), sync_(sync) {}
 
-void TKarotFileOutput::Take(const TKarotCycleResult& result) {
+void TKarotFileOutput::Take(const TCycleRecord& result) {
     std::array<float, kGazPercentSlots> percents{};
     const int recorded = std::min(int(result.Ranges.size()), kGazPercentSlots);
     for (int n = 0; n < recorded; ++n)
@@ -79,7 +78,7 @@ void TKarotFileOutput::Take(const TKarotCycleResult& result) {
     const QByteArray record =
         EncodeGazRecord(MakeGazRecord(result.Time, percents.data(), recorded));
 
-    const TGazAppendResult written = AppendGazRecord(WorkFilePath(run_.FileName()), record, sync_);
+    const TGazAppendResult written = AppendGazRecord(run_.FilePath(), record, sync_);
     if (written == TGazAppendResult::Written)
         return;
     view_.SetStatusText(kKarotWriteFailedText);

@@ -8,6 +8,7 @@
 #include "core/message/MessageService.h"
 #include "core/spectrum/ChartLock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 
@@ -28,8 +29,6 @@ const QString kCannotCreateDataFile = QStringLiteral("Невозможно со�
 constexpr quint16 kFirstPointDelay = 39452;
 constexpr quint16 kFirstPointIonSum = 65000;
 constexpr quint32 kFirstPointTimeTick = 5033557;
-
-const TKarotRun* gProgramRun = nullptr;
 
 } // namespace
 
@@ -55,28 +54,36 @@ TKarotSamples& TKarotRun::Window(int position) {
     return windows_[size_t(position)];
 }
 
-void TKarotRun::CreateDataFile(TKarotChartSink& chart, const QDateTime& now) {
+QString TKarotRun::FilePath() const {
+    if (fileName_.isEmpty())
+        return QString();
+    return folder_.isEmpty() ? WorkFilePath(fileName_) : QDir(folder_).filePath(fileName_);
+}
+
+void TKarotRun::CreateDataFile(TKarotChartSink* chart, const QDateTime& now) {
     fileName_ = GazFileName(now);
-    chart.ClearAllSeries();
+    if (chart)
+        chart->ClearAllSeries();
     for (TKarotSamples& window : windows_)
         window.fill(0.0f);
-    QFile file(WorkFilePath(fileName_));
+    QFile file(FilePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         ShowPlain(kKarotCaption, kCannotCreateDataFile);
 }
 
-TKarotCycleResult TKarotRun::Cycle(TCodePackage& package, const TLoggingCycleSettings& settings,
-                                   const QDateTime& now) {
-    TKarotCycleResult result;
-    result.Time = now;
-    result.Settings = settings;
-    result.Package = &package;
-    composition_->Compose(package, windows_, result);
-    total_ = result.Total;
-    for (const std::unique_ptr<TKarotCycleOutput>& output : outputs_)
-        output->Take(result);
-    result.Package = nullptr;
-    return result;
+TCycleRecord TKarotRun::Cycle(TCodePackage& package, const TLoggingCycleSettings& settings,
+                              const QDateTime& now) {
+    TCycleRecord record;
+    record.Time = now;
+    record.Settings = settings;
+    record.Passes = package.PassCount();
+    composition_->Compose(package, windows_, record);
+    total_ = record.Total;
+    for (const std::unique_ptr<TCycleStage>& stage : stages_)
+        stage->Complete(package, record);
+    for (TCycleOutput* output : outputs_)
+        output->Take(record);
+    return record;
 }
 
 void TKarotRun::SetComposition(std::unique_ptr<TKarotComposition> composition) {
@@ -84,21 +91,20 @@ void TKarotRun::SetComposition(std::unique_ptr<TKarotComposition> composition) {
         composition_ = std::move(composition);
 }
 
-void TKarotRun::AddOutput(std::unique_ptr<TKarotCycleOutput> output) {
-    if (output)
-        outputs_.push_back(std::move(output));
+void TKarotRun::AddStage(std::unique_ptr<TCycleStage> stage) {
+    if (stage)
+        stages_.push_back(std::move(stage));
 }
 
-void SetProgramKarotRun(const TKarotRun* run) {
-    gProgramRun = run;
+void TKarotRun::AddOutput(std::unique_ptr<TCycleOutput> output) {
+    if (!output)
+        return;
+    outputs_.push_back(output.get());
+    ownedOutputs_.push_back(std::move(output));
 }
 
-bool KarotRunning() {
-    return gProgramRun && gProgramRun->Running();
-}
-
-QString KarotFileName() {
-    return gProgramRun ? gProgramRun->FileName() : QString();
+void TKarotRun::AddOutput(TCycleOutput& output) {
+    outputs_.push_back(&output);
 }
 
 std::vector<TScanStartStep> KarotPrepareSteps(TCodePackage& package, int index) {

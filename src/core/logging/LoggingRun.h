@@ -1,7 +1,8 @@
 #pragma once
 
 #include "core/acquisition/ScanStart.h"
-#include "core/logging/CycleOutput.h"
+#include "core/cycle/CycleOutput.h"
+#include "core/cycle/CycleStage.h"
 #include "core/logging/KarotChartSink.h"
 #include "core/logging/KarotComposition.h"
 #include "core/logging/KarotRunView.h"
@@ -17,28 +18,16 @@
 
 class TCodePackage;
 
-// The logging run: while the analyser scans, every tick of the ranges window's Timer1 runs one
+// The logging run: while the analyser scans, every tick of the session's cycle timer runs one
 // cycle. The cycle's composition step takes a peak intensity per logging range from the code
 // package, weights it with the range's embedding, smooths it over the last CarPoint cycles and
 // turns the smoothed intensities into a percentage composition (TKarotPeakComposition); the
-// result then goes to the run's outputs in their order: one point per logged range on the
-// logging chart, percentage and intensity in the ranges grid, one 80-byte record appended to the
-// run's .gaz file (core/logging/KarotOutputs.h). Everything here runs on the user-interface
-// thread.
-//
-// Starting a run ("Всем": index -1, "Текущему": the grid's current row), in this order:
-//   1. the main window's ActionTerminateAll (it stops the run);
-//   2. take ChartLock and hold it to the end of the start;
-//   3. KarotPrepareSteps(package, index): on a failed step stop after its box;
-//   4. InitBoard; on failure the error box kKarotInitFailedText, caption kKarotCaption;
-//   5. LoadPointsIntoBoard; on failure the error box kKarotLoadFailedText, caption kKarotCaption;
-//   6. the run's Start() (the window's Timer1 starts);
-//   7. ZeroKarotPercents();
-//   8. set DataLoaded and execute the main window's ActionStart.
-// Whatever the outcome, the ranges window then calls the run's CreateDataFile: a failed start
-// leaves an empty data file that stays empty, as the timer stays off. The first cycle comes one
-// timer period after the start. Steps 1, 2, 4, 5 and 8 are the scan-start sequence the
-// calibration window uses too; the logging side gives it steps 3, 6 and 7 and the texts.
+// stages after it add to the cycle's record (the gas analysis); the record then goes to the run's
+// outputs in their order: one point per logged range on the logging chart, percentage and
+// intensity in the ranges grid, one 80-byte record appended to the run's .gaz file
+// (core/logging/KarotOutputs.h), the concentrations, WITS, the alarms and the windows watching.
+// Everything here runs on the main thread. The logging session (core/session/LoggingSession.h)
+// owns the program's run and starts it.
 
 inline const QString kKarotCaption = QStringLiteral("Каротаж");
 inline const QString kKarotInitFailedText =
@@ -55,8 +44,7 @@ constexpr int kKarotFirstPeriodMs = 1500;
 constexpr int kKarotSeriesPointLimit = 15000;
 
 // One logging run's state and its cycle: the sample windows, the last total, the data file's
-// name, running or idle, the composition step and the outputs. The logging ranges window owns
-// the program's run.
+// name and folder, running or idle, the composition step, the stages and the outputs.
 class TKarotRun {
 public:
     // cycleTimer: the timer whose ticks run the cycles; Start and Stop switch it (none: nothing
@@ -73,51 +61,59 @@ public:
     // file is closed after every record.
     bool Stop();
 
-    // The name of the run's data file in the working folder; empty before the first start.
+    // The name of the run's data file in its folder; empty before the first start.
     const QString& FileName() const { return fileName_; }
+    // The folder the data files go to (the working folder unless one is set).
+    void SetFolder(const QString& folder) { folder_ = folder; }
+    // The path of the run's data file; empty before the first start.
+    QString FilePath() const;
     // The denominator of the last cycle's percentages (1e-8 when no included range had
     // intensity).
     float Total() const { return total_; }
     // The sample window of a table position (below kKarotWindowPositions).
     TKarotSamples& Window(int position);
 
-    // Begins a run's data: names the file after now, empties the logging chart and zeroes every
-    // sample window, and creates the file (empty) in the working folder. When it cannot be
-    // created, the plain box "Невозможно создать файл отчета!".
-    void CreateDataFile(TKarotChartSink& chart,
+    // Begins a run's data: names the file after now, empties the logging chart (when there is
+    // one) and zeroes every sample window, and creates the file (empty) in the run's folder. When
+    // it cannot be created, the plain box "Невозможно создать файл отчета!".
+    void CreateDataFile(TKarotChartSink* chart,
                         const QDateTime& now = QDateTime::currentDateTime());
+    void CreateDataFile(TKarotChartSink& chart,
+                        const QDateTime& now = QDateTime::currentDateTime()) {
+        CreateDataFile(&chart, now);
+    }
 
-    // One logging cycle at the moment now: the composition, then every output in the order of
-    // registration. The settings are read afresh at every cycle. Returns the result (its Package
-    // is null by then).
-    TKarotCycleResult Cycle(TCodePackage& package, const TLoggingCycleSettings& settings,
-                            const QDateTime& now = QDateTime::currentDateTime());
+    // One logging cycle at the moment now: the record begun (time, settings, the board's pass
+    // count), the composition, every stage, then every output in the order of registration. The
+    // settings are read afresh at every cycle. Returns the record.
+    TCycleRecord Cycle(TCodePackage& package, const TLoggingCycleSettings& settings,
+                       const QDateTime& now = QDateTime::currentDateTime());
 
     // Replaces the composition step (TKarotPeakComposition until then).
     void SetComposition(std::unique_ptr<TKarotComposition> composition);
-    // Adds an output after those registered before (see core/logging/CycleOutput.h).
-    void AddOutput(std::unique_ptr<TKarotCycleOutput> output);
+    // Adds a stage after the composition and the stages added before.
+    void AddStage(std::unique_ptr<TCycleStage> stage);
+    // Adds an output after those registered before (see core/cycle/CycleOutput.h).
+    void AddOutput(std::unique_ptr<TCycleOutput> output);
+    // The same for an output the run does not own: it must outlive the run.
+    void AddOutput(TCycleOutput& output);
 
 private:
     QPointer<QTimer> timer_;
     bool running_ = false;
     QString fileName_;
+    QString folder_;
     float total_ = 0.0f;
     TKarotSampleWindows windows_{};
     std::unique_ptr<TKarotComposition> composition_;
-    std::vector<std::unique_ptr<TKarotCycleOutput>> outputs_;
+    std::vector<std::unique_ptr<TCycleStage>> stages_;
+    std::vector<TCycleOutput*> outputs_;
+    std::vector<std::unique_ptr<TCycleOutput>> ownedOutputs_;
 };
 
-// The run that windows which do not own it report on (the logging chart's data actions): the
-// logging ranges window names its run here while it exists. Without one, no run is active and
-// there is no run's file.
-void SetProgramKarotRun(const TKarotRun* run);
-bool KarotRunning();
-QString KarotFileName();
-
-// Step 3 of the start: the points of every calibration range get their amplitudes and timing,
-// then LoadKarotPoints marks the logging ranges' points (only the range at index when index is
-// not -1) as the points to scan. The board thus scans a single range with the calibration that
+// The preparation of a run's start: the points of every calibration range get their amplitudes and
+// timing, then LoadKarotPoints marks the logging ranges' points (only the range at index when index
+// is not -1) as the points to scan. The board thus scans a single range with the calibration that
 // covers it. Shows the start's error box and returns false when the calibration table is empty
 // ("Калибровка") or the logging points cannot be marked ("Каротаж").
 bool PrepareKarotPoints(TCodePackage& package, int index);
@@ -131,5 +127,5 @@ std::vector<TScanStartStep> KarotPrepareSteps(TCodePackage& package, int index);
 // with an empty table; false when index names no range or marking fails.
 bool LoadKarotPoints(TCodePackage& package, int index);
 
-// Sets the percentage of every range to 0 (step 7 of the start).
+// Sets the percentage of every range to 0 (when a run starts).
 void ZeroKarotPercents();

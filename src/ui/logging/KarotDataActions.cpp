@@ -141,8 +141,17 @@ TKarotDataActions::TKarotDataActions(TKarotChartSink& chart, QWidget* dialogPare
     Refresh();
 }
 
+void TKarotDataActions::SetRun(const TKarotRun* run) {
+    run_ = run;
+    Refresh();
+}
+
+bool TKarotDataActions::RunActive() const {
+    return run_ && run_->Running();
+}
+
 void TKarotDataActions::Refresh() {
-    const bool running = KarotRunning();
+    const bool running = RunActive();
     ActionOpenKarotData->setEnabled(!running);
     ActionOpenKarotData->setText(running ? kOpenBusyText : kOpenText);
     ActionOpenKarotData->setStatusTip(running ? kOpenBusyHint : kOpenHint);
@@ -152,10 +161,10 @@ void TKarotDataActions::Refresh() {
 }
 
 QString TKarotDataActions::ExportSourceFileName() const {
-    const QString run = KarotFileName();
+    const QString run = run_ ? run_->FileName() : QString();
     if (!openedFile_.isEmpty() && run == runAtOpen_)
         return openedFile_;
-    return run.isEmpty() ? QString() : WorkFilePath(run);
+    return run.isEmpty() ? QString() : run_->FilePath();
 }
 
 void TKarotDataActions::OpenKarotDataClick() {
@@ -165,9 +174,9 @@ void TKarotDataActions::OpenKarotDataClick() {
     TActionGuard guard(ActionOpenKarotData);
     const QString path = AskGazFileName();
     // A run may have begun while the dialog was open.
-    if (!path.isEmpty() && !KarotRunning())
+    if (!path.isEmpty() && !RunActive())
         OpenKarotData(path);
-    guard.LeaveEnabled(!KarotRunning());
+    guard.LeaveEnabled(!RunActive());
 }
 
 bool TKarotDataActions::OpenKarotData(const QString& path) {
@@ -178,7 +187,7 @@ bool TKarotDataActions::OpenKarotData(const QString& path) {
     }
     if (drawing.Records > 0 || drawing.Error.isEmpty()) {
         openedFile_ = path;
-        runAtOpen_ = KarotFileName();
+        runAtOpen_ = run_ ? run_->FileName() : QString();
     }
     if (!drawing.Error.isEmpty()) {
         ShowError(kDataCaption, QStringLiteral("Невозможно прочитать файл данных каротажа\n%1")
@@ -281,7 +290,7 @@ bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& tar
             options.FromTable = true;
             options.Well = well;
             // The run under way may be writing its next record.
-            options.AcceptCutEnd = KarotRunning() && source == WorkFilePath(KarotFileName());
+            options.AcceptCutEnd = RunActive() && source == run_->FilePath();
             result = ExportGazToLas(source, out, options, std::ref(progress));
         }
     }

@@ -10,6 +10,7 @@
 class QAction;
 class QWidget;
 class TKarotChartSink;
+class TKarotRun;
 
 // "Открыть данные каротажа...", "Экспорт в CSV..." and "Экспорт в LAS...": a finished run's data
 // file drawn again on the logging chart, the CSV of a run for spreadsheets and its LAS for log
@@ -38,6 +39,10 @@ public:
 
     static QString LasWellFileName() { return QStringLiteral("LasWell.cfg"); }
 
+    // The logging run these actions report on (the session's); none: no run is active and there
+    // is no run's file. It must outlive these actions or be set back to none.
+    void SetRun(const TKarotRun* run);
+
     // Brings the actions' state and texts up to date with the run (menus call it before they
     // show).
     void Refresh();
@@ -65,7 +70,10 @@ private:
     bool ExportKarotLas(const QString& source, const QString& target, const TLasWell& well,
                         bool ppm);
 
+    bool RunActive() const;
+
     TKarotChartSink& chart_;
+    const TKarotRun* run_ = nullptr;
     QWidget* dialogParent_;
     QString openedFile_;
     QString runAtOpen_; // the current run's file name when the file was opened

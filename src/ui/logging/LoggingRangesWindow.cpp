@@ -1,10 +1,9 @@
 #include "ui/logging/LoggingRangesWindow.h"
 
-#include "core/logging/KarotOutputs.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
-#include "core/spectrum/ChartLock.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/logging/KarotGrid.h"
 #include "ui/spectrum/RangeChartActions.h"
@@ -16,10 +15,8 @@
 #include "ui/windowbase/ActionGuard.h"
 #include "ui/windowbase/ActionTable.h"
 #include "ui/windowbase/Hint.h"
-#include "ui/windowbase/MainScanCommands.h"
 #include "ui/windowbase/MainStatusPanels.h"
 #include "ui/windowbase/StartGateActions.h"
-#include "ui/windowbase/StatusPanelsLoadProgress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -45,10 +42,10 @@ const QString kCaption = QStringLiteral("Каротаж");
 
 } // namespace
 
-TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPanels& status,
-                                           MainScanCommands& commands, QWidget* parent)
-    : TMidiChildForm(kSettingsPage, parent), instrument_(instrument), status_(status),
-      commands_(commands) {
+TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, TLoggingSession& session,
+                                           MainStatusPanels& status, QWidget* parent)
+    : TMidiChildForm(kSettingsPage, parent), instrument_(instrument), session_(session),
+      status_(status) {
     setObjectName(QStringLiteral("KalibrMidiChildForm"));
     setWindowTitle(QStringLiteral("Каротаж"));
     setFixedWidth(772);
@@ -80,20 +77,14 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
                [this] { return currentRow_; }, 1});
     chartRanges_->Connect(ActionPrintGroup, ActionClearGroup, ActionBrashAll, ActionClearAll);
 
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(kKarotFirstPeriodMs);
-    connect(timer1_, &QTimer::timeout, this, &TKalibrMidiChildForm::Timer1Timer);
     // A calibration start keeps the run actions off until it has ended and stops the redraw; a
     // calibration of all ranges ends the logging run before anything else.
     startGate_ = new TStartGateActions(instrument_.StartGate, this, {ActionRunGroup, ActionRunAll},
                                        chartRanges_->Timer(), [this](bool allRanges) {
                                            if (allRanges)
-                                               run_->Stop();
+                                               session_.Stop();
                                        });
-    run_ = std::make_unique<TKarotRun>(timer1_);
-    AddKarotOutputs(*run_, karotChart_, *this);
-    SetProgramKarotRun(run_.get());
+    session_.SetRangesView(this, this);
 
     connect(grid_, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { GridCellSelected(row); });
@@ -108,8 +99,9 @@ TKalibrMidiChildForm::TKalibrMidiChildForm(TInstrument& instrument, MainStatusPa
 }
 
 TKalibrMidiChildForm::~TKalibrMidiChildForm() {
-    run_->Stop();
-    SetProgramKarotRun(nullptr);
+    // The run ends with its window, as the operator sees it.
+    session_.Stop();
+    session_.SetRangesView(nullptr, nullptr);
     chartRanges_->Timer()->stop();
     SaveMovedOrder();
 }
@@ -133,11 +125,15 @@ void TKalibrMidiChildForm::StopPeriodicWork() {
 }
 
 void TKalibrMidiChildForm::SetLoggingChart(TKarotChartSink* chart) {
-    karotChart_ = chart;
+    session_.SetLoggingChart(chart, dynamic_cast<QObject*>(chart));
 }
 
-void TKalibrMidiChildForm::SetCycleSettingsSource(std::function<TLoggingCycleSettings()> source) {
-    cycleSettings_ = std::move(source);
+QTimer* TKalibrMidiChildForm::Timer1() const {
+    return &session_.CycleTimer();
+}
+
+TKarotRun& TKalibrMidiChildForm::Run() {
+    return session_.Run();
 }
 
 void TKalibrMidiChildForm::BuildEditors(QWidget* panel) {
@@ -355,63 +351,18 @@ void TKalibrMidiChildForm::ActionDownExecute() {
 
 // --- Runs ---------------------------------------------------------------------------------
 
-bool TKalibrMidiChildForm::StartKarot(int index, std::function<void()> ended) {
-    TScanStart start;
-    start.TerminateAll = [this] { commands_.ExecuteTerminateAll(); };
-    // The chart lock is held from the preparation to the scan's start.
-    start.Lock = [] { ChartLock().lock(); };
-    start.Unlock = [] { ChartLock().unlock(); };
-    start.Prepare = KarotPrepareSteps(instrument_.Package, index);
-    if (extraScanPoints_) {
-        start.Prepare.push_back({[this] { return extraScanPoints_(instrument_.Package); },
-                                 kKarotCaption, kKarotLoadFailedText, QString()});
-    }
-    start.BoardCaption = kKarotCaption;
-    start.InitFailureText = kKarotInitFailedText;
-    start.LoadFailureText = kKarotLoadFailedText;
-    start.BeforeStart = [this] {
-        run_->Start();
-        ZeroKarotPercents();
-    };
-    start.SetDataLoaded = [this] { commands_.SetDataLoaded(); };
-    start.BeginStart = [this] { commands_.BeginStart(); };
-    start.StartEnded = [this](const TCommandResult& result) { commands_.StartEnded(result); };
-    start.Ended = std::move(ended);
-    return RunScanStart(instrument_.Scan, std::make_shared<StatusPanelsLoadProgress>(status_),
-                        std::move(start));
-}
-
 void TKalibrMidiChildForm::RunFrom(int index, QAction* own) {
     // Both held until the start has ended: the run actions stay off meanwhile.
     auto running = std::make_shared<TActionGuard>(own);
     auto pass = std::make_shared<TStartGateActions::Pass>(*startGate_, index < 0);
-    // The cycle timer runs from step 6 of the start, while the scan start still talks to the
-    // board with the event loop running; a cycle then would find no data file yet. Cycles wait
-    // until the file exists, and the first comes one period after it. The run actions come back
-    // and the cycles are let through however the start ends.
-    struct Reenable {
-        QPointer<TKalibrMidiChildForm> form;
-        ~Reenable() {
-            if (form)
-                form->startingRun_ = false;
-        }
-    };
-    auto reenable = std::make_shared<Reenable>(Reenable{this});
-    startingRun_ = true;
     QPointer<TKalibrMidiChildForm> self(this);
-    StartKarot(index, [self, running, pass, reenable, index] {
+    session_.Start(index, [self, running, pass, index] {
         if (!self)
             return;
-        // Whatever the outcome: the panel names the run, the ranges are redrawn live, the run's
-        // data file is begun (a failed start leaves it empty, as the timer stays off).
+        // Whatever the outcome: the panel names the run and the ranges are redrawn live.
         self->SetStatusText(index < 0 ? QStringLiteral("Каротаж всех групп")
                                       : QStringLiteral("Каротаж группы"));
         self->chartRanges_->Timer()->start();
-        if (self->karotChart_)
-            self->run_->CreateDataFile(*self->karotChart_);
-        self->startingRun_ = false;
-        if (self->timer1_->isActive())
-            self->timer1_->start();
     });
 }
 
@@ -424,15 +375,11 @@ void TKalibrMidiChildForm::ActionRunGroupExecute() {
 }
 
 void TKalibrMidiChildForm::SetCyclePeriod(int milliseconds) {
-    timer1_->setInterval(milliseconds);
+    session_.SetCyclePeriod(milliseconds);
 }
 
 void TKalibrMidiChildForm::Timer1Timer() {
-    if (!karotChart_ || startingRun_)
-        return;
-    const TLoggingCycleSettings settings =
-        cycleSettings_ ? cycleSettings_() : TLoggingCycleSettings{};
-    run_->Cycle(instrument_.Package, settings);
+    session_.Cycle();
 }
 
 // --- Spectrum chart -----------------------------------------------------------------------

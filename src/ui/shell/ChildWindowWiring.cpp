@@ -1,17 +1,12 @@
 #include "ui/shell/ChildWindowWiring.h"
 
-#include "core/alarms/AlarmCycleOutput.h"
-#include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
-#include "core/analysis/AnalysisScanPoints.h"
-#include "core/analysis/ConcentrationOutput.h"
-#include "core/analysis/DefaultGasLibrary.h"
-#include "core/analysis/PpmCsvOutput.h"
-#include "core/files/WorkDir.h"
+#include "core/analysis/CompositionOutput.h"
+#include "core/analysis/GasAnalysisStage.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
-#include "core/shell/SetupFormFile.h"
 #include "core/shell/StartupOptions.h"
 #include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmIndicator.h"
@@ -97,13 +92,12 @@ struct TChildWindowWiring::Windows {
     QPointer<TNullForm> null;
     QPointer<TPowerMidiChildForm> power;
 
-    TGasAlarms* gasAlarms = nullptr;           // lives as long as the main window
     TAlarmIndicator* alarmIndicator = nullptr; // in the hint line, beside the link's state
     TSetupReportForm* setupReport = nullptr;   // lives for the whole run: what was entered stays
-    // The gas analysis of the logging run (owned by kalibr's run; null without a gas library).
-    TConcentrationOutput* gasAnalysis = nullptr;
 
-    void AttachGasAnalysis();
+    // The logging session the windows watch (built as start-up begins).
+    TLoggingSession& Session() { return *main.Session(); }
+    void ShowGasComposition();
     QList<TMenuEntries> BringUpEntry(QMenu* menu, QAction* before, const QString& caption,
                                      const QString& name, QWidget* form);
     void BindSettingsWindow();
@@ -154,8 +148,10 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
         // Loads ktd.dat, whose masses the calibration loaded just before converts to codes. The
         // spectrum chart and the logging chart are handed over as they are created.
         {.SplashText = QStringLiteral("Модуль каротажа..."),
-         .Create = [w, &instrument,
-                    &main] { return w->kalibr = new TKalibrMidiChildForm(instrument, main, main); },
+         .Create =
+             [w, &instrument, &main] {
+                 return w->kalibr = new TKalibrMidiChildForm(instrument, w->Session(), main);
+             },
          .Storage =
              FormStorage(QStringLiteral("KarotForm.cfg"), QStringLiteral("KalibrMidiChildForm"),
                          TKalibrMidiChildForm::StoredControls()),
@@ -168,13 +164,6 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
                                   {k->ActionPrintGroup, k->ActionClearGroup, k->ActionBrashAll,
                                    k->ActionClearAll},
                                   {k->ActionRunGroup, k->ActionRunAll}});
-             },
-         .Wire =
-             [w, &main](QWidget*) {
-                 main.SetLoggingRunStop([k = w->kalibr] {
-                     if (k)
-                         k->Run().Stop();
-                 });
              },
          .ShowRank = 3,
          .DestroyRank = 1},
@@ -191,18 +180,20 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
          },
          .Wire =
              [w, &menus](QWidget*) {
-                 if (w->kalibr)
-                     w->kalibr->SetLoggingChart(w->chartKarot);
+                 w->Session().SetLoggingChart(w->chartKarot, w->chartKarot);
+                 w->chartKarot->KarotData()->SetRun(&w->Session().Run());
                  QObject::connect(menus.Karot, &QMenu::aboutToShow, w->chartKarot->KarotData(),
                                   &TKarotDataActions::Refresh);
              },
          .ShowRank = 5,
          .DestroyRank = 2},
-        // The ratio window follows the logging chart's span.
+        // The ratio window follows the logging chart's span and watches the compositions.
         {.Create =
              [w] {
-                 return w->gasRatios = new TGasRatiosForm(
-                            [w] { return w->chartKarot ? w->chartKarot->KarotSpanIndex() : 0; });
+                 w->gasRatios = new TGasRatiosForm(
+                     [w] { return w->chartKarot ? w->chartKarot->KarotSpanIndex() : 0; });
+                 w->Session().AddView(*w->gasRatios, w->gasRatios);
+                 return w->gasRatios;
              },
          .Storage =
              FormStorage(QStringLiteral("GasRatiosForm.cfg"), QStringLiteral("GasRatiosForm")),
@@ -212,27 +203,18 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
                                         QStringLiteral("MenuGasRatios"), form);
              },
          .HiddenUntilOpened = true},
-        // The alarms watch the logging run for missing cycles.
+        // The list of the session's alarms, their panel in the hint line and their thresholds.
         {.Create =
              [w, &main] {
-                 if (!w->gasAlarms) {
-                     w->gasAlarms =
-                         new TGasAlarms(WorkFilePath(QStringLiteral("alarms.log")), &main);
-                     w->gasAlarms->SetThresholds(
-                         LoadAlarmThresholds(WorkFilePath(SetupFormFileName())));
-                     w->gasAlarms->SetRunningSource([] { return KarotRunning(); });
-                     w->gasAlarms->StartChecking();
-                     w->alarmIndicator = new TAlarmIndicator(*w->gasAlarms, main.StatusHint);
+                 TGasAlarms& alarms = w->Session().Alarms();
+                 if (!w->alarmIndicator) {
+                     w->alarmIndicator = new TAlarmIndicator(alarms, main.StatusHint);
                      main.StatusHint->addPermanentWidget(w->alarmIndicator);
-                     // "No data" counts the run's cycles, whatever the analysis makes of them.
-                     if (w->kalibr)
-                         w->kalibr->Run().AddOutput(
-                             std::make_unique<TAlarmCycleOutput>(*w->gasAlarms));
                      if (w->setup && w->setup->AlarmsPage)
                          QObject::connect(w->setup->AlarmsPage, &TAlarmSettingsPage::Applied,
-                                          w->gasAlarms, &TGasAlarms::SetThresholds);
+                                          &alarms, &TGasAlarms::SetThresholds);
                  }
-                 return w->alarmList = new TAlarmListForm(*w->gasAlarms);
+                 return w->alarmList = new TAlarmListForm(alarms);
              },
          .Storage =
              FormStorage(QStringLiteral("AlarmListForm.cfg"), QStringLiteral("AlarmListForm")),
@@ -265,13 +247,13 @@ QList<TChildWindowRow> TChildWindowWiring::Rows() {
                  return w->BringUpEntry(menus.Window, menus.WindowArrange, kGasCompositionCaption,
                                         QStringLiteral("ActionShowComposition"), form);
              },
-         .Wire = [w](QWidget*) { w->AttachGasAnalysis(); },
+         .Wire = [w](QWidget*) { w->ShowGasComposition(); },
          .HiddenUntilOpened = true},
         // Calibration with standard gases: only when the analysis runs.
         {.Create = [w]() -> QWidget* {
              if (!w->gasComposition)
                  return nullptr;
-             return w->gasCalibration = CreateGasCalibration(w->gasAnalysis, *w->gasComposition);
+             return w->gasCalibration = CreateGasCalibration(w->Session(), *w->gasComposition);
          },
          .Storage = FormStorage(QStringLiteral("GasCalibrationForm.cfg"),
                                 QStringLiteral("GasCalibrationForm"),
@@ -356,48 +338,23 @@ void TChildWindowWiring::SelectSettingsPage(int page) {
         w_->setup->SelectPage(page);
 }
 
-TGasAlarms* TChildWindowWiring::GasAlarms() const {
-    return w_->gasAlarms;
-}
-
 TAlarmIndicator* TChildWindowWiring::AlarmIndicator() const {
     return w_->alarmIndicator;
 }
 
-// ---- the gas analysis of the logging run ----
+// ---- the gas analysis of the logging session ----
 
-// Writes the shipped gas library when the working folder has none and loads GasLibrary.ini (one
-// box naming the file, line and fault when it cannot be used: the program then runs without
-// concentrations and "Состав газа" says why). The concentration output, registered with the
-// logging run, hands each cycle's composition to "Состав газа", the run's .ppm.csv file, WITS,
-// the ratios and the alarms, in that order; each start of a run also scans the library's masses.
-void TChildWindowWiring::Windows::AttachGasAnalysis() {
-    if (!kalibr || !gasComposition)
+// "Состав газа" shows each cycle's composition, or why there is none (the session could not
+// load GasLibrary.ini).
+void TChildWindowWiring::Windows::ShowGasComposition() {
+    if (!gasComposition)
         return;
-    WriteDefaultGasLibraryIfMissing();
-    std::optional<TGasLibrary> library = LoadWorkGasLibrary();
-    if (!library) {
-        gasComposition->ShowUnavailable(
-            QStringLiteral("Концентрации не вычисляются: библиотека газов %1 не загружена.")
-                .arg(kGasLibraryFileName));
+    TLoggingSession& session = Session();
+    if (!session.Analysis()) {
+        gasComposition->ShowUnavailable(session.AnalysisProblem());
         return;
     }
-    const TGasLibrary scanned = *library;
-    kalibr->SetExtraScanPoints(
-        [scanned](TCodePackage& package) { return MarkAnalysisScanPoints(package, scanned); });
-
-    auto output = std::make_unique<TConcentrationOutput>(std::move(*library));
-    gasAnalysis = output.get();
-    output->AddOwnedOutput(std::make_unique<TCompositionWindowOutput>(*gasComposition));
-    TKarotRun& run = kalibr->Run();
-    MainStatusPanels& status = main;
-    output->AddOwnedOutput(std::make_unique<TPpmCsvOutput>(
-        [&run] { return run.FileName(); },
-        [&status](const QString& text) { status.SetStatusBar2Text(kScanTextPanel, text); }));
-    for (TCompositionOutput* taker :
-         std::initializer_list<TCompositionOutput*>{main.WitsOutput(), gasRatios.data(), gasAlarms})
-        output->AddOutput(taker);
-    run.AddOutput(std::move(output));
+    session.AddView(std::make_unique<TCompositionWindowOutput>(*gasComposition));
 }
 
 // An entry of the menu that brings the window up, whether minimised or not shown yet.
@@ -425,14 +382,14 @@ void TChildWindowWiring::Windows::BindSettingsWindow() {
     setup->SetPageWindow(TSetupMidiChildForm::kKarotPage, kalibr);
     setup->SetPageWindow(TSetupMidiChildForm::kNullLinePage, null);
     setup->BindButtons(QStringLiteral("Main"), &main);
-    if (TKalibrMidiChildForm* k = kalibr) {
-        // Every cycle reads its settings afresh; the period follows "Обновление, мс ".
-        k->SetCycleSettingsSource(
-            [s = setup] { return s ? s->LoggingCycleSettings() : TLoggingCycleSettings{}; });
-        QObject::connect(setup, &TSetupMidiChildForm::CarTimeOutChanged, k,
-                         &TKalibrMidiChildForm::SetCyclePeriod);
+    // Every cycle reads its settings afresh; the period follows "Обновление, мс ".
+    TLoggingSession& session = Session();
+    session.SetCycleSettingsSource(
+        [s = setup] { return s ? s->LoggingCycleSettings() : TLoggingCycleSettings{}; });
+    QObject::connect(setup, &TSetupMidiChildForm::CarTimeOutChanged, &session,
+                     &TLoggingSession::SetCyclePeriod);
+    if (TKalibrMidiChildForm* k = kalibr)
         setup->BindButtons(QStringLiteral("Karot"), k);
-    }
     if (null)
         setup->BindButtons(QStringLiteral("Null"), null);
     if (power)
@@ -458,9 +415,10 @@ void TChildWindowWiring::Windows::ConnectReportSources() {
         return ranges;
     };
     sources.Gas = [this]() -> std::optional<TGasComposition> {
-        if (!kalibr || !gasAnalysis || !gasAnalysis->Last().Time.isValid())
+        const TGasAnalysisStage* analysis = Session().Analysis();
+        if (!kalibr || !analysis || !analysis->Last().Time.isValid())
             return std::nullopt;
-        return gasAnalysis->Last();
+        return analysis->Last();
     };
     sources.MdiArea = main.MdiArea;
     setupReport->SetSources(sources);
@@ -478,7 +436,8 @@ void TChildWindowWiring::Windows::StartWitsOutput() {
         wits.Port = listen->Port;
         setup->WitsPage->SetSettings(wits);
     }
-    QObject::connect(setup, &TSetupMidiChildForm::WitsSettingsApplied, main.WitsOutput(),
+    TWitsOutput& output = Session().Wits();
+    QObject::connect(setup, &TSetupMidiChildForm::WitsSettingsApplied, &output,
                      &TWitsOutput::Apply);
-    main.WitsOutput()->Apply(wits);
+    output.Apply(wits);
 }

@@ -8,13 +8,13 @@
 
 class QWidget;
 class TAlarmIndicator;
-class TGasAlarms;
 class TMainMidiForm;
 
 // The one place that knows the program's child windows by class: the table of rows that
 // start-up walks (splash text, creation, form file, menu entries and links to the windows made
 // before), and what binds them together once all exist (the settings window's pages, buttons
-// and charts, the report's sources, the gas analysis of the logging run, the WITS output).
+// and charts, the report's sources, the windows that watch the logging session, the WITS
+// settings).
 // Adding a window is one row in Rows() plus its wiring.
 //
 // The main window creates it with its menus: the report set-up dialog ("Отчет" → "Создать
@@ -42,8 +42,7 @@ public:
     // Brings the settings window to the given page (-1 selects nothing).
     void SelectSettingsPage(int page);
 
-    // The gas alarms and their panel in the hint line (made with the alarm list).
-    TGasAlarms* GasAlarms() const;
+    // The panel of the session's alarms in the hint line (made with the alarm list).
     TAlarmIndicator* AlarmIndicator() const;
 
 private:

@@ -1,9 +1,9 @@
 #include "ui/shell/GasCalibrationWiring.h"
 
 #include "core/analysis/CompositionOutput.h"
-#include "core/analysis/ConcentrationOutput.h"
+#include "core/analysis/GasAnalysisStage.h"
 #include "core/gascalibration/GasCalibrationState.h"
-#include "core/logging/LoggingRun.h"
+#include "core/session/LoggingSession.h"
 #include "ui/analysis/GasCompositionWindow.h"
 #include "ui/gascalibration/GasCalibrationWindow.h"
 
@@ -35,12 +35,12 @@ private:
 
 } // namespace
 
-TGasCalibrationForm* CreateGasCalibration(TConcentrationOutput* analysis,
-                                          TGasCompositionForm& window) {
+TGasCalibrationForm* CreateGasCalibration(TLoggingSession& session, TGasCompositionForm& window) {
+    TGasAnalysisStage* analysis = session.Analysis();
     if (!analysis)
         return nullptr;
     auto* state = new TGasCalibrationState(analysis->Library());
-    auto* form = new TGasCalibrationForm(*state, [] { return KarotRunning(); });
+    auto* form = new TGasCalibrationForm(*state, [&session] { return session.Running(); });
     state->setParent(form);
     QPointer<TGasCompositionForm> composition(&window);
     const auto showStatus = [state, form, composition] {
@@ -55,7 +55,7 @@ TGasCalibrationForm* CreateGasCalibration(TConcentrationOutput* analysis,
         showStatus();
     });
     QObject::connect(form, &TGasCalibrationForm::MaxAgeChanged, form, showStatus);
-    analysis->AddOwnedOutput(std::make_unique<TCalibrationWindowOutput>(*form, showStatus));
+    session.AddView(std::make_unique<TCalibrationWindowOutput>(*form, showStatus));
     state->LoadWorkFile();
     return form;
 }

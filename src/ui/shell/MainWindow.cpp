@@ -1,5 +1,7 @@
 #include "ui/shell/MainWindow.h"
 
+#include "core/files/WorkDir.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "core/wits/WitsOutput.h"
 #include "ui/shell/ChildWindowRegistry.h"
@@ -9,6 +11,7 @@
 #include "ui/windowbase/Hint.h"
 #include "ui/windowbase/MidiChildForm.h"
 #include "ui/windowbase/StatusPanelBar.h"
+#include "ui/windowbase/StatusPanelsLoadProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,8 +52,6 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
     children_ = new TChildWindowRegistry(*MdiArea, this);
 
     CreateStatusBars();
-    witsOutput_ = new TWitsOutput(this);
-    connect(witsOutput_, &TWitsOutput::StatusChanged, this, &TMainMidiForm::ShowWitsStatus);
     CreateScanActions(*this, *instrument_, *this, *children_);
     CreateMenus();
     wiring_ = std::make_unique<TChildWindowWiring>(*this);
@@ -62,12 +63,12 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 }
 
 TMainMidiForm::~TMainMidiForm() {
-    // The WITS output goes first, and tells this window nothing more on its way out.
-    witsOutput_->disconnect(this);
-    delete witsOutput_;
-    witsOutput_ = nullptr;
-    // The child windows go before the instrument state they work on.
+    // The WITS output tells this window nothing more on its way out.
+    if (session_)
+        session_->Wits().disconnect(this);
+    // The child windows go before the session and the instrument state they work on.
     children_->DestroyAll();
+    session_.reset();
     startup_.reset();
     if (MainMidiForm == this)
         MainMidiForm = nullptr;
@@ -212,10 +213,32 @@ QProgressBar* TMainMidiForm::ProgressBar() {
 }
 
 void TMainMidiForm::ShowWitsStatus() {
-    StatusBar2->SetPanelText(
-        kWitsPanel, witsOutput_->Active()
-                        ? WitsStatusText(witsOutput_->ClientCount(), witsOutput_->LastFrameTime())
-                        : QString());
+    const TWitsOutput* wits = WitsOutput();
+    StatusBar2->SetPanelText(kWitsPanel,
+                             wits && wits->Active()
+                                 ? WitsStatusText(wits->ClientCount(), wits->LastFrameTime())
+                                 : QString());
+}
+
+// ---- The logging session ----
+
+void TMainMidiForm::BuildLoggingSession() {
+    if (session_)
+        return;
+    TLoggingSessionSettings settings;
+    settings.Start.TerminateAll = [this] { ExecuteTerminateAll(); };
+    settings.Start.SetDataLoaded = [this] { SetDataLoaded(); };
+    settings.Start.BeginStart = [this] { BeginStart(); };
+    settings.Start.StartEnded = [this](const TCommandResult& result) { StartEnded(result); };
+    settings.Start.Progress = [this] { return std::make_shared<StatusPanelsLoadProgress>(*this); };
+    settings.ShowStatus = [this](const QString& text) { SetStatusBar2Text(kScanTextPanel, text); };
+    session_ = MakeLoggingSession(*instrument_, std::move(settings), WorkDir());
+    connect(&session_->Wits(), &TWitsOutput::StatusChanged, this, &TMainMidiForm::ShowWitsStatus);
+    SetLoggingRunStop([session = session_.get()] { session->Stop(); });
+}
+
+TWitsOutput* TMainMidiForm::WitsOutput() const {
+    return session_ ? &session_->Wits() : nullptr;
 }
 
 // ---- Start-up and shutdown ----
@@ -255,7 +278,7 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
 }
 
 TGasAlarms* TMainMidiForm::GasAlarms() const {
-    return wiring_->GasAlarms();
+    return session_ ? &session_->Alarms() : nullptr;
 }
 
 TAlarmIndicator* TMainMidiForm::AlarmIndicator() const {

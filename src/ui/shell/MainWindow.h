@@ -19,6 +19,7 @@ class TAlarmIndicator;
 class TChildWindowRegistry;
 class TChildWindowWiring;
 class TGasAlarms;
+class TLoggingSession;
 class TStartupSequence;
 class TStatusPanelBar;
 class TWitsOutput;
@@ -40,7 +41,8 @@ struct TMainMenus {
 
 // The MDI frame of the program: the MDI area, the main menu, the status bars the other windows
 // report in and the hint line that follows the mouse. It owns the instrument state (TInstrument:
-// code package, power model, device link, scan control), the WITS output, the scan commands
+// code package, power model, device link, scan control), the logging session (the run, its
+// files, the gas analysis, WITS and the alarms: core/session/LoggingSession.h), the scan commands
 // (TScanCommands), the registry of child windows, their wiring and the start-up sequence
 // (TStartupSequence: start-up when the window is first shown, shutdown when it is closed).
 //
@@ -89,12 +91,16 @@ public:
     TChildWindowRegistry& Children() { return *children_; }
     const TMainMenus& Menus() const { return menus_; }
 
-    // The gas alarms and their panel in the hint line (made with the alarm list).
+    // The logging session, built as start-up begins (null before). Its run is stopped at
+    // shutdown; it goes with this window, after the child windows.
+    TLoggingSession* Session() const { return session_.get(); }
+    void BuildLoggingSession();
+    // The session's gas alarms, and their panel in the hint line (made with the alarm list).
     TGasAlarms* GasAlarms() const;
     TAlarmIndicator* AlarmIndicator() const;
-    // The WITS output (created with this window, started at the end of start-up). The logging
-    // cycle hands it each cycle's concentrations.
-    TWitsOutput* WitsOutput() const { return witsOutput_; }
+    // The session's WITS output (started at the end of start-up). The logging cycle hands it each
+    // cycle's concentrations.
+    TWitsOutput* WitsOutput() const;
 
     // Puts a child window into the MDI area (TChildWindowRegistry::Attach).
     QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
@@ -130,7 +136,7 @@ private:
     TChildWindowRegistry* children_ = nullptr;
     std::unique_ptr<TChildWindowWiring> wiring_;
     std::unique_ptr<TStartupSequence> startup_;
-    TWitsOutput* witsOutput_ = nullptr;
+    std::unique_ptr<TLoggingSession> session_;
     TMainMenus menus_;
     QAction* N45 = nullptr;
 };

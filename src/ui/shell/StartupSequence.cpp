@@ -95,6 +95,8 @@ void TStartupSequence::StartUp() {
         WelcomeForm->show();
         ProcessPendingEvents();
         SplashStatus(QStringLiteral("Начало тстирования"));
+        // The logging session first: the windows made next register with it.
+        main_.BuildLoggingSession();
 
         for (const TChildWindowRow& row : wiring_.Rows()) {
             if (!row.SplashText.isEmpty())
@@ -156,7 +158,8 @@ void TStartupSequence::ShutDown() {
         main_.Instrument().Scan.StopPolling();
         SplashStatus(QStringLiteral("Остановка каротажа..."));
         main_.StopLoggingRun();
-        main_.WitsOutput()->Stop();
+        if (TWitsOutput* wits = main_.WitsOutput())
+            wits->Stop();
         SplashStatus(QStringLiteral("Остановка блока питания..."));
         wiring_.ShuttingDown();
         SplashStatus(QStringLiteral("Завершение отображения каротажа..."));

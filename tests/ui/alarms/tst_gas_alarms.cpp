@@ -1,8 +1,7 @@
-#include "core/alarms/AlarmCycleOutput.h"
 #include "core/alarms/AlarmThresholdsFile.h"
 #include "core/alarms/GasAlarms.h"
+#include "core/cycle/CycleRecord.h"
 #include "core/link/CodePackage.h"
-#include "core/logging/KarotCycleResult.h"
 #include "core/message/MessageService.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
@@ -204,12 +203,11 @@ private slots:
     void onlyCyclesWithNewDataCount() {
         Fixture f;
         TCodePackage package;
-        TAlarmCycleOutput output(f.alarms);
         auto cycle = [&](int second) {
-            TKarotCycleResult result;
-            result.Time = kStart.addSecs(second);
-            result.Package = &package;
-            output.Take(result);
+            TCycleRecord record;
+            record.Time = kStart.addSecs(second);
+            record.Passes = package.PassCount();
+            f.alarms.Take(record);
         };
         f.running = true;
         f.alarms.CheckNoData(); // the run starts at 0

@@ -232,8 +232,8 @@ private slots:
 
         // A run begun after the file was opened: its own file is what is exported.
         TKarotRun run;
-        SetProgramKarotRun(&run);
-        const auto noRun = qScopeGuard([] { SetProgramKarotRun(nullptr); });
+        data.SetRun(&run);
+        const auto noRun = qScopeGuard([&data] { data.SetRun(nullptr); });
         run.CreateDataFile(chart, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 4)));
         WriteFile(WorkFilePath(run.FileName()), ThreeGazRecords().mid(2 * kGazRecordSize));
         data.ActionExportKarotCsv->trigger();

@@ -11,6 +11,7 @@
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "ui/logging/KarotDataActions.h"
 #include "ui/logging/LasWellDialog.h"
@@ -93,7 +94,7 @@ private slots:
         karot->ActionRunAll->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(karot->ActionRunAll->isEnabled(), 30000); // the start has ended
         QCOMPARE(boxes.recorder.boxes.size(), 0);
-        const QString gaz = WorkFilePath(KarotFileName());
+        const QString gaz = main.Session()->FilePath();
         TCodePackage& package = main.Instrument().Package;
         constexpr int kCycles = 3;
         for (int cycle = 1; cycle <= kCycles; ++cycle) {

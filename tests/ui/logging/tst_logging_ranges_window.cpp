@@ -237,7 +237,9 @@ private slots:
             TInstrument instrument;
             FakeStatusPanels panels;
             RecordingScanCommands commands;
-            TKalibrMidiChildForm window(instrument, panels, commands);
+            const std::unique_ptr<TLoggingSession> session =
+                MakeSessionOnCommands(instrument, commands, panels);
+            TKalibrMidiChildForm window(instrument, *session, panels);
             QCOMPARE(KarotCount(), 1);
             QVERIFY(!boxes.recorder.boxes.isEmpty());
             window.close();

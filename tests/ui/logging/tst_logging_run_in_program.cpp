@@ -5,9 +5,9 @@
 #include "ProgramOnBoard.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
+#include "core/cycle/CycleOutput.h"
 #include "core/files/WorkDir.h"
 #include "core/gaz/GazRecord.h"
-#include "core/logging/CycleOutput.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
@@ -52,12 +52,10 @@ QList<QMessageBox*> BoxesShowing(const QString& text) {
 }
 
 // An output of the run that only counts the results it gets.
-class CountingOutput : public TKarotCycleOutput {
+class CountingOutput : public TCycleOutput {
 public:
     explicit CountingOutput(QList<int>& ranges) : ranges_(ranges) {}
-    void Take(const TKarotCycleResult& result) override {
-        ranges_ << (result.Package ? int(result.Ranges.size()) : -1);
-    }
+    void Take(const TCycleRecord& record) override { ranges_ << int(record.Ranges.size()); }
 
 private:
     QList<int>& ranges_;
@@ -127,7 +125,7 @@ private slots:
 
     // "Всем" started, the cycle driven once per complete pass of the board. The .gaz file holds
     // one record per cycle with methane the largest share, the logging chart and the grid follow,
-    // and an output added to the run gets every cycle's result with the code package.
+    // and an output added to the run gets every cycle's record.
     void runAllInTheMainWindow() {
         OpenProgram();
         if (QTest::currentTestFailed())

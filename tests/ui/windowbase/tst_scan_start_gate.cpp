@@ -4,6 +4,7 @@
 #include "FakeStatusPanels.h"
 #include "RecordingScanCommands.h"
 #include "ScopedWorkDir.h"
+#include "SessionOnCommands.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
@@ -59,7 +60,9 @@ private slots:
         std::optional<Seen> seen;
         RecordingScanCommands commands;
         TCalibrMidiChildForm calibr(instrument, panels, commands);
-        TKalibrMidiChildForm karot(instrument, panels, commands);
+        const std::unique_ptr<TLoggingSession> session =
+            MakeSessionOnCommands(instrument, commands, panels);
+        TKalibrMidiChildForm karot(instrument, *session, panels);
         commands.OnTerminateAll = [&] {
             if (!seen)
                 seen =

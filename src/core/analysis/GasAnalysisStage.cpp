@@ -1,29 +1,13 @@
-#include "core/analysis/ConcentrationOutput.h"
+#include "core/analysis/GasAnalysisStage.h"
 
 #include "core/analysis/PeakHeights.h"
 #include "core/analysis/SweptHeights.h"
 #include "core/link/CodePackage.h"
-#include "core/logging/KarotCycleResult.h"
 
-TConcentrationOutput::TConcentrationOutput(TGasLibrary library, TNoiseModel noise)
+TGasAnalysisStage::TGasAnalysisStage(TGasLibrary library, TNoiseModel noise)
     : analyser_(std::move(library), noise) {}
 
-void TConcentrationOutput::AddOutput(TCompositionOutput* output) {
-    if (output)
-        outputs_.push_back(output);
-}
-
-void TConcentrationOutput::AddOwnedOutput(std::unique_ptr<TCompositionOutput> output) {
-    if (!output)
-        return;
-    outputs_.push_back(output.get());
-    owned_.push_back(std::move(output));
-}
-
-void TConcentrationOutput::Take(const TKarotCycleResult& result) {
-    if (!result.Package)
-        return;
-    TCodePackage& package = *result.Package;
+void TGasAnalysisStage::Complete(TCodePackage& package, TCycleRecord& record) {
     // Read before the heights: a pass that ends while they are read counts at the next cycle.
     const quint64 passes = package.PassCount();
     if (composedSinceLoad_ && passes == composedAtPass_)
@@ -36,8 +20,7 @@ void TConcentrationOutput::Take(const TKarotCycleResult& result) {
         incompleteAtPass_ = passes;
         if (!awaiting_) {
             awaiting_ = true;
-            for (TCompositionOutput* output : outputs_)
-                output->AwaitSweep();
+            record.SweepAwaited = true;
         }
         return;
     }
@@ -45,10 +28,9 @@ void TConcentrationOutput::Take(const TKarotCycleResult& result) {
     // one comes from a whole pass over the points now loaded.
     if (awaiting_ && passes == incompleteAtPass_)
         return;
-    last_ = analyser_.Analyse(*heights, result.Time);
+    last_ = analyser_.Analyse(*heights, record.Time);
     composedAtPass_ = passes;
     composedSinceLoad_ = true;
     awaiting_ = false;
-    for (TCompositionOutput* output : outputs_)
-        output->TakeComposition(last_);
+    record.Composition = last_;
 }
