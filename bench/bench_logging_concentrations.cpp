@@ -4,7 +4,7 @@
 // new pass of the board, so that every cycle makes a composition). Three runs
 // take turns cycle by cycle, so the load of a shared machine falls on all three alike:
 //   off:             the run's own outputs (chart, grid, the .gaz record synced to the disk);
-//   on, analysis:    the same plus the concentration output (peak heights, the fit, limits);
+//   on, analysis:    the same plus the gas analysis stage (peak heights, the fit, limits);
 //   on, .ppm.csv:    the same plus the concentration file's line, synced to the disk.
 // Prints mean and worst per cycle in processor time of this thread and in wall time, and the
 // differences of the means.

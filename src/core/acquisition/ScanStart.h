@@ -77,10 +77,8 @@ struct TScanStart {
 // nothing done, while a start is still pending; true otherwise (the outcome comes later).
 //
 // The calibration start: Prepare = {PrepareCalibrPoints with caption "Калибровка"}, board
-// caption "Калибровка", the Done texts of the calibration status. The logging start:
-// Lock/Unlock = LockChart/UnlockChart, Prepare = {PrepareCalibrPoints with caption
-// "Калибровка", LoadKarotPoints with caption "Каротаж"}, board caption "Каротаж",
-// BeforeStart = start Timer1 and zero every range's Percent.
+// caption "Калибровка", the Done texts of the calibration status. The logging start is the
+// logging session's (TLoggingSession::Start, core/session/LoggingSession.h).
 bool RunScanStart(TScanControl& scan, std::shared_ptr<TLoadProgress> progress, TScanStart start);
 // A run's start is queued or going out.
 bool ScanStartPending(TScanControl& scan);

@@ -139,9 +139,9 @@ public:
     TAlarmSettingsPage* AlarmsPage = nullptr;
 
 signals:
-    // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1
-    // takes it as its interval. Emitted on every change, before and after SettingsReady; not at
-    // start, where Timer1 keeps its own 1500 ms until the operator changes the period.
+    // The logging period changed (CarTimeOut, milliseconds): the logging session's cycle timer
+    // (Timer1) takes it as its interval. Emitted on every change, before and after SettingsReady;
+    // not at start, where Timer1 keeps its own 1500 ms until the operator changes the period.
     void CarTimeOutChanged(int ms);
     // The operator applied new WITS settings on page 7 (already written to SetupForm.cfg).
     void WitsSettingsApplied(const TWitsSettings& settings);
