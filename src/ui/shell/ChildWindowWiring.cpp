@@ -3,6 +3,7 @@
 #include "core/alarms/GasAlarms.h"
 #include "core/analysis/CompositionOutput.h"
 #include "core/analysis/GasAnalysisStage.h"
+#include "core/files/WorkDir.h"
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/session/LoggingSession.h"
@@ -28,6 +29,7 @@
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
+#include "ui/windowbase/StatusPanelsLoadProgress.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -94,9 +96,10 @@ struct TChildWindowWiring::Windows {
 
     TAlarmIndicator* alarmIndicator = nullptr; // in the hint line, beside the link's state
     TSetupReportForm* setupReport = nullptr;   // lives for the whole run: what was entered stays
+    // The logging session the windows watch (built as start-up begins, gone after them).
+    std::unique_ptr<TLoggingSession> session;
 
-    // The logging session the windows watch (built as start-up begins).
-    TLoggingSession& Session() { return *main.Session(); }
+    TLoggingSession& Session() { return *session; }
     void ShowGasComposition();
     QList<TMenuEntries> BringUpEntry(QMenu* menu, QAction* before, const QString& caption,
                                      const QString& name, QWidget* form);
@@ -111,6 +114,32 @@ TChildWindowWiring::TChildWindowWiring(TMainMidiForm& main) : w_(std::make_uniqu
 }
 
 TChildWindowWiring::~TChildWindowWiring() = default;
+
+// The session's start runs the main window's scan commands and reports the loading in its
+// status panels; the main window's ActionTerminateAll stops its run.
+void TChildWindowWiring::Starting() {
+    if (w_->session)
+        return;
+    TMainMidiForm& main = w_->main;
+    TLoggingSessionSettings settings;
+    settings.Start.TerminateAll = [&main] { main.ExecuteTerminateAll(); };
+    settings.Start.SetDataLoaded = [&main] { main.SetDataLoaded(); };
+    settings.Start.BeginStart = [&main] { main.BeginStart(); };
+    settings.Start.StartEnded = [&main](const TCommandResult& result) { main.StartEnded(result); };
+    settings.Start.Progress = [&main] { return std::make_shared<StatusPanelsLoadProgress>(main); };
+    settings.ShowStatus = [&main](const QString& text) {
+        main.SetStatusBar2Text(kScanTextPanel, text);
+    };
+    w_->session = MakeLoggingSession(main.Instrument(), std::move(settings), WorkDir());
+    TLoggingSession* session = w_->session.get();
+    QObject::connect(&session->Wits(), &TWitsOutput::StatusChanged, &main,
+                     &TMainMidiForm::ShowWitsStatus);
+    main.SetLoggingRunStop([session] { session->Stop(); });
+}
+
+TLoggingSession* TChildWindowWiring::Session() const {
+    return w_->session.get();
+}
 
 QList<TChildWindowRow> TChildWindowWiring::Rows() {
     Windows* w = w_.get();

@@ -8,6 +8,7 @@
 
 class QWidget;
 class TAlarmIndicator;
+class TLoggingSession;
 class TMainMidiForm;
 
 // The one place that knows the program's child windows by class: the table of rows that
@@ -29,8 +30,10 @@ public:
     // The child windows in start-up order.
     QList<TChildWindowRow> Rows();
 
-    // Start-up steps after the windows have been created: AllCreated before they are shown,
-    // Shown after, Started when the splash window has closed.
+    // Start-up steps: Starting before the first window (it builds the logging session the
+    // windows register with); after the windows have been created AllCreated before they are
+    // shown, Shown after, Started when the splash window has closed.
+    void Starting();
     void AllCreated();
     void Shown();
     void Started();
@@ -42,6 +45,8 @@ public:
     // Brings the settings window to the given page (-1 selects nothing).
     void SelectSettingsPage(int page);
 
+    // The logging session (null before start-up); it goes with the wiring.
+    TLoggingSession* Session() const;
     // The panel of the session's alarms in the hint line (made with the alarm list).
     TAlarmIndicator* AlarmIndicator() const;
 

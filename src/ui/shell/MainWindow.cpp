@@ -1,6 +1,5 @@
 #include "ui/shell/MainWindow.h"
 
-#include "core/files/WorkDir.h"
 #include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "core/wits/WitsOutput.h"
@@ -11,7 +10,6 @@
 #include "ui/windowbase/Hint.h"
 #include "ui/windowbase/MidiChildForm.h"
 #include "ui/windowbase/StatusPanelBar.h"
-#include "ui/windowbase/StatusPanelsLoadProgress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,11 +62,11 @@ TMainMidiForm::TMainMidiForm(QWidget* parent)
 
 TMainMidiForm::~TMainMidiForm() {
     // The WITS output tells this window nothing more on its way out.
-    if (session_)
-        session_->Wits().disconnect(this);
-    // The child windows go before the session and the instrument state they work on.
+    if (TWitsOutput* wits = WitsOutput())
+        wits->disconnect(this);
+    // The child windows go before the session (with the wiring) and the instrument state they
+    // work on.
     children_->DestroyAll();
-    session_.reset();
     startup_.reset();
     if (MainMidiForm == this)
         MainMidiForm = nullptr;
@@ -222,23 +220,13 @@ void TMainMidiForm::ShowWitsStatus() {
 
 // ---- The logging session ----
 
-void TMainMidiForm::BuildLoggingSession() {
-    if (session_)
-        return;
-    TLoggingSessionSettings settings;
-    settings.Start.TerminateAll = [this] { ExecuteTerminateAll(); };
-    settings.Start.SetDataLoaded = [this] { SetDataLoaded(); };
-    settings.Start.BeginStart = [this] { BeginStart(); };
-    settings.Start.StartEnded = [this](const TCommandResult& result) { StartEnded(result); };
-    settings.Start.Progress = [this] { return std::make_shared<StatusPanelsLoadProgress>(*this); };
-    settings.ShowStatus = [this](const QString& text) { SetStatusBar2Text(kScanTextPanel, text); };
-    session_ = MakeLoggingSession(*instrument_, std::move(settings), WorkDir());
-    connect(&session_->Wits(), &TWitsOutput::StatusChanged, this, &TMainMidiForm::ShowWitsStatus);
-    SetLoggingRunStop([session = session_.get()] { session->Stop(); });
+TLoggingSession* TMainMidiForm::Session() const {
+    return wiring_ ? wiring_->Session() : nullptr;
 }
 
 TWitsOutput* TMainMidiForm::WitsOutput() const {
-    return session_ ? &session_->Wits() : nullptr;
+    TLoggingSession* session = Session();
+    return session ? &session->Wits() : nullptr;
 }
 
 // ---- Start-up and shutdown ----
@@ -278,7 +266,8 @@ QMdiSubWindow* TMainMidiForm::AttachChildWindow(QWidget* form, const FormStorage
 }
 
 TGasAlarms* TMainMidiForm::GasAlarms() const {
-    return session_ ? &session_->Alarms() : nullptr;
+    TLoggingSession* session = Session();
+    return session ? &session->Alarms() : nullptr;
 }
 
 TAlarmIndicator* TMainMidiForm::AlarmIndicator() const {

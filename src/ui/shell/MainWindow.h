@@ -41,9 +41,9 @@ struct TMainMenus {
 
 // The MDI frame of the program: the MDI area, the main menu, the status bars the other windows
 // report in and the hint line that follows the mouse. It owns the instrument state (TInstrument:
-// code package, power model, device link, scan control), the logging session (the run, its
-// files, the gas analysis, WITS and the alarms: core/session/LoggingSession.h), the scan commands
-// (TScanCommands), the registry of child windows, their wiring and the start-up sequence
+// code package, power model, device link, scan control), the scan commands (TScanCommands), the
+// registry of child windows, their wiring (which holds the logging session: the run, its files,
+// the gas analysis, WITS and the alarms, core/session/LoggingSession.h) and the start-up sequence
 // (TStartupSequence: start-up when the window is first shown, shutdown when it is closed).
 //
 // The child windows are made by the wiring (ChildWindowWiring.cpp), the only place that knows
@@ -93,14 +93,16 @@ public:
 
     // The logging session, built as start-up begins (null before). Its run is stopped at
     // shutdown; it goes with this window, after the child windows.
-    TLoggingSession* Session() const { return session_.get(); }
-    void BuildLoggingSession();
+    TLoggingSession* Session() const;
     // The session's gas alarms, and their panel in the hint line (made with the alarm list).
     TGasAlarms* GasAlarms() const;
     TAlarmIndicator* AlarmIndicator() const;
     // The session's WITS output (started at the end of start-up). The logging cycle hands it each
     // cycle's concentrations.
     TWitsOutput* WitsOutput() const;
+
+    // Panel "WITS" of StatusBar2 after the WITS output's status changed.
+    void ShowWitsStatus();
 
     // Puts a child window into the MDI area (TChildWindowRegistry::Attach).
     QMdiSubWindow* AttachChildWindow(QWidget* form, const FormStorage& storage);
@@ -127,7 +129,6 @@ protected:
 private:
     void CreateStatusBars();
     void CreateMenus();
-    void ShowWitsStatus();
     QString HintUnderMouse(QWidget* widget) const;
     // "Настройка": shows or minimises the settings window.
     void N45Click();
@@ -136,7 +137,6 @@ private:
     TChildWindowRegistry* children_ = nullptr;
     std::unique_ptr<TChildWindowWiring> wiring_;
     std::unique_ptr<TStartupSequence> startup_;
-    std::unique_ptr<TLoggingSession> session_;
     TMainMenus menus_;
     QAction* N45 = nullptr;
 };

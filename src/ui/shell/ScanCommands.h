@@ -56,8 +56,8 @@ public:
     void BeginStart() override;
     void StartEnded(const TCommandResult& result) override;
 
-    // Ends the logging run (its cycle timer with it), when there is one: the logging window
-    // hands over how.
+    // Ends the logging run (its cycle timer with it), when there is one: the wiring hands over
+    // how (the logging session's Stop).
     void SetLoggingRunStop(std::function<void()> stop) { stopLoggingRun_ = std::move(stop); }
     void StopLoggingRun();
 

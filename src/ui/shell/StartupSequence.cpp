@@ -96,7 +96,7 @@ void TStartupSequence::StartUp() {
         ProcessPendingEvents();
         SplashStatus(QStringLiteral("Начало тстирования"));
         // The logging session first: the windows made next register with it.
-        main_.BuildLoggingSession();
+        wiring_.Starting();
 
         for (const TChildWindowRow& row : wiring_.Rows()) {
             if (!row.SplashText.isEmpty())
