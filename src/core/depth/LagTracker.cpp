@@ -42,10 +42,10 @@ void TLagTracker::Add(const TRigSample& sample) {
     }
     if (Usable(sample.CumulativeStrokes)) {
         const double raw = *sample.CumulativeStrokes;
-        // The rig's counter set back to zero (a restart of the recorder): the count goes on from
-        // where it stood.
+        // The rig's counter started again from zero (a restart of the recorder, or its wrap):
+        // the count goes on from where it stood.
         if (lastRawStrokes_ && raw < *lastRawStrokes_)
-            strokeOffset_ += *lastRawStrokes_ - raw;
+            strokeOffset_ += *lastRawStrokes_;
         lastRawStrokes_ = raw;
         strokes_ = raw + strokeOffset_;
         rate_.push_back({sample.Seconds, *strokes_});
