@@ -42,12 +42,14 @@ bool ScanGaz(const QString& fileName, const TGazLasOptions& options, TGazScan& s
         result.Error = reader.ErrorText();
         return false;
     }
-    if (reader.TrailingBytes() > 0 && !options.AcceptCutEnd)
+    if (reader.TrailingBytes() > 0 && !options.AcceptCutEnd) {
+        result.TornRecord = reader.RecordCount() + 1;
         result.Notes.append(QStringLiteral("%1, record %2: cut short (%3 of %4 bytes); left out")
                                 .arg(fileName)
                                 .arg(reader.RecordCount() + 1)
                                 .arg(reader.TrailingBytes())
                                 .arg(kGazRecordSize));
+    }
     if (reader.RecordCount() == 0) {
         result.Error = QStringLiteral("%1: no records").arg(fileName);
         return false;

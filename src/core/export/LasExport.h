@@ -11,10 +11,11 @@
 // no reason to refuse: the last record or line torn by a stop of the program writing it (a
 // power loss) is left out, the rest written, and a note says so.
 struct TLasExport {
-    qint64 Rows = 0;      // ~A lines written
-    QString Error;        // empty when the whole LAS was written
-    qint64 BadRecord = 0; // the record (.gaz) or line (.ppm.csv) at fault; 0 when none
-    QStringList Notes;    // what was left out of a LAS written, each naming the file and where
+    qint64 Rows = 0;       // ~A lines written
+    QString Error;         // empty when the whole LAS was written
+    qint64 BadRecord = 0;  // the record (.gaz) or line (.ppm.csv) at fault; 0 when none
+    QStringList Notes;     // what was left out of a LAS written, each naming the file and where
+    qint64 TornRecord = 0; // the torn last record or line left out; 0 when none
 
     bool Done() const { return Error.isEmpty(); }
 };

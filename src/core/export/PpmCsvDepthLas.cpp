@@ -224,8 +224,10 @@ TLasExport ExportPpmCsvToDepthLas(const QString& csvFileName, QIODevice& out,
         return result;
     }
     writeRow(rowIndex, false);
-    if (reader.TornLine() > 0)
+    if (reader.TornLine() > 0) {
+        result.TornRecord = reader.TornLine();
         result.Notes.append(reader.TornLineText());
+    }
 
     TLasHeader withSpan = header;
     withSpan.Span = span;

@@ -104,8 +104,10 @@ TLasExport ExportPpmCsvToLas(const QString& csvFileName, QIODevice& out, const T
             result.Error = QStringLiteral("%1: no records").arg(csvFileName);
             return result;
         }
-        if (reader.TornLine() > 0)
+        if (reader.TornLine() > 0) {
+            result.TornRecord = reader.TornLine();
             result.Notes.append(reader.TornLineText());
+        }
     }
 
     TLasHeader header;

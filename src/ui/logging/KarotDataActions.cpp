@@ -296,5 +296,15 @@ bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& tar
                                         QDir::toNativeSeparators(source), where));
         return false;
     }
+    // A run cut by a power loss: its last record was not finished and is not in the LAS.
+    if (result.TornRecord > 0)
+        ShowWarning(kLasCaption,
+                    QStringLiteral("Файл LAS записан без последней %1 источника: она не дописана "
+                                   "(программа остановлена во время записи).\n%2\n\nИсточник: "
+                                   "%3, %4 %5")
+                        .arg(ppm ? QStringLiteral("строки") : QStringLiteral("записи"),
+                             QDir::toNativeSeparators(target), QDir::toNativeSeparators(source),
+                             ppm ? QStringLiteral("строка") : QStringLiteral("запись"))
+                        .arg(result.TornRecord));
     return true;
 }

@@ -175,8 +175,9 @@ private slots:
         QVERIFY(main.ShutdownDone());
     }
 
-    // A torn record in the file to export: one box naming the record, no LAS.
-    void tornRecordGivesNoFile() {
+    // A run cut by a power loss ends in a torn record: the LAS holds the whole ones, and one
+    // warning names the record left out.
+    void tornRecordLeftOut() {
         ScopedWorkDir dir;
         ScopedMessageRecorder boxes;
         ClearKarotTable();
@@ -195,10 +196,12 @@ private slots:
         data.AskLasFileName = [&](const QString&) { return target; };
         data.ActionExportKarotLas->trigger();
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes.first().kind, MessageKind::Error);
+        QCOMPARE(boxes.recorder.boxes.first().kind, MessageKind::Warning);
         QVERIFY2(boxes.recorder.boxes.first().text.contains(QStringLiteral("запись 2")),
                  qPrintable(boxes.recorder.boxes.first().text));
-        QVERIFY(!QFile::exists(target));
+        const TLasFile las = ReadLas(ReadFile(target));
+        QVERIFY2(las.Error.isEmpty(), qPrintable(las.Error));
+        QCOMPARE(las.Rows.size(), size_t(1));
     }
 };
 
