@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,14 @@ bool ReadNumber(const QList<QByteArrayView>& fields, int column, const char* nam
     return true;
 }
 
+// The line without its end, and its end.
+std::pair<QByteArray, QByteArray> SplitLineEnd(const QByteArray& line) {
+    qsizetype end = line.size();
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
+        --end;
+    return {line.left(end), line.mid(end)};
+}
+
 } // namespace
 
 QByteArray PpmCsvDepthHeaderCells() {
@@ -53,6 +62,17 @@ void AppendPpmCsvDepthCells(QByteArray& line, const TPpmDepthCells& cells) {
     if (cells.Activity)
         line += QByteArray::number(*cells.Activity);
     AppendFixed(line, cells.Rop);
+}
+
+QByteArray WithPpmCsvDepthColumns(const QByteArray& headerLine) {
+    const auto [text, end] = SplitLineEnd(headerLine);
+    return text + PpmCsvDepthHeaderCells() + end;
+}
+
+QByteArray WithPpmCsvDepthCells(const QByteArray& line, const TPpmDepthCells& cells) {
+    auto [text, end] = SplitLineEnd(line);
+    AppendPpmCsvDepthCells(text, cells);
+    return text + end;
 }
 
 QByteArray PpmCsvDepthUnitNote(TDepthUnit unit) {

@@ -32,6 +32,10 @@ struct TPpmDepthCells {
 QByteArray PpmCsvDepthHeaderCells();
 // The five cells, each with its leading comma; a value not given (or not finite) is empty.
 void AppendPpmCsvDepthCells(QByteArray& line, const TPpmDepthCells& cells);
+// A header line (with or without its line end) with the depth columns after its others.
+QByteArray WithPpmCsvDepthColumns(const QByteArray& headerLine);
+// A record line (with or without its line end) with the five cells after its others.
+QByteArray WithPpmCsvDepthCells(const QByteArray& line, const TPpmDepthCells& cells);
 // "# depth unit: ft\n" for a run in feet; nothing for metres, the unit of a file without the note.
 QByteArray PpmCsvDepthUnitNote(TDepthUnit unit);
 // The unit the notes before a header name (each note as it stands, "#" first); metres by default.
