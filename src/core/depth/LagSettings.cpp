@@ -60,71 +60,99 @@ bool TLagSettings::operator==(const TLagSettings& other) const {
            StrokesPerMinute == other.StrokesPerMinute;
 }
 
+QList<QStringList> LagTableCells(const TLagSettings& settings, TLagTable table) {
+    QList<QStringList> rows;
+    auto text = [](double value) { return QString::fromLatin1(Number(value)); };
+    switch (table) {
+    case TLagTable::Hole:
+        for (const THoleSection& section : settings.Hole)
+            rows.append({text(section.Diameter / kMillimetre), text(section.BottomDepth)});
+        break;
+    case TLagTable::String:
+        for (const TStringSection& section : settings.String)
+            rows.append({text(section.OuterDiameter / kMillimetre), text(section.Length)});
+        break;
+    case TLagTable::Pumps:
+        for (const TMudPump& pump : settings.Pumps) {
+            rows.append({text(pump.Liner / kMillimetre), text(pump.Stroke / kMillimetre),
+                         text(pump.Efficiency * 100.0)});
+            if (pump.Cylinders != 3)
+                rows.last().append(QString::number(pump.Cylinders));
+        }
+        break;
+    }
+    return rows;
+}
+
+QByteArray LagTableLine(TLagTable table, const QStringList& cells) {
+    static const char* const kKeys[] = {"hole=", "string=", "pump="};
+    return kKeys[int(table)] + cells.join(QLatin1Char(' ')).toUtf8();
+}
+
 QByteArray LagSettingsText(const TLagSettings& settings) {
     QByteArray text = "# Отставание: ствол (диаметр мм, глубина низа м), колонна от долота вверх "
                       "(наружный диаметр мм, длина м), насосы (втулка мм, ход мм, КПД %, "
                       "цилиндров), ходов в минуту\n";
-    for (const THoleSection& section : settings.Hole)
-        text += "hole=" + Number(section.Diameter / kMillimetre) + ' ' +
-                Number(section.BottomDepth) + '\n';
-    for (const TStringSection& section : settings.String)
-        text += "string=" + Number(section.OuterDiameter / kMillimetre) + ' ' +
-                Number(section.Length) + '\n';
-    for (const TMudPump& pump : settings.Pumps)
-        text += "pump=" + Number(pump.Liner / kMillimetre) + ' ' +
-                Number(pump.Stroke / kMillimetre) + ' ' + Number(pump.Efficiency * 100.0) + ' ' +
-                QByteArray::number(pump.Cylinders) + '\n';
+    for (const TLagTable table : {TLagTable::Hole, TLagTable::String, TLagTable::Pumps}) {
+        for (const QStringList& cells : LagTableCells(settings, table))
+            text += LagTableLine(table, cells) + '\n';
+    }
     if (settings.StrokesPerMinute > 0.0)
         text += "rate=" + Number(settings.StrokesPerMinute) + '\n';
     return text;
 }
 
+bool ParseLagSettingsLine(const QByteArray& line, TLagSettings* settings, QString* what) {
+    const qsizetype equals = line.indexOf('=');
+    if (equals <= 0) {
+        *what = QStringLiteral("нет знака «=»");
+        return false;
+    }
+    const QByteArray key = line.left(equals).trimmed();
+    const QByteArray value = line.mid(equals + 1);
+    std::vector<double> numbers;
+    if (key == "hole") {
+        if (!Numbers(value, 2, 2, &numbers, what))
+            return false;
+        settings->Hole.push_back({numbers[0] * kMillimetre, numbers[1]});
+    } else if (key == "string") {
+        if (!Numbers(value, 2, 2, &numbers, what))
+            return false;
+        settings->String.push_back({numbers[0] * kMillimetre, numbers[1]});
+    } else if (key == "pump") {
+        if (!Numbers(value, 3, 4, &numbers, what))
+            return false;
+        if (numbers[2] > 100.0) {
+            *what = QStringLiteral("КПД больше 100 %");
+            return false;
+        }
+        const int cylinders = numbers.size() > 3 ? int(numbers[3]) : 3;
+        if (numbers.size() > 3 && (numbers[3] != cylinders || cylinders > 10)) {
+            *what = QStringLiteral("число цилиндров не целое от 1 до 10");
+            return false;
+        }
+        settings->Pumps.push_back(
+            {numbers[0] * kMillimetre, numbers[1] * kMillimetre, numbers[2] / 100.0, cylinders});
+    } else if (key == "rate") {
+        if (!Numbers(value, 1, 1, &numbers, what))
+            return false;
+        settings->StrokesPerMinute = numbers[0];
+    } else {
+        *what = QStringLiteral("неизвестный ключ «%1»").arg(QString::fromUtf8(key));
+        return false;
+    }
+    return true;
+}
+
 bool ParseLagSettingsText(const QByteArray& text, TLagSettings* settings, QString* error) {
     TLagSettings read;
     const QList<QByteArray> lines = text.split('\n');
-    std::vector<double> numbers;
     for (qsizetype k = 0; k < lines.size(); ++k) {
         const QByteArray line = lines[k].trimmed();
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        const qsizetype equals = line.indexOf('=');
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1);
         QString what;
-        bool ok = equals > 0;
-        if (!ok) {
-            what = QStringLiteral("нет знака «=»");
-        } else if (key == "hole") {
-            ok = Numbers(value, 2, 2, &numbers, &what);
-            if (ok)
-                read.Hole.push_back({numbers[0] * kMillimetre, numbers[1]});
-        } else if (key == "string") {
-            ok = Numbers(value, 2, 2, &numbers, &what);
-            if (ok)
-                read.String.push_back({numbers[0] * kMillimetre, numbers[1]});
-        } else if (key == "pump") {
-            ok = Numbers(value, 3, 4, &numbers, &what);
-            if (ok && numbers[2] > 100.0) {
-                ok = false;
-                what = QStringLiteral("КПД больше 100 %");
-            }
-            const int cylinders = numbers.size() > 3 ? int(numbers[3]) : 3;
-            if (ok && (numbers.size() > 3 && (numbers[3] != cylinders || cylinders > 10))) {
-                ok = false;
-                what = QStringLiteral("число цилиндров не целое от 1 до 10");
-            }
-            if (ok)
-                read.Pumps.push_back({numbers[0] * kMillimetre, numbers[1] * kMillimetre,
-                                      numbers[2] / 100.0, cylinders});
-        } else if (key == "rate") {
-            ok = Numbers(value, 1, 1, &numbers, &what);
-            if (ok)
-                read.StrokesPerMinute = numbers[0];
-        } else {
-            ok = false;
-            what = QStringLiteral("неизвестный ключ «%1»").arg(QString::fromUtf8(key));
-        }
-        if (!ok) {
+        if (!ParseLagSettingsLine(line, &read, &what)) {
             *error = QStringLiteral("строка %1: %2").arg(k + 1).arg(what);
             return false;
         }

@@ -3,7 +3,9 @@
 #include "core/depth/LagArithmetic.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -33,6 +35,15 @@ QByteArray LagSettingsText(const TLagSettings& settings);
 // False for a line that is not one of the above (*error names the line by its number and says
 // what is wrong); a number that is not positive (an efficiency over 100 %) is wrong too.
 bool ParseLagSettingsText(const QByteArray& text, TLagSettings* settings, QString* error);
+// The three tables of the page, each row a line of the file.
+enum class TLagTable { Hole, String, Pumps };
+// The cells of a table: each row's numbers as the file writes them (millimetres, metres, %;
+// a pump's cylinders only when not 3).
+QList<QStringList> LagTableCells(const TLagSettings& settings, TLagTable table);
+// The file's line of a table's row: "hole=215.9 2438.4".
+QByteArray LagTableLine(TLagTable table, const QStringList& cells);
+// One line ("pump=152.4 304.8 97") added to *settings; false with *what said otherwise.
+bool ParseLagSettingsLine(const QByteArray& line, TLagSettings* settings, QString* what);
 // A missing file gives empty settings and true; false when it cannot be read or is malformed
 // (*error names the file).
 bool ReadLagSettingsFile(const QString& path, TLagSettings* settings, QString* error);
