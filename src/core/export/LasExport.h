@@ -16,6 +16,9 @@ struct TLasExport {
     qint64 BadRecord = 0;  // the record (.gaz) or line (.ppm.csv) at fault; 0 when none
     QStringList Notes;     // what was left out of a LAS written, each naming the file and where
     qint64 TornRecord = 0; // the torn last record or line left out; 0 when none
+    // The input makes sense but holds nothing the LAS takes (a depth log of a run that drilled
+    // no new hole); Error says so.
+    bool NothingToWrite = false;
 
     bool Done() const { return Error.isEmpty(); }
 };

@@ -73,6 +73,14 @@ private:
 
 } // namespace
 
+bool PpmCsvHasLaggedDepth(const QString& csvFileName) {
+    QFile file(csvFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    TPpmCsvReader reader(file, csvFileName);
+    return reader.ReadHeader() && FindPpmDepthColumns(reader.Columns()).LaggedDepth >= 0;
+}
+
 TLasExport ExportPpmCsvToDepthLas(const QString& csvFileName, QIODevice& out,
                                   const TDepthLasOptions& options, const TLasProgress& progress) {
     TLasExport result;
@@ -217,6 +225,7 @@ TLasExport ExportPpmCsvToDepthLas(const QString& csvFileName, QIODevice& out,
         return result;
     }
     if (!rowOpen) {
+        result.NothingToWrite = true;
         result.Error = QStringLiteral("%1: no cycle drilling new hole (no depth_lag going deeper "
                                       "while drilling)")
                            .arg(csvFileName);

@@ -26,6 +26,10 @@ inline constexpr double kGreatestDepthStep = 100.0;
 // More rows than this (a depth that jumps by kilometres) is taken for a fault of the file.
 inline constexpr qint64 kMostDepthRows = 1000000;
 
+// Whether the file is a .ppm.csv with the lagged depth (depth_lag), of which a depth log can be
+// made.
+bool PpmCsvHasLaggedDepth(const QString& csvFileName);
+
 TLasExport ExportPpmCsvToDepthLas(const QString& csvFileName, QIODevice& out,
                                   const TDepthLasOptions& options,
                                   const TLasProgress& progress = {});
