@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/depth/LagSettings.h"
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/shell/SetupFormFile.h"
 #include "core/wits/WitsSettings.h"
@@ -23,8 +24,9 @@ class TDeviceLink;
 class TPageControl;
 class TAlarmSettingsPage;
 class TWitsSettingsPage;
+class TLagSettingsPage;
 
-// The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
+// The settings window "Настройка": a narrow panel of ten pages with buttons for the commands of
 // the other windows, the settings of the logging run and the logging chart, the serial port and
 // the axes of the spectrum chart. Choosing a page brings its window to the front; activating a
 // window selects its page (the main window calls SelectPage). It is the first child window
@@ -53,7 +55,8 @@ public:
         kNullLinePage = 6,
         kWitsPage = 7,
         kAlarmsPage = 8,
-        kPageCount = 9
+        kLagPage = 9,
+        kPageCount = 10
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -91,6 +94,8 @@ public:
     bool SettingsReady() const { return settingsReady_; }
     // The WITS output's settings as SetupForm.cfg keeps them (page 7 shows them).
     TWitsSettings WitsSettings() const;
+    // The well's geometry and pumps for the lag, as Lag.cfg keeps them (page 9 shows them).
+    TLagSettings LagSettings() const;
 
     // ---- start-up steps and page selection ----
     // The spectrum chart's axes from page 5 (acts only once SettingsReady is set).
@@ -137,6 +142,7 @@ public:
     QLineEdit* Edit4 = nullptr;
     TWitsSettingsPage* WitsPage = nullptr;
     TAlarmSettingsPage* AlarmsPage = nullptr;
+    TLagSettingsPage* LagPage = nullptr;
 
 signals:
     // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1
@@ -145,6 +151,8 @@ signals:
     void CarTimeOutChanged(int ms);
     // The operator applied new WITS settings on page 7 (already written to SetupForm.cfg).
     void WitsSettingsApplied(const TWitsSettings& settings);
+    // The operator applied new lag settings on page 9 (already written to Lag.cfg).
+    void LagSettingsApplied(const TLagSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
