@@ -22,6 +22,7 @@ class TSpectrumAxes;
 class TDeviceLink;
 class TPageControl;
 class TAlarmSettingsPage;
+class TRigFeedSettingsPage;
 class TWitsSettingsPage;
 
 // The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
@@ -53,7 +54,8 @@ public:
         kNullLinePage = 6,
         kWitsPage = 7,
         kAlarmsPage = 8,
-        kPageCount = 9
+        kRigPage = 9,
+        kPageCount = 10
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -137,6 +139,7 @@ public:
     QLineEdit* Edit4 = nullptr;
     TWitsSettingsPage* WitsPage = nullptr;
     TAlarmSettingsPage* AlarmsPage = nullptr;
+    TRigFeedSettingsPage* RigPage = nullptr; // the rig's WITS feed in; saves its own settings
 
 signals:
     // The logging period changed (CarTimeOut, milliseconds): the logging ranges window's Timer1
