@@ -135,9 +135,12 @@ QString RigStatusText(const TRigReading& reading, const QString& link) {
     if (!reading.LastFrame.isValid()) {
         text += QStringLiteral("нет данных");
     } else {
-        if (reading.Alive && reading.HoleDepth)
-            text += QStringLiteral("%1 м").arg(QLocale().toString(*reading.HoleDepth, 'f', 1));
-        else
+        if (reading.Alive && reading.HoleDepth) {
+            // "2000,5", never "2 000,5" or "2,000.5".
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            text += QStringLiteral("%1 м").arg(locale.toString(*reading.HoleDepth, 'f', 1));
+        } else
             text += QStringLiteral("глубина неизвестна");
         text += QStringLiteral(", %1").arg(reading.LastFrame.toString(QStringLiteral("HH:mm:ss")));
     }

@@ -20,6 +20,7 @@
 namespace {
 
 const QString kCaption = QStringLiteral("Буровая");
+constexpr int kItemColumn = 1;
 const int kBauds[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 bool ReadNumber(const QString& typed, double& value) {
@@ -107,17 +108,19 @@ TRigFeedSettingsPage::TRigFeedSettingsPage(QString formFile, QWidget* parent)
     field(QStringLiteral("Молчание"), RigSilence,
           QStringLiteral("Через сколько секунд без кадров глубина считается неизвестной."));
 
-    RigItems = new QTableWidget(kRigQuantityCount, 1, this);
+    RigItems = new QTableWidget(kRigQuantityCount, 2, this);
     RigItems->setObjectName(QStringLiteral("RigItems"));
-    RigItems->setHorizontalHeaderLabels({QStringLiteral("Код")});
-    QStringList names;
+    RigItems->setHorizontalHeaderLabels({QStringLiteral("Величина"), QStringLiteral("Код")});
     for (int i = 0; i < kRigQuantityCount; ++i) {
-        names << RigQuantityName(TRigQuantity(i));
-        RigItems->setItem(i, 0, new QTableWidgetItem);
+        auto* name = new QTableWidgetItem(RigQuantityName(TRigQuantity(i)));
+        name->setFlags(Qt::ItemIsEnabled);
+        RigItems->setItem(i, 0, name);
+        RigItems->setItem(i, kItemColumn, new QTableWidgetItem);
     }
-    RigItems->setVerticalHeaderLabels(names);
-    RigItems->horizontalHeader()->setStretchLastSection(true);
+    RigItems->verticalHeader()->hide();
     RigItems->verticalHeader()->setDefaultSectionSize(18);
+    RigItems->resizeColumnToContents(0);
+    RigItems->horizontalHeader()->setStretchLastSection(true);
     wide(RigItems, QStringLiteral("Коды WITS, из которых берется каждая величина (запись 01)."));
 
     RigApply = new QPushButton(QStringLiteral("Применить "), this);
@@ -143,7 +146,7 @@ void TRigFeedSettingsPage::SetSettings(const TWitsInputSettings& s) {
     RigNull->setText(QLocale().toString(s.NullValue, 'g', 10));
     RigSilence->setValue(s.SilenceSeconds);
     for (int i = 0; i < kRigQuantityCount; ++i)
-        RigItems->item(i, 0)->setText(ItemText(s.Items[size_t(i)]));
+        RigItems->item(i, kItemColumn)->setText(ItemText(s.Items[size_t(i)]));
 }
 
 TWitsInputSettings TRigFeedSettingsPage::Settings() const {
@@ -160,7 +163,7 @@ TWitsInputSettings TRigFeedSettingsPage::Settings() const {
         s.NullValue = null;
     s.SilenceSeconds = RigSilence->value();
     for (int i = 0; i < kRigQuantityCount; ++i) {
-        if (const std::optional<int> item = ReadItem(RigItems->item(i, 0)->text()))
+        if (const std::optional<int> item = ReadItem(RigItems->item(i, kItemColumn)->text()))
             s.Items[size_t(i)] = *item;
     }
     return s;
@@ -180,11 +183,11 @@ void TRigFeedSettingsPage::Apply() {
         return;
     }
     for (int i = 0; i < kRigQuantityCount; ++i) {
-        if (!ReadItem(RigItems->item(i, 0)->text())) {
-            ShowWarning(kCaption,
-                        QStringLiteral("Код WITS \"%1\" величины \"%2\" не подходит: "
-                                       "введите четыре цифры, например 0110.")
-                            .arg(RigItems->item(i, 0)->text(), RigQuantityName(TRigQuantity(i))));
+        if (!ReadItem(RigItems->item(i, kItemColumn)->text())) {
+            ShowWarning(kCaption, QStringLiteral("Код WITS \"%1\" величины \"%2\" не подходит: "
+                                                 "введите четыре цифры, например 0110.")
+                                      .arg(RigItems->item(i, kItemColumn)->text(),
+                                           RigQuantityName(TRigQuantity(i))));
             return;
         }
     }

@@ -38,7 +38,7 @@ public:
     QComboBox* RigUnits = nullptr;
     QLineEdit* RigNull = nullptr;
     QSpinBox* RigSilence = nullptr;   // seconds
-    QTableWidget* RigItems = nullptr; // one row a quantity: its item number, "0110"
+    QTableWidget* RigItems = nullptr; // one row a quantity: its name, its item number "0110"
     QPushButton* RigApply = nullptr;
 
 signals:

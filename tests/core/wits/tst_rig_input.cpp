@@ -59,8 +59,8 @@ private slots:
         QCOMPARE(first->readAll(), QByteArray("&&\r\n0111-9999\r\n!!\r\n"));
         first->write(HoleFrame("1500.0"));
         QTRY_COMPARE_WITH_TIMEOUT(input.Reading().HoleDepth, 1500.0, kWait);
-        QVERIFY2(input.StatusText().startsWith(
-                     QStringLiteral("Буровая: %1 м, ").arg(QLocale().toString(1500.0, 'f', 1))),
+        QVERIFY2(input.StatusText().startsWith(QStringLiteral("Буровая: 1500") +
+                                               QLocale().decimalPoint() + QStringLiteral("0 м, ")),
                  qPrintable(input.StatusText()));
         first->write("&&\r\n0110150"); // torn by the restart
         first->flush();
