@@ -1,8 +1,10 @@
-// The connection to the drilling recorder against a scripted recorder on loopback: the rig's
+// The connection to the drilling recorder against a scripted recorder on loopback and on a
+// serial line (a pseudo-terminal): the rig's
 // depth and its panel text from the frames it sends, a new connection after each loss (a torn
 // frame, a flood of garbage), the heartbeat the recorder is sent, and tries that space out while
 // nobody listens.
 
+#include "PseudoTerminal.h"
 #include "core/wits/RigInput.h"
 #include "core/wits/WitsTcpInput.h"
 
@@ -119,6 +121,21 @@ private slots:
         input.Apply(off);
         QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, kWait);
         QCOMPARE(input.StatusText(), QString());
+    }
+
+    void serialLine() {
+        PseudoTerminal line;
+        QVERIFY(line.IsOpen());
+        TRigInput input;
+        TWitsInputSettings s;
+        s.SerialEnabled = true;
+        s.SerialPort = line.SlavePath();
+        s.Units = TRigUnits::Feet;
+        input.Apply(s);
+        QVERIFY(line.Write(HoleFrame("5000.0").replace("\r\n", "\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(input.Reading().HoleDepth, kWait);
+        QCOMPARE(*input.Reading().HoleDepth, 5000.0 * 0.3048);
+        QVERIFY2(!input.StatusText().contains(u'('), qPrintable(input.StatusText()));
     }
 };
 
