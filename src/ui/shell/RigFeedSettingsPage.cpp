@@ -119,8 +119,12 @@ TRigFeedSettingsPage::TRigFeedSettingsPage(QString formFile, QWidget* parent)
     }
     RigItems->verticalHeader()->hide();
     RigItems->verticalHeader()->setDefaultSectionSize(18);
-    RigItems->resizeColumnToContents(0);
-    RigItems->horizontalHeader()->setStretchLastSection(true);
+    RigItems->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    RigItems->horizontalHeader()->setSectionResizeMode(kItemColumn, QHeaderView::Fixed);
+    RigItems->horizontalHeader()->resizeSection(kItemColumn, 44);
+    RigItems->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Four rows in view: the page keeps the settings window's height.
+    RigItems->setFixedHeight(RigItems->horizontalHeader()->sizeHint().height() + 4 * 18 + 4);
     wide(RigItems, QStringLiteral("Коды WITS, из которых берется каждая величина (запись 01)."));
 
     RigApply = new QPushButton(QStringLiteral("Применить "), this);
@@ -143,7 +147,9 @@ void TRigFeedSettingsPage::SetSettings(const TWitsInputSettings& s) {
         RigBaud->addItem(QString::number(s.SerialBaud), s.SerialBaud);
     RigBaud->setCurrentIndex(RigBaud->findData(s.SerialBaud));
     RigUnits->setCurrentIndex(RigUnits->findData(int(s.Units)));
-    RigNull->setText(QLocale().toString(s.NullValue, 'g', 10));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    RigNull->setText(locale.toString(s.NullValue, 'g', 10));
     RigSilence->setValue(s.SilenceSeconds);
     for (int i = 0; i < kRigQuantityCount; ++i)
         RigItems->item(i, kItemColumn)->setText(ItemText(s.Items[size_t(i)]));
