@@ -4,6 +4,10 @@
 
 #include "core/wits/RigFeed.h"
 
+#include "core/wits/WitsSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -181,6 +185,38 @@ private slots:
         QCOMPARE(rig.ReadingAt(kT0 + 50'000).HoleDepth, 1503.2);
         QVERIFY(
             RigStatusText(rig.ReadingAt(kT0 + 50'000)).startsWith(QStringLiteral("Буровая: 1")));
+    }
+
+    // What the page "Буровая" applies is what the next start reads; what a hand-edited file
+    // spoils keeps its default. The WITS output's receiver limit is kept beside it.
+    void settingsAreKept() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("SetupForm.cfg"));
+        TWitsInputSettings s;
+        s.TcpEnabled = true;
+        s.Host = QStringLiteral("edr-1.rig");
+        s.Port = 5001;
+        s.SerialEnabled = true;
+        s.SerialPort = QStringLiteral("ttyUSB1");
+        s.SerialBaud = 19200;
+        s.Units = TRigUnits::Feet;
+        s.NullValue = -999.25;
+        s.Items[size_t(TRigQuantity::HoleDepth)] = 111;
+        s.SilenceSeconds = 15;
+        QVERIFY(SaveWitsInputSettings(path, s));
+        TWitsSettings out;
+        out.MaxReceivers = 4;
+        QVERIFY(SaveWitsSettings(path, out));
+        QVERIFY(LoadWitsInputSettings(path) == s);
+        QCOMPARE(LoadWitsSettings(path).MaxReceivers, 4);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[WitsIn]\nPort=99999\nUnits=yards\nNullValue=none\nItemHoleDepth=0\n"
+                   "SilenceSeconds=-5\nHost=\n[Wits]\nMaxReceivers=0\n");
+        file.close();
+        QVERIFY(LoadWitsInputSettings(path) == TWitsInputSettings());
+        QCOMPARE(LoadWitsSettings(path).MaxReceivers, TWitsSettings::kDefaultMaxReceivers);
     }
 };
 
