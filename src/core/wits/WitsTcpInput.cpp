@@ -13,6 +13,11 @@ const QByteArray kHeartbeat = QByteArrayLiteral("&&\r\n0111-9999\r\n!!\r\n");
 TWitsTcpInput::TWitsTcpInput(QObject* parent) : QObject(parent) {
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &TWitsTcpInput::Connect);
+    connectTimeout_.setSingleShot(true);
+    connect(&connectTimeout_, &QTimer::timeout, this, [this] {
+        lastError_ = QStringLiteral("нет ответа");
+        Failed();
+    });
     connect(&heartbeat_, &QTimer::timeout, this, [this] {
         if (Connected())
             socket_->write(kHeartbeat);
@@ -37,6 +42,7 @@ void TWitsTcpInput::Stop() {
     running_ = false;
     retry_.stop();
     heartbeat_.stop();
+    connectTimeout_.stop();
     if (socket_) {
         socket_->disconnect(this);
         socket_->abort();
@@ -72,6 +78,7 @@ void TWitsTcpInput::Connect() {
     connect(socket_, &QTcpSocket::connected, this, [this] {
         qCInfo(WitsLog) << "rig feed connected to" << host_ << port_;
         lastError_.clear();
+        connectTimeout_.stop();
         socket_->write(kHeartbeat);
         heartbeat_.start(kHeartbeatMs);
         emit StateChanged();
@@ -88,6 +95,7 @@ void TWitsTcpInput::Connect() {
         Failed();
     });
     connect(socket_, &QTcpSocket::disconnected, this, &TWitsTcpInput::Failed);
+    connectTimeout_.start(kConnectTimeoutMs);
     socket_->connectToHost(host_, quint16(port_));
 }
 
@@ -96,6 +104,7 @@ void TWitsTcpInput::Failed() {
         return;
     qCInfo(WitsLog) << "rig feed from" << host_ << port_ << "lost:" << lastError_;
     heartbeat_.stop();
+    connectTimeout_.stop();
     QTcpSocket* gone = socket_;
     socket_ = nullptr;
     gone->disconnect(this);

@@ -18,6 +18,8 @@ public:
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLastRetryMs = 30000;
     static constexpr int kHeartbeatMs = 30000;
+    // A connection not made by then is given up (a recorder off the network does not answer).
+    static constexpr int kConnectTimeoutMs = 10000;
 
     explicit TWitsTcpInput(QObject* parent = nullptr);
     ~TWitsTcpInput() override;
@@ -47,6 +49,7 @@ private:
     QTcpSocket* socket_ = nullptr;
     QTimer retry_;
     QTimer heartbeat_;
+    QTimer connectTimeout_;
     QString host_;
     int port_ = 0;
     bool running_ = false;
