@@ -12,6 +12,9 @@ struct RigSettings {
     double ConnectionSeconds = 60.0; // pumps off for each connection
     double LitresPerStroke = 16.2;   // pump output, for the flow in
     double TimeScale = 1.0;          // rig seconds per real second
+    // The recorder's frames as some field recorders send them: each twice, lines ended by LF
+    // alone, a vendor line, spare items and a decimal comma in the hole depth.
+    bool Quirks = false;
 };
 
 // The rig at a moment.

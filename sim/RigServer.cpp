@@ -79,6 +79,29 @@ std::string RigServer::Frame(const RigState& s, double lagStrokes, double unixSe
     return text;
 }
 
+std::string RigServer::QuirkyFrame(const std::string& frame) {
+    std::string quirky;
+    std::size_t at = 0;
+    while (at < frame.size()) {
+        std::size_t end = frame.find("\r\n", at);
+        if (end == std::string::npos)
+            end = frame.size();
+        std::string line = frame.substr(at, end - at);
+        if (line.rfind("0110", 0) == 0) {
+            const std::size_t point = line.find('.');
+            if (point != std::string::npos)
+                line[point] = ',';
+        }
+        quirky += line + "\n";
+        if (line == "&&")
+            quirky += "1984DIRON-SIM RIG\n0141-9999\n";
+        else if (line.rfind("0139", 0) == 0)
+            quirky += "0142abc\n0145 12\n";
+        at = end + 2;
+    }
+    return quirky + quirky;
+}
+
 void RigServer::Run() {
     const RigSettings& settings = model_.Settings();
     const double frameSeconds = std::max(kMinFrameSeconds, 1.0 / settings.TimeScale);
@@ -116,7 +139,9 @@ void RigServer::Run() {
         if (now >= nextFrame) {
             nextFrame = now + frameSeconds;
             const double rigSeconds = now * settings.TimeScale;
-            SendAll(Frame(model_.At(rigSeconds), settings.LagStrokes, startUnix_ + rigSeconds));
+            const std::string frame =
+                Frame(model_.At(rigSeconds), settings.LagStrokes, startUnix_ + rigSeconds);
+            SendAll(settings.Quirks ? QuirkyFrame(frame) : frame);
         }
     }
 }

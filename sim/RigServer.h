@@ -29,6 +29,8 @@ public:
 
     // The frame of the rig in `state` at wall-clock time `unixSeconds`.
     static std::string Frame(const RigState& state, double lagStrokes, double unixSeconds);
+    // The same frame as a quirky recorder sends it (RigSettings::Quirks).
+    static std::string QuirkyFrame(const std::string& frame);
 
 private:
     void Run();

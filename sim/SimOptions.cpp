@@ -141,6 +141,9 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
          QStringLiteral("With --rig: rig seconds per real second (default 1; 60 drills a "
                         "minute's worth each second)."),
          QStringLiteral("x")},
+        {QStringLiteral("rig-quirks"),
+         QStringLiteral("With --rig: send as some field recorders do: every frame twice, lines "
+                        "ended by LF alone, a vendor line, spare items, a decimal comma.")},
         {QStringLiteral("formation"),
          QStringLiteral("With --rig: the sample's gas follows the depth drilled one lag "
                         "earlier, from the layers in <file> (see below)."),
@@ -240,6 +243,11 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         if (!ok || !(*target >= low && *target <= high))
             return fail(
                 QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(low).arg(high));
+    }
+    if (parser.isSet(QStringLiteral("rig-quirks"))) {
+        if (options.RigPort < 0)
+            return fail(QStringLiteral("--rig-quirks needs --rig"));
+        options.Rig.Quirks = true;
     }
     if (parser.isSet(QStringLiteral("formation"))) {
         options.FormationPath =

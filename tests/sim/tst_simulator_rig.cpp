@@ -57,11 +57,21 @@ std::vector<Sample> ReadRig(quint16 port, double depth, int timeoutMs) {
 class TestSimulatorRig : public QObject {
     Q_OBJECT
 private slots:
-    // Ten minutes of rig time a second: two stands and their connections in about five seconds.
+    // Ten minutes of rig time a second: two stands and their connections in about five seconds;
+    // the same from a recorder that sends as some in the field do.
+    void drillsWithConnections_data() {
+        QTest::addColumn<QStringList>("extra");
+        QTest::newRow("plain") << QStringList{};
+        QTest::newRow("quirks") << QStringList{"--rig-quirks"};
+    }
+
     void drillsWithConnections() {
+        QFETCH(QStringList, extra);
         const quint16 port = FreePort();
-        SimulatorRunner sim({"--rig", QString::number(port), "--rig-scale", "600", "--rig-depth",
-                             "1490", "--rig-rop", "30", "--rig-spm", "120", "--rig-lag", "600"});
+        SimulatorRunner sim(QStringList{"--rig", QString::number(port), "--rig-scale", "600",
+                                        "--rig-depth", "1490", "--rig-rop", "30", "--rig-spm",
+                                        "120", "--rig-lag", "600"} +
+                            extra);
         QVERIFY2(sim.Started(), qPrintable(sim.ErrorText()));
         const std::vector<Sample> samples = ReadRig(port, 1510.0, 60000);
         QVERIFY(!samples.empty());
