@@ -212,10 +212,11 @@ QProgressBar* TMainMidiForm::ProgressBar() {
 }
 
 void TMainMidiForm::ShowWitsStatus() {
-    StatusBar2->SetPanelText(
-        kWitsPanel, witsOutput_->Active()
-                        ? WitsStatusText(witsOutput_->ClientCount(), witsOutput_->LastFrameTime())
-                        : QString());
+    StatusBar2->SetPanelText(kWitsPanel, witsOutput_->Active()
+                                             ? WitsStatusText(witsOutput_->ClientCount(),
+                                                              witsOutput_->LastFrameTime(),
+                                                              witsOutput_->RefusedCount())
+                                             : QString());
 }
 
 // ---- Start-up and shutdown ----

@@ -6,6 +6,7 @@
 #include "core/spectrum/SpectrumAxes.h"
 #include "ui/alarms/AlarmSettingsPage.h"
 #include "ui/shell/LagSettingsPage.h"
+#include "ui/shell/RigFeedSettingsPage.h"
 #include "ui/shell/SettingsCommandButtons.h"
 #include "ui/shell/SettingsPageParts.h"
 #include "ui/shell/WitsSettingsPage.h"
@@ -64,6 +65,9 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
          "Данная страница настроек позволяет передавать состав газа приемникам WITS."},
         {AlarmsPage = new TAlarmSettingsPage(WorkFilePath(FormFileName())), "Тревоги",
          "Данная страница настроек позволяет задавать пороги тревог по газу."},
+        {RigPage = new TRigFeedSettingsPage(WorkFilePath(FormFileName())), "Буровая",
+         "Данная страница настроек позволяет принимать глубину и ходы насосов от станции ГТИ "
+         "(WITS)."},
         {LagPage = new TLagSettingsPage, "Отставание",
          "Данная страница настроек позволяет рассчитывать отставание по конструкции скважины и "
          "насосам."},

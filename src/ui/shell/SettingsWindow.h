@@ -23,10 +23,11 @@ class TSpectrumAxes;
 class TDeviceLink;
 class TPageControl;
 class TAlarmSettingsPage;
+class TRigFeedSettingsPage;
 class TWitsSettingsPage;
 class TLagSettingsPage;
 
-// The settings window "Настройка": a narrow panel of ten pages with buttons for the commands of
+// The settings window "Настройка": a narrow panel of eleven pages with buttons for the commands of
 // the other windows, the settings of the logging run and the logging chart, the serial port and
 // the axes of the spectrum chart. Choosing a page brings its window to the front; activating a
 // window selects its page (the main window calls SelectPage). It is the first child window
@@ -55,8 +56,9 @@ public:
         kNullLinePage = 6,
         kWitsPage = 7,
         kAlarmsPage = 8,
-        kLagPage = 9,
-        kPageCount = 10
+        kRigPage = 9,
+        kLagPage = 10,
+        kPageCount = 11
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -94,7 +96,7 @@ public:
     bool SettingsReady() const { return settingsReady_; }
     // The WITS output's settings as SetupForm.cfg keeps them (page 7 shows them).
     TWitsSettings WitsSettings() const;
-    // The well's geometry and pumps for the lag, as Lag.cfg keeps them (page 9 shows them).
+    // The well's geometry and pumps for the lag, as Lag.cfg keeps them (page 10 shows them).
     TLagSettings LagSettings() const;
 
     // ---- start-up steps and page selection ----
@@ -142,6 +144,7 @@ public:
     QLineEdit* Edit4 = nullptr;
     TWitsSettingsPage* WitsPage = nullptr;
     TAlarmSettingsPage* AlarmsPage = nullptr;
+    TRigFeedSettingsPage* RigPage = nullptr; // the rig's WITS feed in; saves its own settings
     TLagSettingsPage* LagPage = nullptr;
 
 signals:
@@ -151,7 +154,7 @@ signals:
     void CarTimeOutChanged(int ms);
     // The operator applied new WITS settings on page 7 (already written to SetupForm.cfg).
     void WitsSettingsApplied(const TWitsSettings& settings);
-    // The operator applied new lag settings on page 9 (already written to Lag.cfg).
+    // The operator applied new lag settings on page 10 (already written to Lag.cfg).
     void LagSettingsApplied(const TLagSettings& settings);
 
 protected:
