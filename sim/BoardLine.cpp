@@ -1,13 +1,17 @@
 #include "BoardLine.h"
 
+#include "FormationSample.h"
 #include "GasSample.h"
 #include "MixtureSample.h"
 
+#include <QFile>
 #include <algorithm>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <poll.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +28,19 @@ constexpr int kIdleSleepMs = 20;
 constexpr int kMaxWaitMs = 500;
 constexpr int kSweepStepMs = 50;
 
+// Throws std::runtime_error ("FILE:LINE: fault") when the file cannot be read or is malformed.
+Formation ReadFormation(const std::string& path) {
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(path + ": cannot be read: " + file.errorString().toStdString());
+    const FormationParse parse = ParseFormation(file.read(1 << 20).toStdString());
+    if (!parse.Value)
+        throw std::runtime_error(path + ":" + std::to_string(parse.Line) + ": " + parse.Error);
+    std::fprintf(stderr, "diron-sim: formation from %s: %zu layer(s)\n", path.c_str(),
+                 parse.Value->Layers.size());
+    return *parse.Value;
+}
+
 void LogFrame(const char* direction, const Bytes& bytes) {
     std::fprintf(stderr, "diron-sim %s", direction);
     for (std::uint8_t b : bytes)
@@ -31,6 +48,9 @@ void LogFrame(const char* direction, const Bytes& bytes) {
     std::fprintf(stderr, "\n");
 }
 std::unique_ptr<SampleSource> MakeSample(const SimOptions& options, std::uint64_t seed) {
+    if (!options.FormationPath.empty())
+        return std::make_unique<FormationSample>(ReadFormation(options.FormationPath), options.Rig,
+                                                 options.Speed, options.Ideal, seed);
     if (options.MixPath.empty())
         return std::make_unique<GasSample>(seed);
     return std::make_unique<MixtureSample>(options.MixPath, options.Ideal, seed);

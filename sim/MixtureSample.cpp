@@ -43,6 +43,11 @@ MixtureSample::MixtureSample(std::string path, bool ideal, std::uint64_t seed)
                  mixture_.Describe().c_str());
 }
 
+MixtureSample::MixtureSample(const Mixture& mixture, bool ideal, std::uint64_t seed)
+    : ideal_(ideal), seed_(seed), noise_(SplitMix(seed ^ 0x313A)) {
+    Apply(mixture);
+}
+
 std::optional<std::string> MixtureSample::ReadText(std::string& error) const {
     QFile file(QString::fromLocal8Bit(path_.c_str()));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -107,7 +112,7 @@ double MixtureSample::Measure(double mass, double t, double registrationSeconds,
 }
 
 void MixtureSample::Poll(double now) {
-    if (now < nextPoll_)
+    if (path_.empty() || now < nextPoll_)
         return;
     nextPoll_ = now + kPollSeconds;
 

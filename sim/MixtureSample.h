@@ -36,6 +36,9 @@ public:
     // Reads the file; throws std::runtime_error ("FILE:LINE: fault") when it cannot be read or
     // is malformed.
     MixtureSample(std::string path, bool ideal, std::uint64_t seed);
+    // A mixture given directly, changed only by SetMixture (no file).
+    MixtureSample(const Mixture& mixture, bool ideal, std::uint64_t seed);
+    void SetMixture(const Mixture& mixture) { Apply(mixture); }
 
     double Measure(double mass, double t, double registrationSeconds,
                    double emissionMicroAmps) override;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <tuple>
 #include <utility>
 
 namespace sim {
@@ -20,6 +21,15 @@ Mixture file (--mix): one statement a line, '#' starts a comment.
   balance=air       the rest is dry air (N2 78.08 %, O2 20.95 %, Ar 0.934 %, CO2 420 ppm);
                     without it, or with balance=N2, the rest is nitrogen
 A malformed file is reported here with its line, and the mixture measured so far stays.
+
+Formation file (--formation, with --rig): the gas of the rock by depth, one statement a line,
+'#' starts a comment.
+  1500.0-1503.0: C1=50000, C2=4000, C3=1500   a layer from 1500.0 m down to 1503.0 m and its
+                                              gas, written as in a mixture file (statements
+                                              separated by ',' or ';')
+  background: C1=300                          the gas outside every layer (default: none)
+The analyser measures the gas of the layer at the returns depth: the hole depth when the mud now
+at the surface was at the bit, one lag (--rig-lag strokes) earlier.
 
 The simulated instrument: each gas gives its fragment peaks, 0.5 a.m.u. wide, of height
   mole fraction x sensitivity x pattern % / 100 x (m/z / 28)^-0.3 x 1e7 counts/(s uA)
@@ -108,6 +118,36 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
          QStringLiteral("Measure the gas mixture in <file> (read again whenever it changes) "
                         "instead of the synthetic mud-gas sample with its shows."),
          QStringLiteral("file")},
+        {QStringLiteral("rig"),
+         QStringLiteral("Play the rig's drilling recorder too: a WITS level 0 server on TCP "
+                        "<port> (0: any free port, said on stderr) sending record 1 every rig "
+                        "second: drilling, a connection every 9.5 m with the pumps off for a "
+                        "minute."),
+         QStringLiteral("port")},
+        {QStringLiteral("rig-rop"),
+         QStringLiteral("With --rig: rate of penetration, m/h (default 30)."),
+         QStringLiteral("m/h")},
+        {QStringLiteral("rig-spm"),
+         QStringLiteral("With --rig: pump strokes per minute while drilling (default 120)."),
+         QStringLiteral("n")},
+        {QStringLiteral("rig-depth"),
+         QStringLiteral("With --rig: hole depth at the start, m (default 1450)."),
+         QStringLiteral("m")},
+        {QStringLiteral("rig-lag"),
+         QStringLiteral("With --rig: lag from the bit to the surface in pump strokes (default "
+                        "3000)."),
+         QStringLiteral("strokes")},
+        {QStringLiteral("rig-scale"),
+         QStringLiteral("With --rig: rig seconds per real second (default 1; 60 drills a "
+                        "minute's worth each second)."),
+         QStringLiteral("x")},
+        {QStringLiteral("rig-quirks"),
+         QStringLiteral("With --rig: send as some field recorders do: every frame twice, lines "
+                        "ended by LF alone, a vendor line, spare items, a decimal comma.")},
+        {QStringLiteral("formation"),
+         QStringLiteral("With --rig: the sample's gas follows the depth drilled one lag "
+                        "earlier, from the layers in <file> (see below)."),
+         QStringLiteral("file")},
         {QStringLiteral("ideal"),
          QStringLiteral("With --mix: measure with the published sensitivities and patterns, "
                         "no mass-dependent transmission, counting noise only.")},
@@ -182,9 +222,44 @@ std::optional<SimOptions> ParseSimOptions(int argc, char* argv[], int& exitCode)
         if (options.MixPath.empty())
             return fail(QStringLiteral("--mix needs a file"));
     }
+    if (parser.isSet(QStringLiteral("rig"))) {
+        bool ok = false;
+        options.RigPort = parser.value(QStringLiteral("rig")).toInt(&ok);
+        if (!ok || options.RigPort < 0 || options.RigPort > 65535)
+            return fail(QStringLiteral("--rig takes a TCP port (0 for any free one)"));
+    }
+    for (const auto& [name, target, low, high] :
+         {std::tuple{QStringLiteral("rig-rop"), &options.Rig.Rop, 0.01, 1000.0},
+          std::tuple{QStringLiteral("rig-spm"), &options.Rig.Spm, 1.0, 1000.0},
+          std::tuple{QStringLiteral("rig-depth"), &options.Rig.StartDepth, 0.0, 20000.0},
+          std::tuple{QStringLiteral("rig-lag"), &options.Rig.LagStrokes, 0.0, 1e6},
+          std::tuple{QStringLiteral("rig-scale"), &options.Rig.TimeScale, 0.001, 1e5}}) {
+        if (!parser.isSet(name))
+            continue;
+        if (options.RigPort < 0)
+            return fail(QStringLiteral("--%1 needs --rig").arg(name));
+        bool ok = false;
+        *target = parser.value(name).toDouble(&ok);
+        if (!ok || !(*target >= low && *target <= high))
+            return fail(
+                QStringLiteral("--%1 takes a number from %2 to %3").arg(name).arg(low).arg(high));
+    }
+    if (parser.isSet(QStringLiteral("rig-quirks"))) {
+        if (options.RigPort < 0)
+            return fail(QStringLiteral("--rig-quirks needs --rig"));
+        options.Rig.Quirks = true;
+    }
+    if (parser.isSet(QStringLiteral("formation"))) {
+        options.FormationPath =
+            parser.value(QStringLiteral("formation")).toLocal8Bit().toStdString();
+        if (options.FormationPath.empty() || options.RigPort < 0)
+            return fail(QStringLiteral("--formation needs a file and --rig"));
+        if (!options.MixPath.empty())
+            return fail(QStringLiteral("--formation and --mix exclude each other"));
+    }
     options.Ideal = parser.isSet(QStringLiteral("ideal"));
-    if (options.Ideal && options.MixPath.empty())
-        return fail(QStringLiteral("--ideal needs --mix"));
+    if (options.Ideal && options.MixPath.empty() && options.FormationPath.empty())
+        return fail(QStringLiteral("--ideal needs --mix or --formation"));
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultInjection.h"
+#include "RigModel.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,9 @@ struct SimOptions {
     std::string MixPath; // the sample is the mixture in this file, not the synthetic mud gas
     bool Ideal = false;  // the mixture measured with the published patterns, no transmission
     FaultSettings Faults;
+    int RigPort = -1;          // --rig: the recorder's WITS server on this port (0: any free)
+    RigSettings Rig;           // --rig-rop, --rig-spm, --rig-depth, --rig-lag, --rig-scale
+    std::string FormationPath; // --formation: the sample's gas follows the depth drilled
 };
 
 // Parses the command line; on a bad or unknown option prints the usage to stderr and returns

@@ -2,12 +2,14 @@
 // demonstrated, tested and soaked without the instrument.
 
 #include "BoardLine.h"
+#include "RigServer.h"
 #include "SimOptions.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <random>
 
 #ifdef __linux__
@@ -47,6 +49,11 @@ int main(int argc, char* argv[]) {
 
     const std::uint64_t seed = options->SeedGiven ? options->Seed : std::random_device{}();
     try {
+        std::unique_ptr<sim::RigServer> rig;
+        if (options->RigPort >= 0) {
+            rig = std::make_unique<sim::RigServer>(options->Rig, options->RigPort);
+            std::fprintf(stderr, "diron-sim: rig recorder (WITS) on port %d\n", rig->Port());
+        }
         sim::BoardLine line(*options, seed);
         line.Open();
         std::printf("%s\n", line.SlavePath().c_str());

@@ -248,13 +248,17 @@ TLasFile ReadLas(const QByteArray& bytes) {
                            .arg(stop)
                            .arg(las.Rows.front()[0])
                            .arg(las.Rows.back()[0]));
+    // Indexes are decimal text: 1500.1 - 1500.0 is not 0.1 in binary, so steps are the same when
+    // they differ by less than a millionth of the step, as viewers take them.
     bool regular = las.Rows.size() > 1;
+    const double firstStep = regular ? las.Rows[1][0] - las.Rows[0][0] : 0.0;
+    const double tolerance = 1e-6 * std::fabs(firstStep);
     for (size_t k = 1; k < las.Rows.size(); ++k) {
-        if (las.Rows[k][0] - las.Rows[k - 1][0] != las.Rows[1][0] - las.Rows[0][0])
+        if (std::fabs((las.Rows[k][0] - las.Rows[k - 1][0]) - firstStep) > tolerance)
             regular = false;
     }
-    const double expectedStep = regular ? las.Rows[1][0] - las.Rows[0][0] : 0.0;
-    if (step != expectedStep)
+    const double expectedStep = regular ? firstStep : 0.0;
+    if (std::fabs(step - expectedStep) > tolerance || (step == 0.0) != (expectedStep == 0.0))
         return fail(0,
                     QStringLiteral("STEP %1 where the index gives %2").arg(step).arg(expectedStep));
     return las;

@@ -3,12 +3,14 @@
 //   diron-gaz info RUN.gaz                                  records, times, period, gaps
 //   diron-gaz las RUN.gaz [--ranges ktd.dat] [-o OUT.las]   LAS 2.0 of the run
 //   diron-gaz las RUN.ppm.csv [-o OUT.las]                  LAS 2.0 of its gas concentrations
+//   diron-gaz las RUN.ppm.csv --depth [STEP] [-o OUT.las]   the same by lagged depth (mud log)
 //       the well header from --header FILE (key=value lines) and --company, --well, ...
 // Exit codes: 0 done, 1 unreadable or malformed input (or the output cannot be written),
 // 2 usage.
 
 #include "core/export/GazLas.h"
 #include "core/export/LasWellFile.h"
+#include "core/export/PpmCsvDepthLas.h"
 #include "core/export/PpmCsvLas.h"
 #include "core/gaz/GazCsv.h"
 #include "core/gaz/GazReader.h"
@@ -24,6 +26,7 @@
 #include <QSaveFile>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -101,9 +104,10 @@ int ConvertCommand(const QString& gazFile, const QString& ktdFile, const QString
 }
 
 // The LAS of a .gaz or a .ppm.csv (told apart by the name, else by the first bytes), written
-// to `outFile` only when the whole input makes sense.
+// to `outFile` only when the whole input makes sense; by depth when depthStep is given (0 for
+// the usual step).
 int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& well,
-               const QString& outFile) {
+               const QString& outFile, std::optional<double> depthStep) {
     bool csv = inFile.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
     if (!csv) {
         QFile probe(inFile);
@@ -112,6 +116,11 @@ int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& we
     }
     if (csv && !ktdFile.isEmpty()) {
         PrintError(QStringLiteral("--ranges names the ranges of a .gaz, not of a .ppm.csv"));
+        return kUsage;
+    }
+    if (!csv && depthStep) {
+        PrintError(QStringLiteral("--depth makes the log of a .ppm.csv with the rig's depth, "
+                                  "not of a .gaz"));
         return kUsage;
     }
     TGazLasOptions options;
@@ -126,17 +135,46 @@ int LasCommand(const QString& inFile, const QString& ktdFile, const TLasWell& we
         options.FromTable = true;
     }
     auto exportTo = [&](QIODevice& out) {
+        if (depthStep)
+            return ExportPpmCsvToDepthLas(inFile, out, {*depthStep, well});
         return csv ? ExportPpmCsvToLas(inFile, out, well) : ExportGazToLas(inFile, out, options);
     };
 
     TLasExport result;
     if (!WriteOutput(outFile, result, exportTo))
         return kBadInput;
+    PrintNotes(result.Notes);
     if (!result.Done()) {
         PrintError(result.Error);
         return kBadInput;
     }
     return kDone;
+}
+
+// "--depth" without a step (last, or before something that is not a number) takes the usual
+// one: the arguments with "default" put in after it.
+QStringList WithDepthStep(QStringList arguments) {
+    for (qsizetype k = 1; k < arguments.size(); ++k) {
+        if (arguments[k] != QLatin1String("--depth"))
+            continue;
+        bool number = false;
+        if (k + 1 < arguments.size())
+            arguments[k + 1].toDouble(&number);
+        if (!number && (k + 1 == arguments.size() || arguments[k + 1] != QLatin1String("default")))
+            arguments.insert(k + 1, QStringLiteral("default"));
+    }
+    return arguments;
+}
+
+// The step of --depth: 0 for the usual one; empty when it is not a step the export takes.
+std::optional<double> DepthStep(const QString& text) {
+    if (text == QLatin1String("default"))
+        return 0.0;
+    bool number = false;
+    const double step = text.toDouble(&number);
+    if (!number || !(step >= kLeastDepthStep && step <= kGreatestDepthStep))
+        return std::nullopt;
+    return step;
 }
 
 int InfoCommand(const QString& gazFile) {
@@ -203,6 +241,11 @@ int main(int argc, char* argv[]) {
         "      LAS 2.0: TIME in seconds since the first record, R01 ... R18 in %.\n"
         "  diron-gaz las RUN.ppm.csv [-o OUT.las] [well header]\n"
         "      LAS 2.0 of the gas concentrations: C1 ... AR in PPM, TGAS in %, WH BH CH.\n"
+        "  diron-gaz las RUN.ppm.csv --depth [STEP] [-o OUT.las] [well header]\n"
+        "      LAS 2.0 by lagged depth: DEPT in M (F for a run in feet) every STEP (0.1 m,\n"
+        "      0.5 ft), ROP and the mean and maximum (_MAX) of each gas and TGAS over the\n"
+        "      cycles drilling new hole in each step; NULL where there were none.\n"
+        "  A last record or line torn by a stop of the program is left out with a note.\n"
         "  The well header: --header FILE (key=value lines: company, well, field, location,\n"
         "  service, uwi, country) and the options below, which win over the file.\n\n"
         "Exit codes: 0 done, 1 unreadable or malformed input, 2 usage."));
@@ -220,9 +263,14 @@ int main(int argc, char* argv[]) {
         QStringLiteral("header"),
         QStringLiteral("Take the well header from <file> of key=value lines (las)."),
         QStringLiteral("file"));
+    const QCommandLineOption depth(
+        QStringLiteral("depth"),
+        QStringLiteral("Index the LAS of a .ppm.csv by lagged depth, every <step> in the file's "
+                       "depth unit (las; \"default\": 0.1 m or 0.5 ft)."),
+        QStringLiteral("step"));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and the licence."));
-    parser.addOptions({help, version, ranges, output, header});
+    parser.addOptions({help, version, ranges, output, header, depth});
     const QStringList wellKeys = LasWellKeys();
     QList<QCommandLineOption> wellOptions;
     for (const QString& key : wellKeys) {
@@ -241,7 +289,7 @@ int main(int argc, char* argv[]) {
         return kUsage;
     };
 
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(WithDepthStep(QCoreApplication::arguments())))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         std::fputs(qPrintable(helpText()), stdout);
@@ -270,8 +318,8 @@ int main(int argc, char* argv[]) {
     bool wellGiven = parser.isSet(header);
     for (const QCommandLineOption& option : wellOptions)
         wellGiven = wellGiven || parser.isSet(option);
-    if (command != QLatin1String("las") && wellGiven)
-        return usageError(QStringLiteral("the well header is for las only"));
+    if (command != QLatin1String("las") && (wellGiven || parser.isSet(depth)))
+        return usageError(QStringLiteral("the well header and --depth are for las only"));
     if (command == QLatin1String("las")) {
         TLasWell well;
         if (parser.isSet(header)) {
@@ -285,7 +333,17 @@ int main(int argc, char* argv[]) {
             if (parser.isSet(wellOptions[k]))
                 SetLasWellValue(well, wellKeys[k], parser.value(wellOptions[k]));
         }
-        return LasCommand(arguments[1], parser.value(ranges), well, parser.value(output));
+        std::optional<double> depthStep;
+        if (parser.isSet(depth)) {
+            depthStep = DepthStep(parser.value(depth));
+            if (!depthStep)
+                return usageError(QStringLiteral("--depth needs a step from %1 to %2, not '%3'")
+                                      .arg(kLeastDepthStep)
+                                      .arg(kGreatestDepthStep)
+                                      .arg(parser.value(depth)));
+        }
+        return LasCommand(arguments[1], parser.value(ranges), well, parser.value(output),
+                          depthStep);
     }
     if (command == QLatin1String("info")) {
         if (parser.isSet(ranges) || parser.isSet(output))

@@ -43,14 +43,12 @@ bool ScanGaz(const QString& fileName, const TGazLasOptions& options, TGazScan& s
         return false;
     }
     if (reader.TrailingBytes() > 0 && !options.AcceptCutEnd) {
-        result.BadRecord = reader.RecordCount() + 1;
-        result.Error = QStringLiteral("%1, record %2: cut short (%3 of %4 bytes); not a whole "
-                                      ".gaz record")
-                           .arg(fileName)
-                           .arg(result.BadRecord)
-                           .arg(reader.TrailingBytes())
-                           .arg(kGazRecordSize);
-        return false;
+        result.TornRecord = reader.RecordCount() + 1;
+        result.Notes.append(QStringLiteral("%1, record %2: cut short (%3 of %4 bytes); left out")
+                                .arg(fileName)
+                                .arg(reader.RecordCount() + 1)
+                                .arg(reader.TrailingBytes())
+                                .arg(kGazRecordSize));
     }
     if (reader.RecordCount() == 0) {
         result.Error = QStringLiteral("%1: no records").arg(fileName);

@@ -16,8 +16,8 @@ struct TGazLasOptions {
     QStringList RangeNames;
     bool FromTable = false;
     TLasWell Well;
-    // A run still being written may end in part of a record: it is then not read, where
-    // otherwise it is an error.
+    // A last record cut short (the program stopped while writing it) is left out with a note;
+    // for a run still being written it is the record under way, left out without one.
     bool AcceptCutEnd = false;
 };
 

@@ -1,6 +1,7 @@
 #include "core/export/PpmCsvLas.h"
 
 #include "core/export/PpmCsvReader.h"
+#include "core/export/PpmLasCurves.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,38 +12,9 @@
 
 namespace {
 
-struct TColumnCurve {
-    const char* Column; // the .ppm.csv column
-    const char* Mnemonic;
-    const char* Unit;
-    const char* Description;
-    int Decimals;
-};
-
-// The gases of the library that have a LAS mnemonic, total gas and the ratios, in the order of
-// the curves.
-constexpr TColumnCurve kCurves[] = {
-    {"C1", "C1", "PPM", "Метан C1", 1},
-    {"C2", "C2", "PPM", "Этан C2", 1},
-    {"C3", "C3", "PPM", "Пропан C3", 1},
-    {"iC4", "IC4", "PPM", "Изобутан iC4", 1},
-    {"nC4", "NC4", "PPM", "Бутан nC4", 1},
-    {"iC5", "IC5", "PPM", "Изопентан iC5", 1},
-    {"nC5", "NC5", "PPM", "Пентан nC5", 1},
-    {"CO2", "CO2", "PPM", "Диоксид углерода CO2", 1},
-    {"H2S", "H2S", "PPM", "Сероводород H2S", 1},
-    {"N2", "N2", "PPM", "Азот N2", 1},
-    {"O2", "O2", "PPM", "Кислород O2", 1},
-    {"Ar", "AR", "PPM", "Аргон Ar", 1},
-    {"TG", "TGAS", "%", "Суммарный газ C1-nC5", 4},
-    {"Wh", "WH", "%", "Влажность газа Wh", 4},
-    {"Bh", "BH", "", "Баланс газа Bh", 4},
-    {"Ch", "CH", "", "Характер газа Ch", 4},
-};
-
 struct TCurveColumn {
     int Column;
-    const TColumnCurve* Curve;
+    const TPpmLasCurve* Curve;
 };
 
 bool OpenReader(QFile& file, TPpmCsvReader& reader, TLasExport& result) {
@@ -98,7 +70,7 @@ TLasExport ExportPpmCsvToLas(const QString& csvFileName, QIODevice& out, const T
         TPpmCsvReader reader(file, csvFileName);
         if (!OpenReader(file, reader, result))
             return result;
-        for (const TColumnCurve& curve : kCurves) {
+        for (const TPpmLasCurve& curve : kPpmLasCurves) {
             const int column = reader.Column(QLatin1String(curve.Column));
             if (column > 0)
                 columns.append({column, &curve});
@@ -131,6 +103,10 @@ TLasExport ExportPpmCsvToLas(const QString& csvFileName, QIODevice& out, const T
         if (span.Count() == 0) {
             result.Error = QStringLiteral("%1: no records").arg(csvFileName);
             return result;
+        }
+        if (reader.TornLine() > 0) {
+            result.TornRecord = reader.TornLine();
+            result.Notes.append(reader.TornLineText());
         }
     }
 

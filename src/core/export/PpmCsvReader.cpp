@@ -82,6 +82,14 @@ bool PpmCellValue(QByteArrayView cell, double& value) {
 TPpmCsvReader::TPpmCsvReader(QIODevice& in, QString fileName)
     : in_(in), fileName_(std::move(fileName)) {}
 
+QString TPpmCsvReader::TornLineText() const {
+    if (tornLine_ == 0)
+        return {};
+    return QStringLiteral("%1, line %2: no line end (the writing stopped in it); left out")
+        .arg(fileName_)
+        .arg(tornLine_);
+}
+
 void TPpmCsvReader::Fail(const QString& what) {
     error_ = QStringLiteral("%1, line %2: %3").arg(fileName_).arg(line_).arg(what);
 }
@@ -109,8 +117,13 @@ qint64 TPpmCsvReader::ReadLine() {
 bool TPpmCsvReader::ReadHeader() {
     qint64 length = ReadLine();
     line_ = 1;
-    // Notes before the header (the calibration the file was fitted with).
+    // Notes before the header (the calibration the file was fitted with, the unit of depths).
+    headerNotes_.clear();
     while (length > 0 && lineBuffer_[0] == '#' && !in_.atEnd()) {
+        QByteArray note(lineBuffer_.constData(), length);
+        while (note.endsWith('\n') || note.endsWith('\r'))
+            note.chop(1);
+        headerNotes_.append(note);
         length = ReadLine();
         ++line_;
     }
@@ -149,6 +162,11 @@ bool TPpmCsvReader::ReadRow() {
         }
         if (length == kLongestLine - 1 && lineBuffer_[length - 1] != '\n' && !in_.atEnd()) {
             Fail(QStringLiteral("longer than %1 bytes").arg(kLongestLine - 1));
+            return false;
+        }
+        if (length > 0 && lineBuffer_[length - 1] != '\n' && in_.atEnd()) {
+            tornLine_ = line_;
+            atEnd_ = true;
             return false;
         }
         if (length > 0 && lineBuffer_[length - 1] == '\n')

@@ -11,6 +11,10 @@
 // line of column names, then one line per cycle whose first field is the local time with its
 // offset, 2026-12-16T20:50:27+03:00. Columns are found by name; a reader ignores those it does
 // not know. Errors name the file and the line (the header is line 1).
+//
+// A last line without its line end is torn: the program writing the file stopped in the middle
+// of it (a power loss). It is not read; the reading ends there as at the end of the file, and
+// TornLine() says which line was left out.
 class TPpmCsvReader {
 public:
     TPpmCsvReader(QIODevice& in, QString fileName);
@@ -18,6 +22,8 @@ public:
     // False when the first line is not the header of such a file (no "time" column first).
     bool ReadHeader();
     const QStringList& Columns() const { return columns_; }
+    // The notes before the header ("# calibration: ...", "# depth unit: ft"), as they stand.
+    const QList<QByteArray>& HeaderNotes() const { return headerNotes_; }
     // The position of a column; -1 when the file has none of that name.
     int Column(const QString& name) const { return int(columns_.indexOf(name)); }
 
@@ -30,6 +36,12 @@ public:
     qint64 Seconds() const { return seconds_; }
     QByteArrayView TimeText() const { return fields_.value(0); }
     QByteArrayView Field(int column) const { return fields_[column]; }
+    const QList<QByteArrayView>& Fields() const { return fields_; }
+
+    // The torn last line left out (0 when there is none) and what to tell about it:
+    // "FILE, line N: no line end (the writing stopped in it); left out".
+    qint64 TornLine() const { return tornLine_; }
+    QString TornLineText() const;
 
     const QString& ErrorText() const { return error_; }
     // Sets ErrorText() to "FILE, line N: what", for a caller's check of a field.
@@ -45,11 +57,13 @@ private:
     QIODevice& in_;
     QString fileName_;
     QStringList columns_;
+    QList<QByteArray> headerNotes_;
     QByteArray lineBuffer_;
     QList<QByteArrayView> fields_;
     qint64 line_ = 0;
     qint64 seconds_ = 0;
     bool atEnd_ = false;
+    qint64 tornLine_ = 0;
     QString error_;
 };
 

@@ -6,6 +6,7 @@
 #include "core/nullline/DemoNullLineTable.h"
 #include "core/shell/ProgramHelp.h"
 #include "core/simulation/SimulatorLauncher.h"
+#include "core/wits/WitsInputSettings.h"
 #include "core/wits/WitsSettings.h"
 
 #include <QCommandLineParser>
@@ -20,6 +21,7 @@ namespace {
 
 QString gStartupPortName;
 QString gStartupWitsTcp;
+QString gStartupWitsIn;
 
 // Keeps the simulator running for as long as the application object lives.
 class SimulatorOwner : public QObject {
@@ -69,9 +71,15 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         QStringLiteral("Send the gas data on WITS to receivers that connect to [<addr>:]<port> "
                        "(default address: every one of this computer)."),
         QStringLiteral("[addr:]port"));
+    const QCommandLineOption witsIn(
+        QStringLiteral("wits-in"),
+        QStringLiteral("Read the rig's depth, activity and pump strokes from the drilling "
+                       "recorder's WITS level 0 server at <host>:<port> (settings page "
+                       "\"Буровая\" for the units and items)."),
+        QStringLiteral("host:port"));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and the licence."));
-    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix, witsTcp});
+    parser.addOptions({help, version, simulate, port, workDir, demoTable, simMix, witsTcp, witsIn});
 
     auto usageError = [&](const QString& message) -> std::optional<TStartupOptions> {
         std::fprintf(stderr, "diron: %s\n\n%s", qPrintable(message),
@@ -106,6 +114,11 @@ std::optional<TStartupOptions> ParseStartupOptions(const QStringList& arguments,
         if (!ParseWitsListen(options.WitsTcp))
             return usageError(QStringLiteral("--wits-tcp needs [ADDR:]PORT, e.g. 12000 or "
                                              "127.0.0.1:12000"));
+    }
+    if (parser.isSet(witsIn)) {
+        options.WitsIn = parser.value(witsIn).trimmed();
+        if (!ParseWitsSource(options.WitsIn))
+            return usageError(QStringLiteral("--wits-in needs HOST:PORT, e.g. 10.0.0.5:10021"));
     }
     if (options.Simulate && !options.PortName.isEmpty())
         return usageError(QStringLiteral("--simulate and --port exclude each other"));
@@ -146,6 +159,7 @@ std::optional<QString> ApplyStartupOptions(int& exitCode) {
 
     gStartupPortName = options->PortName;
     gStartupWitsTcp = options->WitsTcp;
+    gStartupWitsIn = options->WitsIn;
     if (options->Simulate) {
         auto* owner =
             new SimulatorOwner(QCoreApplication::instance(), SimulatorArguments(*options));
@@ -166,4 +180,8 @@ QString StartupPortName() {
 
 QString StartupWitsTcp() {
     return gStartupWitsTcp;
+}
+
+QString StartupWitsIn() {
+    return gStartupWitsIn;
 }

@@ -13,6 +13,7 @@
 //   --sim-mix FILE   with --simulate: the simulated board measures the gas mixture in FILE
 //   --version        print the version and the licence and end (done by the program's main)
 //   --wits-tcp [ADDR:]PORT  send WITS to receivers connecting to ADDR:PORT (for this run)
+//   --wits-in HOST:PORT     read the rig's WITS feed from the recorder at HOST:PORT (for this run)
 struct TStartupOptions {
     bool ShowVersion = false;
     bool Simulate = false;
@@ -21,6 +22,7 @@ struct TStartupOptions {
     QString WorkDir;
     QString SimMix;
     QString WitsTcp; // "[ADDR:]PORT" as given, checked; empty when not given
+    QString WitsIn;  // "HOST:PORT" as given, checked; empty when not given
 };
 
 // The simulator's options for a run with `options` (--simulate): a board already warm, measuring
@@ -46,3 +48,7 @@ QString StartupPortName();
 // The WITS listening address the command line chose (--wits-tcp), as "[ADDR:]PORT"; empty when
 // none. It turns the WITS network output on for this run, over the stored settings.
 QString StartupWitsTcp();
+
+// The drilling recorder the command line chose (--wits-in), as "HOST:PORT"; empty when none. It
+// turns the rig input on for this run, over the stored settings.
+QString StartupWitsIn();

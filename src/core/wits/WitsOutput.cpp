@@ -38,8 +38,11 @@ TWitsOutput::~TWitsOutput() {
 }
 
 bool TWitsOutput::Apply(const TWitsSettings& settings) {
-    // Applying the same settings again retries what did not open.
-    const bool reopen = !(settings == settings_) || (settings.TcpEnabled && !ListeningPort()) ||
+    // Applying the same settings again retries what did not open. A new receiver limit applies
+    // to the next connections: those connected stay.
+    TWitsSettings sameLimit = settings;
+    sameLimit.MaxReceivers = settings_.MaxReceivers;
+    const bool reopen = !(sameLimit == settings_) || (settings.TcpEnabled && !ListeningPort()) ||
                         (settings.SerialEnabled && !SerialOpen());
     settings_ = settings;
     if (!reopen)
@@ -181,6 +184,19 @@ void TWitsOutput::ReportOnce(const QString& text) {
 void TWitsOutput::AcceptClients() {
     while (server_ && server_->hasPendingConnections()) {
         QTcpSocket* socket = server_->nextPendingConnection();
+        if (clients_.size() >= settings_.MaxReceivers) {
+            // Each receiver costs a descriptor, buffers and a share of every frame: a flood of
+            // connections must not take the program's resources.
+            ++refused_;
+            if (refused_ == 1 || refused_ % 100 == 0)
+                qCWarning(WitsLog) << "receiver refused (" << settings_.MaxReceivers
+                                   << "connected):" << socket->peerAddress().toString()
+                                   << "refused so far:" << refused_;
+            socket->abort();
+            socket->deleteLater();
+            emit StatusChanged();
+            continue;
+        }
         auto* client = new TWitsClient(socket, this);
         connect(client, &TWitsClient::Finished, this, [this](TWitsClient* gone) {
             if (!clients_.removeOne(gone))
@@ -261,9 +277,11 @@ int HeartbeatTimerMs(int periodMs) {
     return periodMs - std::min(periodMs / 40, 500);
 }
 
-QString WitsStatusText(int clients, const QDateTime& lastFrame) {
+QString WitsStatusText(int clients, const QDateTime& lastFrame, qint64 refused) {
     QString text = QStringLiteral("WITS: %1 клиент(ов)").arg(clients);
     if (lastFrame.isValid())
         text += QStringLiteral(", %1").arg(lastFrame.toString(QStringLiteral("HH:mm:ss")));
+    if (refused > 0)
+        text += QStringLiteral(", отказано %1").arg(refused);
     return text;
 }

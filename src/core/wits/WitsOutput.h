@@ -45,6 +45,8 @@ public:
     quint16 ListeningPort() const; // the server's port (0 when it does not listen)
     bool SerialOpen() const;
     int ClientCount() const { return int(clients_.size()); }
+    // Connections closed at once because MaxReceivers were connected, since the output started.
+    qint64 RefusedCount() const { return refused_; }
     QDateTime LastFrameTime() const { return lastFrame_; }
     qint64 FramesSent() const { return framesSent_; }
     qint64 DroppedFrames() const;
@@ -58,6 +60,7 @@ signals:
 private:
     bool StartServer();
     bool OpenSerial();
+    // Takes the new receivers; beyond MaxReceivers connected, closes them at once (refused).
     void AcceptClients();
     // Queues one frame for every receiver and the serial line.
     void Broadcast(const QByteArray& frame);
@@ -75,6 +78,7 @@ private:
     qint64 framesSent_ = 0;
     qint64 droppedGone_ = 0; // frames lost by receivers that have left
     qint64 serialDropped_ = 0;
+    qint64 refused_ = 0;
     QDateTime lastFrame_;
     QString lastReport_;
 };
@@ -84,5 +88,6 @@ private:
 // silence at a receiver run past the period.
 int HeartbeatTimerMs(int periodMs);
 
-// "WITS: 2 клиент(ов)", followed by the time of the last frame when one went out.
-QString WitsStatusText(int clients, const QDateTime& lastFrame);
+// "WITS: 2 клиент(ов)", followed by the time of the last frame when one went out and by the
+// connections refused (", отказано 3") when there were any.
+QString WitsStatusText(int clients, const QDateTime& lastFrame, qint64 refused = 0);

@@ -44,8 +44,9 @@ bool TWitsSettings::operator==(const TWitsSettings& other) const {
     return TcpEnabled == other.TcpEnabled && Address == other.Address && Port == other.Port &&
            Frame.VendorItem == other.Frame.VendorItem &&
            Frame.VendorText == other.Frame.VendorText && Frame.NullValue == other.Frame.NullValue &&
-           HeartbeatMs == other.HeartbeatMs && SerialEnabled == other.SerialEnabled &&
-           SerialPort == other.SerialPort && SerialBaud == other.SerialBaud;
+           HeartbeatMs == other.HeartbeatMs && MaxReceivers == other.MaxReceivers &&
+           SerialEnabled == other.SerialEnabled && SerialPort == other.SerialPort &&
+           SerialBaud == other.SerialBaud;
 }
 
 std::optional<TWitsListen> ParseWitsListen(const QString& text) {
@@ -80,6 +81,8 @@ TWitsSettings LoadWitsSettings(const QString& filePath) {
     if (ValidAddress(address))
         wits.Address = address;
     ReadInt(settings, QStringLiteral("Port"), 1, 65535, wits.Port);
+    ReadInt(settings, QStringLiteral("MaxReceivers"), 1, TWitsSettings::kMaxReceiversLimit,
+            wits.MaxReceivers);
     ReadBool(settings, QStringLiteral("VendorItem"), wits.Frame.VendorItem);
     if (settings.contains(QStringLiteral("VendorText"))) {
         // An unquoted text with commas reads back as a list.
@@ -106,6 +109,7 @@ bool SaveWitsSettings(const QString& filePath, const TWitsSettings& wits) {
     settings.setValue(QStringLiteral("TcpEnabled"), Word(wits.TcpEnabled));
     settings.setValue(QStringLiteral("Address"), wits.Address);
     settings.setValue(QStringLiteral("Port"), wits.Port);
+    settings.setValue(QStringLiteral("MaxReceivers"), wits.MaxReceivers);
     settings.setValue(QStringLiteral("VendorItem"), Word(wits.Frame.VendorItem));
     settings.setValue(QStringLiteral("VendorText"), wits.Frame.VendorText);
     settings.setValue(QStringLiteral("NullValue"),

@@ -11,12 +11,15 @@
 struct TWitsSettings {
     static constexpr int kMaxHeartbeatMs = 30000; // receivers drop a source silent for 30 s
     static constexpr int kDefaultPort = 12000;
+    static constexpr int kDefaultMaxReceivers = 16;
+    static constexpr int kMaxReceiversLimit = 1000;
 
     bool TcpEnabled = false;
     QString Address = QStringLiteral("0.0.0.0"); // listening address; 0.0.0.0 for every one
     int Port = kDefaultPort;
-    TWitsFrameOptions Frame; // vendor item 1984 and the null value
-    int HeartbeatMs = 20000; // a heartbeat after this long without another frame
+    int MaxReceivers = kDefaultMaxReceivers; // connected at once; the next are refused
+    TWitsFrameOptions Frame;                 // vendor item 1984 and the null value
+    int HeartbeatMs = 20000;                 // a heartbeat after this long without another frame
     bool SerialEnabled = false;
     QString SerialPort;    // system name or full path
     int SerialBaud = 9600; // 8N1, no flow control

@@ -2,6 +2,7 @@
 
 #include "core/export/GazLas.h"
 #include "core/export/LasWellFile.h"
+#include "core/export/PpmCsvDepthLas.h"
 #include "core/export/PpmCsvLas.h"
 #include "core/files/SaveWholeFile.h"
 #include "core/files/WorkDir.h"
@@ -102,6 +103,12 @@ QString PpmCsvBeside(const QString& gazPath) {
 QString PpmLasBeside(const QString& lasPath) {
     const QFileInfo info(lasPath);
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".ppm.las"));
+}
+
+// OUT.las -> OUT.depth.las
+QString DepthLasBeside(const QString& lasPath) {
+    const QFileInfo info(lasPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".depth.las"));
 }
 
 QStringList TableRangeNames() {
@@ -266,12 +273,19 @@ void TKarotDataActions::ExportKarotLasClick() {
         AskLasFileName(info.dir().filePath(info.completeBaseName() + QStringLiteral(".las")));
     if (target.isEmpty())
         return;
-    if (ExportKarotLas(source, target, well, false) && QFile::exists(PpmCsvBeside(source)))
-        ExportKarotLas(PpmCsvBeside(source), PpmLasBeside(target), well, true);
+    if (!ExportKarotLas(source, target, well, TLasSource::Gaz) ||
+        !QFile::exists(PpmCsvBeside(source)))
+        return;
+    // The concentrations by time and, when the run was logged with the rig's depth, by depth.
+    const QString ppm = PpmCsvBeside(source);
+    if (ExportKarotLas(ppm, PpmLasBeside(target), well, TLasSource::PpmByTime) &&
+        PpmCsvHasLaggedDepth(ppm))
+        ExportKarotLas(ppm, DepthLasBeside(target), well, TLasSource::PpmByDepth);
 }
 
 bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& target,
-                                       const TLasWell& well, bool ppm) {
+                                       const TLasWell& well, TLasSource kind) {
+    const bool ppm = kind != TLasSource::Gaz;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         ShowError(
@@ -282,7 +296,9 @@ bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& tar
     TLasExport result;
     {
         TReadProgress progress(dialogParent_, QStringLiteral("Экспорт данных каротажа..."));
-        if (ppm) {
+        if (kind == TLasSource::PpmByDepth) {
+            result = ExportPpmCsvToDepthLas(source, out, {0.0, well}, std::ref(progress));
+        } else if (ppm) {
             result = ExportPpmCsvToLas(source, out, well, std::ref(progress));
         } else {
             TGazLasOptions options;
@@ -293,6 +309,14 @@ bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& tar
             options.AcceptCutEnd = RunActive() && source == run_->FilePath();
             result = ExportGazToLas(source, out, options, std::ref(progress));
         }
+    }
+    if (result.NothingToWrite) {
+        out.cancelWriting();
+        ShowInformation(kLasCaption,
+                        QStringLiteral("Файл LAS по глубине не записан: в файле концентраций нет "
+                                       "циклов бурения нового ствола.\n\nИсточник: %1")
+                            .arg(QDir::toNativeSeparators(source)));
+        return false;
     }
     if (!result.Done() || !out.commit()) {
         out.cancelWriting();
@@ -305,5 +329,15 @@ bool TKarotDataActions::ExportKarotLas(const QString& source, const QString& tar
                                         QDir::toNativeSeparators(source), where));
         return false;
     }
+    // A run cut by a power loss: its last record was not finished and is not in the LAS.
+    if (result.TornRecord > 0)
+        ShowWarning(kLasCaption,
+                    QStringLiteral("Файл LAS записан без последней %1 источника: она не дописана "
+                                   "(программа остановлена во время записи).\n%2\n\nИсточник: "
+                                   "%3, %4 %5")
+                        .arg(ppm ? QStringLiteral("строки") : QStringLiteral("записи"),
+                             QDir::toNativeSeparators(target), QDir::toNativeSeparators(source),
+                             ppm ? QStringLiteral("строка") : QStringLiteral("запись"))
+                        .arg(result.TornRecord));
     return true;
 }

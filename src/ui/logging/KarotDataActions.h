@@ -67,8 +67,9 @@ public:
 private:
     bool OpenKarotData(const QString& path);
     bool ExportKarotCsv(const QString& source, const QString& target);
+    enum class TLasSource { Gaz, PpmByTime, PpmByDepth };
     bool ExportKarotLas(const QString& source, const QString& target, const TLasWell& well,
-                        bool ppm);
+                        TLasSource kind);
 
     bool RunActive() const;
 

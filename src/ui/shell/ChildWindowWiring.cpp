@@ -26,6 +26,7 @@
 #include "ui/shell/ChildWindowRegistry.h"
 #include "ui/shell/GasCalibrationWiring.h"
 #include "ui/shell/MainWindow.h"
+#include "ui/shell/RigFeedWiring.h"
 #include "ui/shell/SettingsWindow.h"
 #include "ui/shell/WitsSettingsPage.h"
 #include "ui/spectrum/SpectrumChartWindow.h"
@@ -351,6 +352,7 @@ void TChildWindowWiring::Started() {
     if (w_->setup)
         w_->setup->ApplyAllSettings();
     w_->StartWitsOutput();
+    StartRigInput(w_->main, w_->setup ? w_->setup->RigPage : nullptr);
 }
 
 void TChildWindowWiring::ShuttingDown() {

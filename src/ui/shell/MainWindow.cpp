@@ -212,10 +212,11 @@ QProgressBar* TMainMidiForm::ProgressBar() {
 
 void TMainMidiForm::ShowWitsStatus() {
     const TWitsOutput* wits = WitsOutput();
-    StatusBar2->SetPanelText(kWitsPanel,
-                             wits && wits->Active()
-                                 ? WitsStatusText(wits->ClientCount(), wits->LastFrameTime())
-                                 : QString());
+    StatusBar2->SetPanelText(
+        kWitsPanel,
+        wits && wits->Active()
+            ? WitsStatusText(wits->ClientCount(), wits->LastFrameTime(), wits->RefusedCount())
+            : QString());
 }
 
 // ---- The logging session ----

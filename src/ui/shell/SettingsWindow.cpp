@@ -5,6 +5,8 @@
 #include "core/message/MessageService.h"
 #include "core/spectrum/SpectrumAxes.h"
 #include "ui/alarms/AlarmSettingsPage.h"
+#include "ui/shell/LagSettingsPage.h"
+#include "ui/shell/RigFeedSettingsPage.h"
 #include "ui/shell/SettingsCommandButtons.h"
 #include "ui/shell/SettingsPageParts.h"
 #include "ui/shell/WitsSettingsPage.h"
@@ -63,6 +65,12 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
          "Данная страница настроек позволяет передавать состав газа приемникам WITS."},
         {AlarmsPage = new TAlarmSettingsPage(WorkFilePath(FormFileName())), "Тревоги",
          "Данная страница настроек позволяет задавать пороги тревог по газу."},
+        {RigPage = new TRigFeedSettingsPage(WorkFilePath(FormFileName())), "Буровая",
+         "Данная страница настроек позволяет принимать глубину и ходы насосов от станции ГТИ "
+         "(WITS)."},
+        {LagPage = new TLagSettingsPage, "Отставание",
+         "Данная страница настроек позволяет рассчитывать отставание по конструкции скважины и "
+         "насосам."},
     };
     for (const PageRow& row : pages) {
         if (row.hint[0] != '\0')
@@ -92,6 +100,24 @@ TSetupMidiChildForm::TSetupMidiChildForm(TDeviceLink& link, QWidget* parent)
                         QStringLiteral("Не удалось записать настройки в %1.").arg(FormFileName()));
         emit WitsSettingsApplied(wits);
     });
+
+    LagPage->SetSettings(LagSettings());
+    connect(LagPage, &TLagSettingsPage::Applied, this, [this](const TLagSettings& lag) {
+        if (!SaveLagSettingsFile(WorkFilePath(LagSettingsFileName()), lag))
+            ShowWarning(
+                QStringLiteral("Отставание"),
+                QStringLiteral("Не удалось записать настройки в %1.").arg(LagSettingsFileName()));
+        emit LagSettingsApplied(lag);
+    });
+}
+
+TLagSettings TSetupMidiChildForm::LagSettings() const {
+    // A damaged file gives empty settings: the page shows them, and "Применить" writes it anew.
+    TLagSettings lag;
+    QString ignored;
+    if (!ReadLagSettingsFile(WorkFilePath(LagSettingsFileName()), &lag, &ignored))
+        return TLagSettings();
+    return lag;
 }
 
 TWitsSettings TSetupMidiChildForm::WitsSettings() const {

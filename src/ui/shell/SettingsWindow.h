@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/depth/LagSettings.h"
 #include "core/logging/LoggingCycleSettings.h"
 #include "core/shell/SetupFormFile.h"
 #include "core/wits/WitsSettings.h"
@@ -22,9 +23,11 @@ class TSpectrumAxes;
 class TDeviceLink;
 class TPageControl;
 class TAlarmSettingsPage;
+class TRigFeedSettingsPage;
 class TWitsSettingsPage;
+class TLagSettingsPage;
 
-// The settings window "Настройка": a narrow panel of seven pages with buttons for the commands of
+// The settings window "Настройка": a narrow panel of eleven pages with buttons for the commands of
 // the other windows, the settings of the logging run and the logging chart, the serial port and
 // the axes of the spectrum chart. Choosing a page brings its window to the front; activating a
 // window selects its page (the main window calls SelectPage). It is the first child window
@@ -53,7 +56,9 @@ public:
         kNullLinePage = 6,
         kWitsPage = 7,
         kAlarmsPage = 8,
-        kPageCount = 9
+        kRigPage = 9,
+        kLagPage = 10,
+        kPageCount = 11
     };
 
     // Chooses the port the link starts on: the command line's (--port, --simulate) or any port
@@ -91,6 +96,8 @@ public:
     bool SettingsReady() const { return settingsReady_; }
     // The WITS output's settings as SetupForm.cfg keeps them (page 7 shows them).
     TWitsSettings WitsSettings() const;
+    // The well's geometry and pumps for the lag, as Lag.cfg keeps them (page 10 shows them).
+    TLagSettings LagSettings() const;
 
     // ---- start-up steps and page selection ----
     // The spectrum chart's axes from page 5 (acts only once SettingsReady is set).
@@ -137,6 +144,8 @@ public:
     QLineEdit* Edit4 = nullptr;
     TWitsSettingsPage* WitsPage = nullptr;
     TAlarmSettingsPage* AlarmsPage = nullptr;
+    TRigFeedSettingsPage* RigPage = nullptr; // the rig's WITS feed in; saves its own settings
+    TLagSettingsPage* LagPage = nullptr;
 
 signals:
     // The logging period changed (CarTimeOut, milliseconds): the logging session's cycle timer
@@ -145,6 +154,8 @@ signals:
     void CarTimeOutChanged(int ms);
     // The operator applied new WITS settings on page 7 (already written to SetupForm.cfg).
     void WitsSettingsApplied(const TWitsSettings& settings);
+    // The operator applied new lag settings on page 10 (already written to Lag.cfg).
+    void LagSettingsApplied(const TLagSettings& settings);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

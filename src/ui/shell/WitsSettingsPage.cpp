@@ -58,6 +58,12 @@ TWitsSettingsPage::TWitsSettingsPage(QWidget* parent) : QWidget(parent) {
     WitsPort->setObjectName(QStringLiteral("WitsPort"));
     WitsPort->setRange(1, 65535);
     field(QStringLiteral("Порт"), WitsPort, QStringLiteral("Порт TCP для приемников WITS."));
+    WitsMaxReceivers = new QSpinBox(this);
+    WitsMaxReceivers->setObjectName(QStringLiteral("WitsMaxReceivers"));
+    WitsMaxReceivers->setRange(1, TWitsSettings::kMaxReceiversLimit);
+    field(QStringLiteral("Приемников"), WitsMaxReceivers,
+          QStringLiteral("Сколько приемников могут быть подключены одновременно; следующим "
+                         "отказывается."));
 
     WitsSerialOn = new QCheckBox(QStringLiteral("Передавать в COM порт"), this);
     WitsSerialOn->setObjectName(QStringLiteral("WitsSerialOn"));
@@ -110,6 +116,7 @@ void TWitsSettingsPage::SetSettings(const TWitsSettings& s) {
     WitsTcpOn->setChecked(s.TcpEnabled);
     WitsAddress->setText(s.Address);
     WitsPort->setValue(s.Port);
+    WitsMaxReceivers->setValue(s.MaxReceivers);
     WitsSerialOn->setChecked(s.SerialEnabled);
     WitsSerialPort->setCurrentText(s.SerialPort);
     const int baud = WitsBaud->findData(s.SerialBaud);
@@ -127,6 +134,7 @@ TWitsSettings TWitsSettingsPage::Settings() const {
     s.TcpEnabled = WitsTcpOn->isChecked();
     s.Address = WitsAddress->text().trimmed();
     s.Port = WitsPort->value();
+    s.MaxReceivers = WitsMaxReceivers->value();
     s.SerialEnabled = WitsSerialOn->isChecked();
     s.SerialPort = WitsSerialPort->currentText().trimmed();
     s.SerialBaud = WitsBaud->currentData().toInt();

@@ -28,6 +28,7 @@ public:
     QCheckBox* WitsTcpOn = nullptr;
     QLineEdit* WitsAddress = nullptr;
     QSpinBox* WitsPort = nullptr;
+    QSpinBox* WitsMaxReceivers = nullptr;
     QCheckBox* WitsSerialOn = nullptr;
     QComboBox* WitsSerialPort = nullptr;
     QComboBox* WitsBaud = nullptr;

@@ -300,15 +300,15 @@ private slots:
         qToLittleEndian<quint32>(0x7fc00000u, nan.data() + 80 + 4 * 5);
         QByteArray back = ThreeGazRecords();
         back.append(back.left(80));
-        QTest::newRow("gaz cut short") << ThreeGazRecords() + QByteArray(40, '\1') << false
-                                       << qint64(4) << "record 4: cut short (40 of 80 bytes)";
         QTest::newRow("gaz nonsense") << nan << false << qint64(2) << "record 2: range 4 holds nan";
         QTest::newRow("gaz time back") << back << false << qint64(4) << "record 4: its time";
         QTest::newRow("gaz empty") << QByteArray() << false << qint64(0) << "no records";
         QTest::newRow("csv of a gaz")
             << ThreeGazRecords() << true << qint64(1) << "line 1: not a gas concentration record";
-        QTest::newRow("csv torn") << kPpmCsv.left(kPpmCsv.size() - 20) << true << qint64(4)
-                                  << "fields where the header has 22";
+        QTest::newRow("csv short line")
+            << QByteArray(kPpmCsv).insert(kPpmCsv.indexOf("2026-12-16T20:50:29"),
+                                          "2026-12-16T20:50:28+03:00,1\n")
+            << true << qint64(3) << "2 fields where the header has 22";
         QTest::newRow("csv decimal comma") << QByteArray(kPpmCsv).replace("812.25", "812,25")
                                            << true << qint64(2) << "line 2: 23 fields";
         QTest::newRow("csv not a number") << QByteArray(kPpmCsv).replace("95.5", "9x5") << true
@@ -376,17 +376,44 @@ private slots:
         QVERIFY(!reader.ReadRow() && reader.AtEnd());
     }
 
-    // A run being written may end in part of a record: the whole records are exported.
-    void cutEndOfARunUnderWay() {
-        const QString path = dir_.filePath(QStringLiteral("live.gaz"));
-        WriteFile(path, ThreeGazRecords() + QByteArray(40, '\1'));
+    // A run cut by a power loss ends in part of a record or line: the whole ones are exported,
+    // and a note names what was left out; a run still being written ends in the record under
+    // way, left out without a note.
+    void tornEndLeftOut_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("csv");
+        QTest::addColumn<bool>("underWay");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("gaz") << ThreeGazRecords() + QByteArray(40, '\1') << false << false
+                             << "bad.gaz, record 4: cut short (40 of 80 bytes); left out";
+        QTest::newRow("gaz under way")
+            << ThreeGazRecords() + QByteArray(40, '\1') << false << true << "";
+        QTest::newRow("csv") << kPpmCsv + kPpmCsv.mid(kPpmCsv.indexOf("\n2026") + 1, 40) << true
+                             << false
+                             << "bad.ppm.csv, line 5: no line end (the writing stopped in it); "
+                                "left out";
+    }
+    void tornEndLeftOut() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, csv);
+        QFETCH(bool, underWay);
+        QFETCH(QString, note);
+        const QString path =
+            dir_.filePath(csv ? QStringLiteral("bad.ppm.csv") : QStringLiteral("bad.gaz"));
+        WriteFile(path, bytes);
         TGazLasOptions options;
-        options.AcceptCutEnd = true;
+        options.AcceptCutEnd = underWay;
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        const TLasExport result = ExportGazToLas(path, out, options);
+        const TLasExport result =
+            csv ? ExportPpmCsvToLas(path, out, {}) : ExportGazToLas(path, out, options);
         QVERIFY2(result.Done(), qPrintable(result.Error));
-        QCOMPARE(ReadLas(out.data()).Rows.size(), size_t(3));
+        QCOMPARE(result.Notes, note.isEmpty() ? QStringList() : QStringList{dir_.filePath(note)});
+        const TLasFile las = ReadLas(out.data());
+        QVERIFY2(las.Error.isEmpty(), qPrintable(las.Error));
+        QCOMPARE(las.Rows.size(), size_t(3));
+        QCOMPARE(result.Rows, 3);
+        QCOMPARE(las.Rows.back()[0], 7.0);
     }
 
     // The well header file: values over those given, comments and blank lines skipped, an

@@ -14,6 +14,8 @@ private slots:
     void parsesCommandLine();
     void witsTcpOption_data();
     void witsTcpOption();
+    void witsInOption_data();
+    void witsInOption();
     void launcherStartsAndStopsSimulator();
     void launcherReportsMissingSimulator();
 };
@@ -123,6 +125,35 @@ void TestStartupOptions::witsTcpOption() {
     QCOMPARE(options.has_value(), accepted);
     if (accepted)
         QCOMPARE(options->WitsTcp, witsTcp);
+    else
+        QCOMPARE(code, 2);
+}
+
+void TestStartupOptions::witsInOption_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("witsIn");
+    QTest::newRow("none") << QStringList{"diron"} << true << "";
+    QTest::newRow("address and port")
+        << QStringList{"diron", "--wits-in", "10.0.0.5:10021"} << true << "10.0.0.5:10021";
+    QTest::newRow("host name") << QStringList{"diron", "--simulate", "--wits-in=edr-1:5001"} << true
+                               << "edr-1:5001";
+    QTest::newRow("IPv6") << QStringList{"diron", "--wits-in", "[::1]:5001"} << true
+                          << "[::1]:5001";
+    QTest::newRow("no host") << QStringList{"diron", "--wits-in", "10021"} << false << "";
+    QTest::newRow("no value") << QStringList{"diron", "--wits-in"} << false << "";
+    QTest::newRow("bad port") << QStringList{"diron", "--wits-in", "edr:0"} << false << "";
+}
+
+void TestStartupOptions::witsInOption() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, accepted);
+    QFETCH(QString, witsIn);
+    int code = -1;
+    const std::optional<TStartupOptions> options = ParseStartupOptions(arguments, code);
+    QCOMPARE(options.has_value(), accepted);
+    if (accepted)
+        QCOMPARE(options->WitsIn, witsIn);
     else
         QCOMPARE(code, 2);
 }

@@ -15,6 +15,9 @@
 
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -99,6 +102,46 @@ private slots:
 
         a.socket.abort();
         QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), 1, kWait);
+    }
+
+    // A flood of connections: the receivers up to the limit (16 unless set) get every frame,
+    // the next connection is closed at once and counted in the panel's text, and a place that
+    // frees up is taken again.
+    void receiversBeyondTheLimitAreRefused() {
+        for (const int limit : {TWitsSettings::kDefaultMaxReceivers, 3}) {
+            TWitsSettings s = Loopback();
+            if (limit != TWitsSettings::kDefaultMaxReceivers)
+                s.MaxReceivers = limit;
+            TWitsOutput output;
+            QVERIFY(output.Apply(s));
+            std::vector<std::unique_ptr<WitsTcpReceiver>> receivers;
+            for (int i = 0; i < limit; ++i) {
+                receivers.push_back(std::make_unique<WitsTcpReceiver>(output.ListeningPort()));
+                QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), i + 1, kWait);
+            }
+            WitsTcpReceiver refused(output.ListeningPort());
+            QTRY_COMPARE_WITH_TIMEOUT(output.RefusedCount(), 1, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(refused.socket.state(), QAbstractSocket::UnconnectedState,
+                                      kWait);
+            QCOMPARE(output.ClientCount(), limit);
+            output.Send(Cycle(1));
+            for (const auto& r : receivers)
+                QTRY_COMPARE_WITH_TIMEOUT(r->frames.size(), 2, kWait);
+            QCOMPARE(refused.received, QByteArray());
+            QVERIFY2(
+                WitsStatusText(output.ClientCount(), output.LastFrameTime(), output.RefusedCount())
+                    .endsWith(QStringLiteral(", отказано 1")),
+                qPrintable(WitsStatusText(output.ClientCount(), output.LastFrameTime(),
+                                          output.RefusedCount())));
+
+            receivers.front()->socket.abort();
+            QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), limit - 1, kWait);
+            WitsTcpReceiver next(output.ListeningPort());
+            QTRY_COMPARE_WITH_TIMEOUT(output.ClientCount(), limit, kWait);
+            output.Send(Cycle(2));
+            QTRY_COMPARE_WITH_TIMEOUT(next.frames.size(), 2, kWait);
+            QCOMPARE(output.RefusedCount(), 1);
+        }
     }
 
     void heartbeatWhenSendsStop() {

@@ -176,8 +176,9 @@ private slots:
         QVERIFY(main.ShutdownDone());
     }
 
-    // A torn record in the file to export: one box naming the record, no LAS.
-    void tornRecordGivesNoFile() {
+    // A run cut by a power loss ends in a torn record: the LAS holds the whole ones, and one
+    // warning names the record left out.
+    void tornRecordLeftOut() {
         ScopedWorkDir dir;
         ScopedMessageRecorder boxes;
         ClearKarotTable();
@@ -196,10 +197,72 @@ private slots:
         data.AskLasFileName = [&](const QString&) { return target; };
         data.ActionExportKarotLas->trigger();
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes.first().kind, MessageKind::Error);
+        QCOMPARE(boxes.recorder.boxes.first().kind, MessageKind::Warning);
         QVERIFY2(boxes.recorder.boxes.first().text.contains(QStringLiteral("запись 2")),
                  qPrintable(boxes.recorder.boxes.first().text));
-        QVERIFY(!QFile::exists(target));
+        const TLasFile las = ReadLas(ReadFile(target));
+        QVERIFY2(las.Error.isEmpty(), qPrintable(las.Error));
+        QCOMPARE(las.Rows.size(), size_t(1));
+    }
+
+    // A run logged with the rig's depth gives its mud log too, NAME.depth.las beside NAME.las;
+    // one that drilled no new hole says so, and one without the rig gives none.
+    void depthLogBeside_data() {
+        QTest::addColumn<QByteArray>("ppm");
+        QTest::addColumn<bool>("depthLog");
+        QTest::addColumn<int>("boxes");
+        const QByteArray header =
+            "time,C1,TG,resid,h16,depth_lag,depth_hole,depth_bit,activity,rop\n";
+        QTest::newRow("drilling")
+            << header + "2010-01-01T10:00:00+03:00,10.0,,0.001,12,1500.00,1520,1520,2,12\n"
+                        "2010-01-01T10:00:02+03:00,20.0,,0.001,12,1500.15,1520,1520,2,12\n"
+            << true << 0;
+        QTest::newRow("circulating")
+            << header + "2010-01-01T10:00:00+03:00,10.0,,0.001,12,1500.00,1520,1510,7,0\n"
+                        "2010-01-01T10:00:02+03:00,20.0,,0.001,12,1500.15,1520,1510,7,0\n"
+            << false << 1;
+        QTest::newRow("no rig") << QByteArray("time,C1,TG,resid,h16\n"
+                                              "2010-01-01T10:00:00+03:00,10.0,,0.001,12\n")
+                                << false << 0;
+    }
+    void depthLogBeside() {
+        QFETCH(QByteArray, ppm);
+        QFETCH(bool, depthLog);
+        QFETCH(int, boxes);
+        ScopedWorkDir dir;
+        ScopedMessageRecorder recorder;
+        ClearKarotTable();
+        TChartKarotMidiChildForm chart;
+        const QString gaz = dir.filePath(QStringLiteral("run.gaz"));
+        const float percents[] = {10.0F};
+        const QDateTime at(QDate(2010, 1, 1), QTime(10, 0, 0));
+        WriteFile(gaz, EncodeGazRecord(MakeGazRecord(at, percents, 1)));
+        WriteFile(dir.filePath(QStringLiteral("run.ppm.csv")), ppm);
+        TKarotDataActions& data = *chart.KarotData();
+        data.AskGazFileName = [&] { return gaz; };
+        data.ActionOpenKarotData->trigger();
+        data.AskLasWell = [](TLasWell&) { return true; };
+        data.AskLasFileName = [&](const QString&) {
+            return dir.filePath(QStringLiteral("out.las"));
+        };
+        data.ActionExportKarotLas->trigger();
+        QCOMPARE(recorder.recorder.boxes.size(), boxes);
+        if (boxes > 0) {
+            QCOMPARE(recorder.recorder.boxes.first().kind, MessageKind::Information);
+            QVERIFY(recorder.recorder.boxes.first().text.contains(
+                QStringLiteral("нет циклов бурения нового ствола")));
+        }
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("out.ppm.las"))));
+        const QString depth = dir.filePath(QStringLiteral("out.depth.las"));
+        QCOMPARE(QFile::exists(depth), depthLog);
+        if (!depthLog)
+            return;
+        const TLasFile las = ReadLas(ReadFile(depth));
+        QVERIFY2(las.Error.isEmpty(), qPrintable(las.Error));
+        QCOMPARE(las.CurveMnemonics().first(), QStringLiteral("DEPT"));
+        QCOMPARE(las.Rows.size(), size_t(1));
+        QCOMPARE(las.Rows[0][0], 1500.1);
+        QCOMPARE(las.Rows[0][las.Curve(QStringLiteral("C1"))], 20.0);
     }
 };
 
