@@ -1,5 +1,6 @@
 #include "core/export/GazLas.h"
 
+#include "core/gaz/GazProblemText.h"
 #include "core/gaz/GazReader.h"
 
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
+#include "core/text/DayCount.h"
 
 #include <algorithm>
 
@@ -10,12 +11,6 @@ namespace {
 constexpr qint64 kChunkRecords = 4096;
 
 } // namespace
-
-double GazDayCount(const TGazSample& sample) {
-    static const qint64 kDayZero = QDate(1899, 12, 30).toJulianDay();
-    return double(sample.Date.toJulianDay() - kDayZero) +
-           double(sample.Time.msecsSinceStartOfDay()) / 86400000.0;
-}
 
 TGazChartPlot::TGazChartPlot(TKarotChartSink& chart, qint64 recordCount) : chart_(chart) {
     const int count = std::min({KarotCount(), kGazPercentSlots, TKarotChartSink::kRangeSeries});
@@ -31,7 +26,7 @@ TGazChartPlot::TGazChartPlot(TKarotChartSink& chart, qint64 recordCount) : chart
 }
 
 void TGazChartPlot::Add(const TGazSample& sample) {
-    const double time = GazDayCount(sample);
+    const double time = DayCountFromDateTime(sample.Date, sample.Time);
     if (groupSize_ == 1) {
         for (const TRange& range : ranges_)
             chart_.AddRangePoint(range.Slot, sample.Percent[size_t(range.Slot)], time, range.Argb);

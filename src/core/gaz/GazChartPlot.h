@@ -49,9 +49,6 @@ private:
     double groupTime_ = 0;
 };
 
-// The day count of a record's moment (the chart's time axis).
-double GazDayCount(const TGazSample& sample);
-
 struct TGazDrawing {
     qint64 Records = 0;       // records drawn
     qint64 BadRecords = 0;    // records left out because they make no sense

@@ -1,5 +1,7 @@
 #include "core/gaz/GazReader.h"
 
+#include "core/gaz/GazProblemText.h"
+
 #include <cmath>
 
 namespace {
@@ -33,10 +35,6 @@ bool DecodeTime(float field, QTime& time) {
         return false;
     time = QTime(hour, minute, second);
     return true;
-}
-
-QString FieldText(float value) {
-    return QString::number(static_cast<double>(value), 'g', 9);
 }
 
 } // namespace
@@ -79,28 +77,6 @@ bool DecodeGazSample(const TGazRecord& record, qint64 number, TGazSample& sample
     sample.Number = number;
     sample.Percent = record.Percent;
     return true;
-}
-
-QString GazProblemText(const QString& fileName, const TGazProblem& problem) {
-    const QString where = QStringLiteral("%1, record %2: ").arg(fileName).arg(problem.Number);
-    const QString value = FieldText(problem.Value);
-    switch (problem.Kind) {
-    case TGazProblem::NotADate:
-        return where + QStringLiteral("the date field %1 is not a date").arg(value);
-    case TGazProblem::NotATime:
-        return where + QStringLiteral("the time field %1 is not a time of day").arg(value);
-    case TGazProblem::NotAPercentage:
-        return where + QStringLiteral("range %1 holds %2, not a percentage")
-                           .arg(problem.Slot + 1)
-                           .arg(value);
-    case TGazProblem::NotANumber:
-        if (problem.Slot >= 0)
-            return where + QStringLiteral("range %1 holds %2, not a number")
-                               .arg(problem.Slot + 1)
-                               .arg(value);
-        return where + QStringLiteral("the date or time field holds %1, not a number").arg(value);
-    }
-    return where;
 }
 
 TGazReader::TGazReader(const QString& fileName)
@@ -159,14 +135,11 @@ QStringList TGazReader::NoteTexts() const {
     for (const TGazProblem& problem : problems)
         notes.append(GazProblemText(fileName, problem));
     if (badRecordCount > problems.size())
-        notes.append(QStringLiteral("%1: %2 more records left out that make no sense")
-                         .arg(fileName)
-                         .arg(badRecordCount - problems.size()));
+        notes.append(
+            fileName + QStringLiteral(": ") +
+            GazMoreProblemsText(badRecordCount - problems.size(), TGazTextLanguage::English));
     if (trailingBytes > 0)
-        notes.append(QStringLiteral("%1: the last %2 bytes are not a whole record (%3 bytes) and "
-                                    "were not read")
-                         .arg(fileName)
-                         .arg(trailingBytes)
-                         .arg(kGazRecordSize));
+        notes.append(fileName + QStringLiteral(": ") +
+                     GazTrailingBytesText(trailingBytes, TGazTextLanguage::English));
     return notes;
 }

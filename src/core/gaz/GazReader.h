@@ -50,9 +50,6 @@ struct TGazProblem {
 bool DecodeGazSample(const TGazRecord& record, qint64 number, TGazSample& sample,
                      TGazProblem& problem);
 
-// "RUN.gaz, record 7: the date field 91331 is not a date", naming the file as given.
-QString GazProblemText(const QString& fileName, const TGazProblem& problem);
-
 // Reads a .gaz file in chunks of whole 80-byte records, so that a caller can show progress and
 // keep only what it needs. Bytes after the last whole record (a record cut short, for example
 // when the program was stopped while writing) are reported by TrailingBytes() and never read.

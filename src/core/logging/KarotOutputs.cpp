@@ -6,6 +6,7 @@
 #include "core/logging/LoggingRun.h"
 #include "core/logging/LoggingTable.h"
 #include "core/message/MessageService.h"
+#include "core/text/DayCount.h"
 #include "core/text/DecimalCut.h"
 #include "core/text/FloatText.h"
 
@@ -15,13 +16,6 @@
 namespace {
 
 const QString kCannotOpenDataFile = QStringLiteral("Невозможно создать файл");
-
-// Days since 30 December 1899 with the time of day as fraction, the logging chart's time axis.
-double DayCount(const QDateTime& at) {
-    static const qint64 kDayZero = QDate(1899, 12, 30).toJulianDay();
-    return double(at.date().toJulianDay() - kDayZero) +
-           double(at.time().msecsSinceStartOfDay()) / 86400000.0;
-}
 
 // The ranges that have a series on the chart and a row in the grid.
 int ShownRanges(const TCycleRecord& result) {
@@ -40,7 +34,7 @@ void TKarotChartOutput::Take(const TCycleRecord& result) {
     if (!chart_)
         return;
     TKarotChartSink& chart = *chart_;
-    const double time = DayCount(result.Time);
+    const double time = DayCountFromDateTime(result.Time);
     const int series = ShownRanges(result);
     for (int i = 0; i < series; ++i) {
         const TKarotRangeResult& range = result.Ranges[size_t(i)];

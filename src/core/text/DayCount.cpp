@@ -9,8 +9,12 @@ const QDate kDayZero(1899, 12, 30);
 } // namespace
 
 double DayCountFromDateTime(const QDateTime& when) {
-    const double day = double(kDayZero.daysTo(when.date()));
-    return day + when.time().msecsSinceStartOfDay() / (kSecondsPerDay * 1000.0);
+    return DayCountFromDateTime(when.date(), when.time());
+}
+
+double DayCountFromDateTime(const QDate& date, const QTime& time) {
+    const double day = double(kDayZero.daysTo(date));
+    return day + time.msecsSinceStartOfDay() / (kSecondsPerDay * 1000.0);
 }
 
 QDateTime DateTimeFromDayCount(double days) {

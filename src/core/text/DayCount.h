@@ -7,5 +7,8 @@
 inline constexpr double kSecondsPerDay = 86400.0;
 
 double DayCountFromDateTime(const QDateTime& when);
+// The same of a local date and time apart, without building a QDateTime (which asks the time
+// zone): for the records of a long run.
+double DayCountFromDateTime(const QDate& date, const QTime& time);
 // The local date and time of a day count, to the millisecond.
 QDateTime DateTimeFromDayCount(double days);

@@ -1,3 +1,4 @@
+#include "BoxFields.h"
 #include "PseudoTerminal.h"
 #include "ScopedWorkDir.h"
 #include "core/acquisition/LoadProgress.h"
@@ -131,9 +132,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(calls.contains(QStringLiteral("ended")), 20000);
 
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Error);
-        QCOMPARE(boxes.recorder.boxes[0].caption, caption);
-        QCOMPARE(boxes.recorder.boxes[0].text, text);
+        QCOMPARE(BoxFields(boxes.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Error, caption, text}));
         QCOMPARE(calls.last(), QStringLiteral("ended"));
         QCOMPARE(calls.at(calls.size() - 2), QStringLiteral("unlock"));
         QCOMPARE(calls.at(calls.size() - 3), lastStep);

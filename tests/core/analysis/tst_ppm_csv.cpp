@@ -1,6 +1,7 @@
 // The .ppm.csv lines byte for byte (whatever the locale), and the heights reader on files the
 // program writes and on hand-made ones.
 
+#include "GasValues.h"
 #include "core/analysis/PpmCsv.h"
 
 #include <QLocale>
@@ -9,22 +10,13 @@
 
 namespace {
 
-TGasValue Gas(const char* name, double ppm, double limit, TGasState state) {
-    TGasValue gas;
-    gas.ShortName = QString::fromLatin1(name);
-    gas.Ppm = ppm;
-    gas.DetectionLimit = limit;
-    gas.State = state;
-    return gas;
-}
-
 TGasComposition Sample() {
     TGasComposition c;
     c.Time = QDateTime(QDate(2026, 12, 16), QTime(20, 50, 27), QTimeZone(3 * 3600));
-    c.Gases = {Gas("C1", 10234.46, 2.0, TGasState::Measured),
-               Gas("C2", 0.7, 3.16, TGasState::BelowDetection),
-               Gas("He", 0.0, 0.0, TGasState::NotMeasured),
-               Gas("N2", 989765.0, 12.0, TGasState::Measured)};
+    c.Gases = {GasValue("C1", 10234.46, TGasState::Measured, 2.0),
+               GasValue("C2", 0.7, TGasState::BelowDetection, 3.16),
+               GasValue("He", 0.0, TGasState::NotMeasured, 0.0),
+               GasValue("N2", 989765.0, TGasState::Measured, 12.0)};
     c.TotalGasValid = true;
     c.TotalGasPercent = 1.02344;
     c.RelativeResidual = 0.00123456789;
@@ -63,10 +55,14 @@ void TestPpmCsv::ratioColumnsWithTheLightHydrocarbons() {
     // C1 ... C5 = 10000 / 1000 / 500 / 200 / 100 ppm; then a cycle with C2 below its limit.
     TGasComposition c;
     c.Time = QDateTime(QDate(2026, 12, 16), QTime(20, 50, 27), QTimeZone(3 * 3600));
-    c.Gases = {Gas("C1", 10000, 2, TGasState::Measured), Gas("C2", 1000, 2, TGasState::Measured),
-               Gas("C3", 500, 2, TGasState::Measured),   Gas("iC4", 120, 2, TGasState::Measured),
-               Gas("nC4", 80, 2, TGasState::Measured),   Gas("iC5", 60, 2, TGasState::Measured),
-               Gas("nC5", 40, 2, TGasState::Measured),   Gas("N2", 780000, 9, TGasState::Measured)};
+    c.Gases = {GasValue("C1", 10000, TGasState::Measured, 2),
+               GasValue("C2", 1000, TGasState::Measured, 2),
+               GasValue("C3", 500, TGasState::Measured, 2),
+               GasValue("iC4", 120, TGasState::Measured, 2),
+               GasValue("nC4", 80, TGasState::Measured, 2),
+               GasValue("iC5", 60, TGasState::Measured, 2),
+               GasValue("nC5", 40, TGasState::Measured, 2),
+               GasValue("N2", 780000, TGasState::Measured, 9)};
     c.TotalGasValid = true;
     c.TotalGasPercent = 1.19;
     c.RelativeResidual = 0.01;
@@ -76,7 +72,7 @@ void TestPpmCsv::ratioColumnsWithTheLightHydrocarbons() {
     QCOMPARE(PpmCsvLine(c), QByteArray("2026-12-16T20:50:27+03:00,10000.0,1000.0,500.0,120.0,80.0,"
                                        "60.0,40.0,780000.0,1.1900,0.01,"
                                        "15.2542,13.75,0.6,10,20,50,100,2.5\n"));
-    c.Gases[1] = Gas("C2", 0.5, 3.2, TGasState::BelowDetection);
+    c.Gases[1] = GasValue("C2", 0.5, TGasState::BelowDetection, 3.2);
     QVERIFY(PpmCsvLine(c).contains(",<3.2,"));
     QVERIFY(PpmCsvLine(c).contains(",0.6,,20,50,100,2.5\n"));
 

@@ -1,3 +1,4 @@
+#include "BoxFields.h"
 #include "core/calibration/CalibrPoints.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/message/MessageService.h"
@@ -201,10 +202,10 @@ private slots:
             ScopedMessageRecorder messages;
             QCOMPARE(FindMassScale(10.0f), 0.0f);
             QCOMPARE(messages.recorder.boxes.size(), 1);
-            QCOMPARE(messages.recorder.boxes.first().kind, MessageKind::Error);
-            QCOMPARE(messages.recorder.boxes.first().caption, kCaption);
-            QCOMPARE(messages.recorder.boxes.first().text,
-                     QStringLiteral("Таблица калибровки пуста!\n Проведите калибровку!"));
+            QCOMPARE(
+                BoxFields(messages.recorder.boxes.first()),
+                (TBoxFields{MessageKind::Error, kCaption,
+                            QStringLiteral("Таблица калибровки пуста!\n Проведите калибровку!")}));
         }
         QVERIFY(Insert(5.0f, 10.0f, 4096, 1.0f, 2.0f, 1.0f));
         QVERIFY(Insert(8.0f, 12.0f, 4096, 1.0f, 2.0f, 2.0f));
@@ -221,10 +222,10 @@ private slots:
         QCOMPARE(FindMassScale(30.01f), 0.0f);
         QCOMPARE(messages.recorder.boxes.size(), 2);
         for (const auto& box : messages.recorder.boxes) {
-            QCOMPARE(box.kind, MessageKind::Error);
-            QCOMPARE(box.caption, kCaption);
-            QCOMPARE(box.text, QStringLiteral("Требуемый промежеток масс не откалиброван!\n "
-                                              "Проведите калибровку!"));
+            QCOMPARE(BoxFields(box),
+                     (TBoxFields{MessageKind::Error, kCaption,
+                                 QStringLiteral("Требуемый промежеток масс не откалиброван!\n "
+                                                "Проведите калибровку!")}));
         }
     }
 

@@ -1,3 +1,4 @@
+#include "BoxFields.h"
 #include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
@@ -79,10 +80,11 @@ private slots:
         QVERIFY(LoadCalibrTable());
         QCOMPARE(messages.recorder.boxes.size(), 1);
         const auto box = messages.recorder.boxes.first();
-        QCOMPARE(box.kind, MessageKind::Warning);
-        QCOMPARE(box.caption, kReadCaption);
-        QCOMPARE(box.text,
-                 QStringLiteral("Не удается открыть файл калибровки!\n Файл будет создан заново."));
+        QCOMPARE(
+            BoxFields(box),
+            (TBoxFields{MessageKind::Warning, kReadCaption,
+                        QStringLiteral(
+                            "Не удается открыть файл калибровки!\n Файл будет создан заново.")}));
         QCOMPARE(CalibrCount(), 0u);
         QVERIFY(QFile::exists(FilePath()));
         QCOMPARE(QFileInfo(FilePath()).size(), 0);
@@ -146,9 +148,8 @@ private slots:
         QVERIFY(LoadCalibrTable());
         QCOMPARE(CalibrCount(), 0u);
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes.first().kind, MessageKind::Warning);
-        QCOMPARE(messages.recorder.boxes.first().caption, kReadCaption);
-        QCOMPARE(messages.recorder.boxes.first().text, kFileEmpty);
+        QCOMPARE(BoxFields(messages.recorder.boxes.first()),
+                 (TBoxFields{MessageKind::Warning, kReadCaption, kFileEmpty}));
     }
 
     // A count larger than the records present takes the whole records and ignores a torn one.
@@ -169,9 +170,8 @@ private slots:
         QCOMPARE(CalibrAt(29).StartMass(), 30.0f);
         QCOMPARE(messages.recorder.boxes.size(), 2);
         for (const auto& box : messages.recorder.boxes) {
-            QCOMPARE(box.kind, MessageKind::Plain);
-            QCOMPARE(box.caption, kTableCaption);
-            QCOMPARE(box.text, QStringLiteral("Превышен лимит записей!"));
+            QCOMPARE(BoxFields(box), (TBoxFields{MessageKind::Plain, kTableCaption,
+                                                 QStringLiteral("Превышен лимит записей!")}));
         }
     }
 
@@ -263,9 +263,9 @@ private slots:
         QCOMPARE(CalibrCount(), 30u);
         QCOMPARE(CalibrAt(0).StartMass(), 1.0f);
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes.first().kind, MessageKind::Plain);
-        QCOMPARE(messages.recorder.boxes.first().caption, kTableCaption);
-        QCOMPARE(messages.recorder.boxes.first().text, QStringLiteral("Превышен лимит записей!"));
+        QCOMPARE(BoxFields(messages.recorder.boxes.first()),
+                 (TBoxFields{MessageKind::Plain, kTableCaption,
+                             QStringLiteral("Превышен лимит записей!")}));
     }
 
     void changeRewritesAndStopsAtARefusal() {
@@ -407,9 +407,8 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(ReadFile(), before);
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes.first().kind, MessageKind::Warning);
-        QCOMPARE(messages.recorder.boxes.first().caption, kWriteCaption);
-        QCOMPARE(messages.recorder.boxes.first().text, kCannotCreate);
+        QCOMPARE(BoxFields(messages.recorder.boxes.first()),
+                 (TBoxFields{MessageKind::Warning, kWriteCaption, kCannotCreate}));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"CalibrData.dat"});
 
         // The file's place is taken by a folder: nothing can be created there.

@@ -1,6 +1,7 @@
 // The logging ranges table: the field rules of a range, the codes computed through the
 // calibration, the table's edits and limit, the grid texts, and ktd.dat read from a hand-written
 // record and written back.
+#include "BoxFields.h"
 #include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
@@ -164,9 +165,9 @@ private slots:
         QCOMPARE(KarotCount(), kKarotTableLimit);
         QCOMPARE(KarotName(0), QStringLiteral("0"));
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Plain);
-        QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Каротаж"));
-        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Превышен лимит записей!"));
+        QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Plain, QStringLiteral("Каротаж"),
+                             QStringLiteral("Превышен лимит записей!")}));
     }
 
     void editsKeepOrderAndUntouchedFields() {
@@ -293,11 +294,11 @@ private slots:
         QVERIFY(QFile::exists(FilePath()));
         QCOMPARE(ReadFile(), QByteArray());
         QCOMPARE(messages.recorder.boxes.size(), 2);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Warning);
-        QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Чтение файла каротажа"));
-        QCOMPARE(messages.recorder.boxes[0].text,
-                 QStringLiteral("Не удается открыть файл настройки каротажа!\n Файл будет создан "
-                                "заново."));
+        QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Warning, QStringLiteral("Чтение файла каротажа"),
+                             QStringLiteral(
+                                 "Не удается открыть файл настройки каротажа!\n Файл будет создан "
+                                 "заново.")}));
         QCOMPARE(messages.recorder.boxes[1].caption, kReadCaption);
         QCOMPARE(messages.recorder.boxes[1].text, QStringLiteral("Файл настройки каротажа пуст!"));
 

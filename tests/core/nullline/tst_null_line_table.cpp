@@ -1,5 +1,6 @@
 // The null-line table: codes from the calibration, the record's rules, NullLineData.dat byte for
 // byte, its messages, and the table's index rules.
+#include "BoxFields.h"
 #include "FileBytes.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
@@ -278,11 +279,9 @@ private slots:
         messages.recorder.boxes.clear();
         QVERIFY(!SaveNullLineTable());
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes.at(0).kind, MessageKind::Warning);
-        QCOMPARE(messages.recorder.boxes.at(0).caption,
-                 QStringLiteral("Запись файла нулевой линии"));
-        QCOMPARE(messages.recorder.boxes.at(0).text,
-                 QStringLiteral("Не удается создать файл нулевой линии!"));
+        QCOMPARE(BoxFields(messages.recorder.boxes.at(0)),
+                 (TBoxFields{MessageKind::Warning, QStringLiteral("Запись файла нулевой линии"),
+                             QStringLiteral("Не удается создать файл нулевой линии!")}));
     }
 
     // Insert clamps its index, change and delete leave a missing record alone, move exchanges

@@ -1,6 +1,7 @@
 // Report composition: what each chart variant puts into the chart (only scanned points, each in
 // its range's colour; the pie of the logging percentages in 3D; nothing without a variant), the
 // date line, and the table sections built from the grids' texts.
+#include "GasValues.h"
 #include "core/link/CodePackage.h"
 #include "core/report/ReportComposer.h"
 
@@ -182,15 +183,11 @@ void TestReportComposer::emptyTablesGiveHeadingsOnly() {
 
 namespace {
 
+// A value as the analysis gives it: no ppm unless measured, a limit unless not measured.
 TGasValue Gas(const char* shortName, const char* name, double ppm,
               TGasState state = TGasState::Measured) {
-    TGasValue gas;
-    gas.ShortName = QString::fromUtf8(shortName);
-    gas.Name = QString::fromUtf8(name);
-    gas.State = state;
-    gas.Ppm = state == TGasState::Measured ? ppm : 0.0;
-    gas.DetectionLimit = state == TGasState::NotMeasured ? 0.0 : 0.5;
-    return gas;
+    return GasValue(shortName, state == TGasState::Measured ? ppm : 0.0, state,
+                    state == TGasState::NotMeasured ? 0.0 : 0.5, 0, name);
 }
 
 TGasComposition Composition(double c2, double c3, double nc4, double nc5) {

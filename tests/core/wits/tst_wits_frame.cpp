@@ -1,6 +1,7 @@
 // WITS frames and settings without a socket: the bytes of each frame, the null value, the vendor
 // item, the listening address of the command line, and the settings kept in SetupForm.cfg.
 
+#include "GasValues.h"
 #include "core/wits/WitsFrame.h"
 #include "core/wits/WitsSettings.h"
 
@@ -13,13 +14,7 @@
 namespace {
 
 TGasValue Gas(const char* name, int item, double ppm, TGasState state) {
-    TGasValue gas;
-    gas.ShortName = QString::fromLatin1(name);
-    gas.WitsItem = item;
-    gas.Ppm = ppm;
-    gas.DetectionLimit = 3.2;
-    gas.State = state;
-    return gas;
+    return GasValue(name, ppm, state, 3.2, item);
 }
 
 // One gas of every kind the frame treats apart.

@@ -2,6 +2,7 @@
 // pseudo-terminal take the frames of each Send, a heartbeat when sends stop, and a receiver that
 // never reads harms nobody.
 
+#include "GasValues.h"
 #include "PseudoTerminal.h"
 #include "WitsReceiver.h"
 
@@ -27,12 +28,7 @@ namespace {
 constexpr int kWait = 10000;
 
 TGasValue Gas(const char* name, int item, double ppm) {
-    TGasValue gas;
-    gas.ShortName = QString::fromLatin1(name);
-    gas.WitsItem = item;
-    gas.Ppm = ppm;
-    gas.State = TGasState::Measured;
-    return gas;
+    return GasValue(name, ppm, TGasState::Measured, 0.0, item);
 }
 
 // Cycle n: a time n·1.5 s after a fixed start and concentrations that change with n.

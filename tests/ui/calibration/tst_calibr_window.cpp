@@ -1,5 +1,6 @@
 // The calibration window's table: the edit fields, new, change, delete, moves and drags of
 // rows, the shortcuts and the keys that walk a row.
+#include "BoxFields.h"
 #include "CalibrWindowFixture.h"
 #include "core/spectrum/SpectrumSeries.h"
 #include "ui/widgets/ColorPickerButton.h"
@@ -123,9 +124,9 @@ private slots:
         Action("ActionConfig")->trigger();
 
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Question);
-        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Калибровка"));
-        QCOMPARE(boxes.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        QCOMPARE(BoxFields(boxes.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Question, QStringLiteral("Калибровка"),
+                             QStringLiteral("Изменить запись ?")}));
         QCOMPARE(StartMasses(), (QList<float>{10, 20}));
         QCOMPARE(TableFile(), before);
 

@@ -1,5 +1,6 @@
 // The calibration window's scans: sync points that shift the amplitudes, a start with an empty
 // table, a full start drawn live on the simulated board, and the main window following a scan.
+#include "BoxFields.h"
 #include "CalibrWindowFixture.h"
 #include "ProgramOnBoard.h"
 #include "SimulatorRunner.h"
@@ -78,11 +79,11 @@ private slots:
 
         QCOMPARE(commands_->terminateAll, 1);
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Error);
-        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Калибровка"));
-        QCOMPARE(boxes.recorder.boxes[0].text,
-                 QStringLiteral("Введены неверные начальные данные!\n     Запуск развертки "
-                                "отменен! "));
+        QCOMPARE(
+            BoxFields(boxes.recorder.boxes[0]),
+            (TBoxFields{MessageKind::Error, QStringLiteral("Калибровка"),
+                        QStringLiteral("Введены неверные начальные данные!\n     Запуск развертки "
+                                       "отменен! ")}));
         QVERIFY(!commands_->dataLoaded);
         QCOMPARE(commands_->starts, 0);
         QVERIFY(!instrument_->Link.PortOpen());

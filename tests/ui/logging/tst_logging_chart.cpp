@@ -1,3 +1,4 @@
+#include "BoxFields.h"
 #include "core/logging/KarotSpan.h"
 #include "core/message/MessageService.h"
 #include "core/text/DayCount.h"
@@ -133,11 +134,10 @@ private slots:
         QCOMPARE(chart.KarotSpanIndex(), 2);
         if (refused) {
             QCOMPARE(messages.recorder.boxes.size(), 1);
-            QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Information);
-            QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("Ошибка границ"));
-            QCOMPARE(messages.recorder.boxes[0].text,
-                     QStringLiteral("Максимальное значение оси Y должно \nбыть больше "
-                                    "минимального значения."));
+            QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                     (TBoxFields{MessageKind::Information, QStringLiteral("Ошибка границ"),
+                                 QStringLiteral("Максимальное значение оси Y должно \nбыть больше "
+                                                "минимального значения.")}));
             QCOMPARE(chart.PercentMinimum(), 0.00001);
             QCOMPARE(chart.PercentMaximum(), 100.0);
             QVERIFY(chart.PercentLogarithmic());

@@ -1,5 +1,6 @@
 // The logging ranges window "Каротаж": its edits of the table and of ktd.dat, the keys, the
 // points a run marks and the start of its data, its hints and stored editors.
+#include "BoxFields.h"
 #include "CalibrRanges.h"
 #include "ScanWindowFixture.h"
 #include "core/calibration/CalibrAmplitude.h"
@@ -171,9 +172,9 @@ private slots:
 
         window_->ActionSetup->trigger();
         QCOMPARE(boxes.recorder.boxes.size(), 1);
-        QCOMPARE(boxes.recorder.boxes[0].kind, MessageKind::Question);
-        QCOMPARE(boxes.recorder.boxes[0].caption, QStringLiteral("Каротаж"));
-        QCOMPARE(boxes.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        QCOMPARE(BoxFields(boxes.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Question, QStringLiteral("Каротаж"),
+                             QStringLiteral("Изменить запись ?")}));
         QCOMPARE(KarotAt(0).StartMass(), 10.0f);
         QCOMPARE(FileBytes(QStringLiteral("ktd.dat")).size(), 4 + 2 * TKarrotData::kRecordSize);
 

@@ -1,5 +1,6 @@
 // The null-line window: what its actions store and show, the selection rules, its stored
 // controls, and the main window's "Установить" / "Сбросить" reached by their keys.
+#include "BoxFields.h"
 #include "ScopedWorkDir.h"
 #include "core/calibration/CalibrTable.h"
 #include "core/files/WorkDir.h"
@@ -152,9 +153,9 @@ private slots:
         form_->ActionSetup->trigger();
 
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Question);
-        QCOMPARE(messages.recorder.boxes[0].caption, QStringLiteral("нулевая линия"));
-        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Изменить запись ?"));
+        QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Question, QStringLiteral("нулевая линия"),
+                             QStringLiteral("Изменить запись ?")}));
         QCOMPARE(NullLineAt(0).StartMass(), 1.0f);
         QCOMPARE(TableFile().size(), 4 + 2 * 17);
         QCOMPARE(RowTexts(Grid(), 1), (QStringList{"30", "31", "Нет"}));

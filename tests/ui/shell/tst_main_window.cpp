@@ -1,6 +1,7 @@
 // The main window: its placement and status areas, the scan commands, the menus and shortcuts,
 // the arrangement of its child windows, the hint line, escaping exceptions and the Russian Qt
 // dialogs.
+#include "BoxFields.h"
 #include "ProgramOnBoard.h"
 #include "PseudoTerminal.h"
 #include "ScopedWorkDir.h"
@@ -156,9 +157,8 @@ private slots:
         QCOMPARE(peer.FrameCount(), 1);
         QCOMPARE(peer.Frames().at(0).command(), CmdReadSpectrum);
         QCOMPARE(messages.recorder.boxes.size(), 1);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Error);
-        QCOMPARE(messages.recorder.boxes[0].caption, caption);
-        QCOMPARE(messages.recorder.boxes[0].text, text);
+        QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Error, caption, text}));
         QVERIFY(!window.ScanRunning);
         QVERIFY(window.ActionStart->isEnabled());
         QVERIFY(!window.ActionStop->isEnabled());
@@ -358,9 +358,9 @@ private slots:
         object.standard = false;
         QCoreApplication::sendEvent(&object, &event);
         QCOMPARE(messages.recorder.boxes.size(), 2);
-        QCOMPARE(messages.recorder.boxes[0].kind, MessageKind::Error);
-        QCOMPARE(messages.recorder.boxes[0].caption, ApplicationTitle());
-        QCOMPARE(messages.recorder.boxes[0].text, QStringLiteral("Нет места на диске"));
+        QCOMPARE(BoxFields(messages.recorder.boxes[0]),
+                 (TBoxFields{MessageKind::Error, ApplicationTitle(),
+                             QStringLiteral("Нет места на диске")}));
         QCOMPARE(messages.recorder.boxes[1].text, QString());
     }
 
