@@ -42,7 +42,7 @@ TGasAnalyser::TGasAnalyser(TGasLibrary library, TNoiseModel noise)
 void TGasAnalyser::SetCalibration(std::optional<TCalibratedResponses> calibration) {
     calibration_ = std::move(calibration);
     haveModel_ = false;
-    options_.WarmStart.clear();
+    firstFree_.clear();
 }
 
 namespace {
@@ -109,8 +109,16 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
     for (int mass : scanned) {
         const bool inFit = mass >= 0 && mass <= kHighestLibraryMass && produced[size_t(mass)];
         model.RowOfHeight.push_back(inFit ? int(model.Rows.size()) : -1);
-        if (inFit)
-            model.Rows.push_back(mass);
+        if (!inFit)
+            continue;
+        model.Rows.push_back(mass);
+        double background = 0.0;
+        if (calibration_) {
+            const auto found = calibration_->Backgrounds.find(mass);
+            if (found != calibration_->Backgrounds.end())
+                background = found->second;
+        }
+        model.Background.push_back(background);
     }
     model.Design =
         Eigen::MatrixXd::Zero(Eigen::Index(model.Rows.size()), Eigen::Index(model.Gases.size()));
@@ -121,9 +129,32 @@ void TGasAnalyser::BuildModel(const std::vector<int>& scanned) {
                 model.Design(row - model.Rows.begin(), Eigen::Index(c)) = value;
         }
     }
+    normal_.SetDesign(model.Design);
     model_ = std::move(model);
     haveModel_ = true;
-    options_.WarmStart.clear();
+    firstFree_.clear();
+}
+
+void TGasAnalyser::Fit(const std::vector<int>& warmStart, bool final) {
+    const bool normal = normal_.Solve(weight_, h_, warmStart, fit_);
+    if (normal && !final) {
+        solverFactorisedFit_ = false;
+        return;
+    }
+    // The weighted design and heights, for the refinement or the QR.
+    const TModel& model = model_;
+    b_ = weight_.cwiseProduct(h_);
+    a_.resize(model.Design.rows(), model.Design.cols());
+    for (Eigen::Index j = 0; j < a_.cols(); ++j)
+        a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
+    if (normal) {
+        normal_.Refine(a_, b_, fit_);
+        solverFactorisedFit_ = false;
+        return;
+    }
+    options_.WarmStart = warmStart;
+    solver_.Solve(a_, b_, options_, fit_);
+    solverFactorisedFit_ = true;
 }
 
 TGasComposition TGasAnalyser::Analyse(const std::map<int, double>& heights, const QDateTime& time) {
@@ -146,6 +177,10 @@ void TGasAnalyser::ComputeVariances() {
     variance_.setConstant(cols, -1.0);
     if (rows == 0 || cols == 0)
         return;
+    if (!solverFactorisedFit_) {
+        normal_.Variances(a_, variance_);
+        return;
+    }
     const std::vector<int>& free = fit_.Free;
     const int freeCount = int(free.size());
     // The solver's last factorisation is that of the free columns when it ended on them.
@@ -234,48 +269,31 @@ void TGasAnalyser::Analyse(const std::vector<int>& masses, const std::vector<dou
     const Eigen::Index rows = Eigen::Index(model.Rows.size());
     const Eigen::Index cols = Eigen::Index(model.Gases.size());
     h_.resize(rows);
-    if (calibration_) {
-        // The heights less the zero gas's backgrounds.
-        std::map<int, double> measured;
-        for (size_t k = 0; k < scanned_.size(); ++k)
-            measured[scanned_[k]] = scannedHeights_[k];
-        const std::map<int, double> corrected = CorrectedHeights(measured, *calibration_);
-        for (size_t k = 0; k < scanned_.size(); ++k) {
-            if (model.RowOfHeight[k] >= 0)
-                h_[model.RowOfHeight[k]] = corrected.at(scanned_[k]);
-        }
-    } else {
-        for (size_t k = 0; k < scanned_.size(); ++k) {
-            if (model.RowOfHeight[k] >= 0)
-                h_[model.RowOfHeight[k]] = scannedHeights_[k];
-        }
+    // The heights less the calibration's zero-gas backgrounds (none without one).
+    for (size_t k = 0; k < scanned_.size(); ++k) {
+        const int row = model.RowOfHeight[k];
+        if (row >= 0)
+            h_[row] = scannedHeights_[k] - model.Background[size_t(row)];
     }
     weight_.resize(rows);
-    b_.resize(rows);
-    for (Eigen::Index i = 0; i < rows; ++i) {
+    for (Eigen::Index i = 0; i < rows; ++i)
         weight_[i] = 1.0 / (noise_.Relative * std::abs(h_[i]) + noise_.Floor);
-        b_[i] = weight_[i] * h_[i];
-    }
-    a_.resize(rows, cols);
-    for (Eigen::Index j = 0; j < cols; ++j)
-        a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
 
-    solver_.Solve(a_, b_, options_, fit_);
-    options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+    // The gases free in the previous cycle's first fit start the search of this one.
+    // Only the fit whose amounts are reported needs them to the last digit; the robust passes
+    // before it set weights.
+    Fit(firstFree_, !calibration_);
+    firstFree_ = fit_.Free;
     if (calibration_) {
+        sigmaInverse_ = weight_;
         for (int pass = 0; pass < kRobustPasses; ++pass) {
-            residual_ = h_;
-            residual_.noalias() -= model.Design * fit_.X;
+            normal_.Residual(h_, fit_.X, residual_);
             for (Eigen::Index i = 0; i < rows; ++i) {
-                const double sigma = noise_.Relative * std::abs(h_[i]) + noise_.Floor;
-                const double e = residual_[i] / sigma / kRobustSigmas;
-                weight_[i] = 1.0 / sigma / std::sqrt(1.0 + e * e);
-                b_[i] = weight_[i] * h_[i];
+                const double e = residual_[i] * sigmaInverse_[i] / kRobustSigmas;
+                weight_[i] = sigmaInverse_[i] / std::sqrt(1.0 + e * e);
             }
-            for (Eigen::Index j = 0; j < cols; ++j)
-                a_.col(j) = weight_.cwiseProduct(model.Design.col(j));
-            solver_.Solve(a_, b_, options_, fit_);
-            options_.WarmStart.assign(fit_.Free.begin(), fit_.Free.end());
+            warmStart_ = fit_.Free;
+            Fit(warmStart_, pass + 1 == kRobustPasses);
         }
     }
     const Eigen::VectorXd& x = fit_.X;

@@ -4,6 +4,7 @@
 #include "core/analysis/GasComposition.h"
 #include "core/analysis/GasLibrary.h"
 #include "core/analysis/Nnls.h"
+#include "core/analysis/NormalNnls.h"
 #include "core/analysis/PivotedQr.h"
 
 #include <Eigen/Dense>
@@ -72,13 +73,18 @@ public:
 
 private:
     struct TModel {
-        std::vector<int> Scanned;     // the masses with a height, ascending
-        std::vector<int> Gases;       // library indices of the fitted gases
-        std::vector<int> Rows;        // the masses that enter the fit, ascending
-        std::vector<int> RowOfHeight; // per scanned mass: its row, or -1
-        Eigen::MatrixXd Design;       // rows x fitted gases
+        std::vector<int> Scanned;       // the masses with a height, ascending
+        std::vector<int> Gases;         // library indices of the fitted gases
+        std::vector<int> Rows;          // the masses that enter the fit, ascending
+        std::vector<int> RowOfHeight;   // per scanned mass: its row, or -1
+        std::vector<double> Background; // per row: the calibration's zero-gas height, or 0
+        Eigen::MatrixXd Design;         // rows x fitted gases
     };
     void BuildModel(const std::vector<int>& scanned);
+    // fit_ for the heights h_ and the weights weight_: by the normal equations where the columns
+    // allow, else by the QR (a_ and b_ are then the weighted design and heights).
+    // `final`: the fit whose amounts are reported, else one that sets the next one's weights.
+    void Fit(const std::vector<int>& warmStart, bool final);
     // The variance of every fitted amount, into variance_ (-1 where it has none).
     void ComputeVariances();
     double ConditionNumber();
@@ -92,8 +98,12 @@ private:
 
     // Working storage, kept from cycle to cycle.
     TNnlsSolver solver_;
-    TNnlsOptions options_; // its warm start: the previous cycle's free gases
+    TNnlsOptions options_;
+    std::vector<int> firstFree_; // the gases free in the previous cycle's first fit
     TNnlsResult fit_;
+    TNormalNnls normal_;
+    bool solverFactorisedFit_ = false; // fit_ came from solver_, else from normal_
+    std::vector<int> warmStart_;
     TPivotedQr freeQr_;
     std::vector<int> scanned_;
     std::vector<double> scannedHeights_;
@@ -101,6 +111,7 @@ private:
     std::vector<double> mapHeights_;
     Eigen::VectorXd h_;
     Eigen::VectorXd weight_;
+    Eigen::VectorXd sigmaInverse_; // per row: 1 / the height's noise
     Eigen::MatrixXd a_;
     Eigen::VectorXd b_;
     Eigen::VectorXd variance_;

@@ -3,6 +3,7 @@
 // the machine. Residual norms must agree to 1e-9 of |b|; solutions where the problem fixes them.
 
 #include "core/analysis/Nnls.h"
+#include "core/analysis/NormalNnls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -100,6 +102,7 @@ private slots:
     void freshCasesFromScipy();
     void warmStartReachesTheSameSolution();
     void degenerateProblems();
+    void normalEquationsGiveTheQrSolution();
 };
 
 void TestNnls::storedCases() {
@@ -180,6 +183,85 @@ void TestNnls::degenerateProblems() {
         QVERIFY2(r.X.allFinite() && (r.X.size() == 0 || r.X.minCoeff() >= 0.0), p.name);
         QVERIFY2(std::abs(r.ResidualNorm - p.residual) <= 1e-12, p.name);
     }
+}
+
+// The normal-equations solver gives the QR solver's free set and amounts (to 1e-9 of their
+// length) and the variances of the free amounts, or refuses: on the stored cases with row weights,
+// from a cold start and from a wrong warm start, and on sparse gas-like designs whose columns are
+// close to each other. It must refuse columns that depend on each other.
+void TestNnls::normalEquationsGiveTheQrSolution() {
+    QFile file(QStringLiteral(DIRON_NNLS_DIR "/cases.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    std::vector<TCase> cases = ParseCases(file.readAll());
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    for (int k = 0; k < 200; ++k) {
+        // 30 masses, 12 gases of 3-6 peaks each, the heights of a mixture with some gases absent
+        // and a little noise: some amounts come out at the bound.
+        TCase c;
+        c.Name = QStringLiteral("gas-like %1").arg(k);
+        c.A = Eigen::MatrixXd::Zero(30, 12);
+        for (Eigen::Index j = 0; j < c.A.cols(); ++j) {
+            const int peaks = 3 + int(uniform(random) * 4);
+            for (int p = 0; p < peaks; ++p)
+                c.A(Eigen::Index(uniform(random) * 30), j) = std::pow(10.0, 3 * uniform(random));
+        }
+        Eigen::VectorXd amounts(c.A.cols());
+        for (Eigen::Index j = 0; j < amounts.size(); ++j)
+            amounts[j] = uniform(random) < 0.3 ? 0.0 : std::pow(10.0, 4 * uniform(random));
+        c.B = c.A * amounts;
+        for (Eigen::Index i = 0; i < c.B.size(); ++i)
+            c.B[i] += (uniform(random) - 0.5) * (0.02 * std::abs(c.B[i]) + 1.0);
+        cases.push_back(c);
+    }
+    int agreed = 0;
+    for (const TCase& c : cases) {
+        Eigen::VectorXd weight(c.A.rows());
+        for (Eigen::Index i = 0; i < weight.size(); ++i)
+            weight[i] = 0.5 + uniform(random);
+        const Eigen::MatrixXd a = weight.asDiagonal() * c.A;
+        const Eigen::VectorXd b = weight.cwiseProduct(c.B);
+        const TNnlsResult qr = SolveNnls(a, b);
+        TNormalNnls normal;
+        normal.SetDesign(c.A);
+        std::vector<int> wrong;
+        for (int j = 0; j < int(c.A.cols()); j += 2)
+            wrong.push_back(j);
+        for (const std::vector<int>& warmStart : {std::vector<int>{}, wrong, qr.Free}) {
+            TNnlsResult ours;
+            if (!normal.Solve(weight, c.B, warmStart, ours))
+                continue;
+            normal.Refine(a, b, ours);
+            QVERIFY2(ours.Free == qr.Free, qPrintable(c.Name));
+            QVERIFY2((ours.X - qr.X).norm() <= 1e-9 * std::max(qr.X.norm(), 1e-300),
+                     qPrintable(c.Name));
+            QVERIFY2(std::abs(ours.ResidualNorm - qr.ResidualNorm) <= 1e-9 * b.norm(),
+                     qPrintable(c.Name));
+            Eigen::VectorXd variance;
+            normal.Variances(a, variance);
+            Eigen::MatrixXd free(a.rows(), Eigen::Index(qr.Free.size()));
+            for (size_t k = 0; k < qr.Free.size(); ++k)
+                free.col(Eigen::Index(k)) = a.col(qr.Free[k]);
+            const Eigen::MatrixXd covariance = (free.transpose() * free).inverse();
+            for (size_t k = 0; k < qr.Free.size(); ++k)
+                QVERIFY2(
+                    std::abs(variance[qr.Free[k]] - covariance(Eigen::Index(k), Eigen::Index(k))) <=
+                        1e-8 * covariance(Eigen::Index(k), Eigen::Index(k)),
+                    qPrintable(c.Name));
+            ++agreed;
+        }
+    }
+    // Most of the cases are well apart: the normal equations take them.
+    QVERIFY2(agreed >= 500, qPrintable(QString::number(agreed)));
+
+    // Started from two equal columns, it leaves them to the QR.
+    Eigen::MatrixXd twins = Eigen::MatrixXd::Ones(4, 3);
+    twins(0, 0) = 2.0;
+    TNormalNnls normal;
+    normal.SetDesign(twins);
+    TNnlsResult result;
+    QVERIFY(!normal.Solve(Eigen::VectorXd::Ones(4), Eigen::VectorXd::LinSpaced(4, 1.0, 4.0),
+                          {0, 1, 2}, result));
 }
 
 QTEST_APPLESS_MAIN(TestNnls)
