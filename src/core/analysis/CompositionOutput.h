@@ -10,14 +10,27 @@
 class TCompositionOutput : public TCycleOutput {
 public:
     void Take(const TCycleRecord& record) override {
+        context_ = &record.Context;
         if (record.Composition)
             TakeComposition(*record.Composition);
         else if (record.SweepAwaited)
             AwaitSweep();
+        context_ = nullptr;
     }
     virtual void TakeComposition(const TGasComposition& composition) = 0;
     // The points were loaded anew (a run's start) and the board has not yet swept all the
     // analysis masses: no composition comes until it has, the gases are not measured meanwhile.
     // Told once per such wait.
     virtual void AwaitSweep() {}
+
+protected:
+    // Where the well was when the cycle being taken was made (its depths, activity and rate of
+    // penetration); empty for a composition given without a cycle.
+    const TCycleContext& Context() const {
+        static const TCycleContext none;
+        return context_ ? *context_ : none;
+    }
+
+private:
+    const TCycleContext* context_ = nullptr;
 };

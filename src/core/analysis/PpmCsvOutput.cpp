@@ -2,6 +2,7 @@
 
 #include "core/analysis/PpmCsv.h"
 #include "core/analysis/PpmCsvFile.h"
+#include "core/depth/PpmCsvDepthCells.h"
 
 #include <QFileInfo>
 
@@ -14,7 +15,10 @@ void TPpmCsvOutput::TakeComposition(const TGasComposition& composition) {
     if (run.isEmpty())
         return;
     const QString path = PpmCsvFileName(run);
-    QByteArray line = PpmCsvLine(composition).trimmed();
+    const TCycleContext& well = Context();
+    QByteArray line = WithPpmCsvDepthCells(
+        PpmCsvLine(composition).trimmed(),
+        {well.laggedDepth, well.holeDepth, well.bitDepth, well.activity, well.rop});
     // A file begun with another calibration (or by another start of the program) names the
     // calibration of the lines that follow.
     const bool sameFile = path == lastFile_;
@@ -22,7 +26,7 @@ void TPpmCsvOutput::TakeComposition(const TGasComposition& composition) {
         (!sameFile && !composition.Calibration.isEmpty() && QFileInfo(path).size() > 0))
         line.prepend(PpmCsvCalibrationNote(composition.Calibration));
     const TPpmAppendResult result =
-        AppendPpmCsvLine(path, PpmCsvHeader(composition).trimmed(), line);
+        AppendPpmCsvLine(path, WithPpmCsvDepthColumns(PpmCsvHeader(composition).trimmed()), line);
     if (result == TPpmAppendResult::Written || result == TPpmAppendResult::NotSynced) {
         lastFile_ = path;
         lastCalibration_ = composition.Calibration;

@@ -11,7 +11,8 @@ inline const QString kPpmWriteFailedText =
     QStringLiteral("Сбой записи данных в файл концентраций!");
 
 // Appends every composition as one line to the run's .ppm.csv file (beside the run's .gaz, same
-// base name), pushed to the disk before the cycle ends. A line that cannot
+// base name), with the cycle's place in the well in the rig's columns (empty cells without the
+// rig's feed), pushed to the disk before the cycle ends. A line that cannot
 // be stored shows kPpmWriteFailedText through `status` at every cycle; the run goes on, and the
 // next cycle tries again. A change of the calibration within a run's file is named in a note
 // before the first line fitted with the new one.

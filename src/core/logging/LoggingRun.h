@@ -30,10 +30,6 @@ class TCodePackage;
 // owns the program's run and starts it.
 
 inline const QString kKarotCaption = QStringLiteral("Каротаж");
-inline const QString kKarotInitFailedText =
-    QStringLiteral("Ошибка инициализации ДИРОН!\n     Проведите проверку! ");
-inline const QString kKarotLoadFailedText =
-    QStringLiteral("Ошибка загрузки данных в ДИРОН!\n     Проведите проверку! ");
 // Panel 5 of StatusBar2 after a cycle could not store its record.
 inline const QString kKarotWriteFailedText = QStringLiteral("Сбой записи данных в файл каротажа!");
 

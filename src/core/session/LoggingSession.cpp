@@ -8,6 +8,8 @@
 #include "core/analysis/DefaultGasLibrary.h"
 #include "core/analysis/GasAnalysisStage.h"
 #include "core/analysis/PpmCsvOutput.h"
+#include "core/depth/DepthStage.h"
+#include "core/depth/LagSettings.h"
 #include "core/logging/KarotOutputs.h"
 #include "core/shell/Instrument.h"
 #include "core/shell/SetupFormFile.h"
@@ -125,11 +127,11 @@ bool TLoggingSession::Start(int index, std::function<void()> ended) {
         start.Prepare.push_back({[&package, library = analysis_->Library()] {
                                      return MarkAnalysisScanPoints(package, library);
                                  },
-                                 kKarotCaption, kKarotLoadFailedText, QString()});
+                                 kKarotCaption, ScanStartLoadFailureText(), QString()});
     }
     start.BoardCaption = kKarotCaption;
-    start.InitFailureText = kKarotInitFailedText;
-    start.LoadFailureText = kKarotLoadFailedText;
+    start.InitFailureText = ScanStartInitFailureText();
+    start.LoadFailureText = ScanStartLoadFailureText();
     start.BeforeStart = [this] {
         run_.Start();
         ZeroKarotPercents();
@@ -183,6 +185,14 @@ void TLoggingSession::SetAlarmThresholds(const TAlarmThresholds& thresholds) {
     alarms_->SetThresholds(thresholds);
 }
 
+void TLoggingSession::SetRigFeed(TRigFeed* feed) {
+    depth_->SetFeed(feed);
+}
+
+void TLoggingSession::SetLagSettings(const TLagSettings& settings) {
+    depth_->SetLagStrokes(ComputeLagFigures(settings).LagStrokes);
+}
+
 void TLoggingSession::Cycle() {
     if (starting_ || run_.FileName().isEmpty())
         return;
@@ -198,7 +208,16 @@ std::unique_ptr<TLoggingSession> MakeLoggingSession(TInstrument& instrument,
     TLoggingSession& s = *session;
     TKarotRun& run = s.run_;
 
-    // The ranges' composition is the run's own; the gas analysis follows it.
+    // The ranges' composition is the run's own; the cycle's place in the well and the gas
+    // analysis follow it. A Lag.cfg that cannot be read leaves the lag to the rig's own figures;
+    // the page "Отставание" reports the fault when it loads the file.
+    TLagSettings lag;
+    QString lagProblem;
+    auto depth = std::make_unique<TDepthStage>();
+    if (ReadLagSettingsFile(QDir(folder).filePath(LagSettingsFileName()), &lag, &lagProblem))
+        depth->SetLagStrokes(ComputeLagFigures(lag).LagStrokes);
+    s.depth_ = depth.get();
+    run.AddStage(std::move(depth));
     const bool analysed = s.settings_.GasAnalysis;
     if (analysed)
         WriteDefaultGasLibraryIfMissing(folder);

@@ -19,7 +19,10 @@
 #include <vector>
 
 class TGasAlarms;
+class TDepthStage;
 class TGasAnalysisStage;
+class TRigFeed;
+struct TLagSettings;
 class TKarotChartSink;
 class TLoadProgress;
 class TWitsOutput;
@@ -73,9 +76,9 @@ struct TLoggingSessionSettings {
 //   2. take ChartLock and hold it to the end of the start;
 //   3. KarotPrepareSteps(package, index), then the gas analysis's masses (when there is an
 //      analysis): on a failed step its error box ("Калибровка" or "Каротаж") and the end;
-//   4. the board's initialisation; on failure the error box kKarotInitFailedText, caption
+//   4. the board's initialisation; on failure the error box ScanStartInitFailureText(), caption
 //      kKarotCaption;
-//   5. the points into the board; on failure the error box kKarotLoadFailedText, caption
+//   5. the points into the board; on failure the error box ScanStartLoadFailureText(), caption
 //      kKarotCaption;
 //   6. the run's Start (the cycle timer starts) and ZeroKarotPercents;
 //   7. SetDataLoaded and the scan's start (BeginStart, then StartEnded with its outcome);
@@ -101,6 +104,8 @@ public:
     TGasAlarms& Alarms() { return *alarms_; }
     // The gas analysis; null when the gas library could not be loaded (AnalysisProblem says so).
     TGasAnalysisStage* Analysis() const { return analysis_; }
+    // The cycle's place in the well: the rig's depths and the lagged depth (owned by the run).
+    TDepthStage& Depth() { return *depth_; }
     const QString& AnalysisProblem() const { return analysisProblem_; }
     // The working folder the session's files go to.
     const QString& Folder() const { return folder_; }
@@ -134,6 +139,10 @@ public:
     // Starts, restarts or stops the WITS output on these settings.
     bool ApplyWits(const TWitsSettings& settings);
     void SetAlarmThresholds(const TAlarmThresholds& thresholds);
+    // The rig's feed every cycle takes its depths from (null: none, the cycles have no depth).
+    void SetRigFeed(TRigFeed* feed);
+    // The well's geometry and pumps the program's own lag is computed from.
+    void SetLagSettings(const TLagSettings& settings);
     // One cycle now (what each tick of the cycle timer runs); nothing while a start is under
     // way or before the run's data file has been begun.
     void Cycle();
@@ -155,6 +164,7 @@ private:
     TWitsOutput* wits_ = nullptr;
     TGasAlarms* alarms_ = nullptr;
     TGasAnalysisStage* analysis_ = nullptr; // owned by the run
+    TDepthStage* depth_ = nullptr;          // owned by the run
     QString analysisProblem_;
     Views* views_ = nullptr; // owned by the run
     TKarotChartSink* chart_ = nullptr;
@@ -167,8 +177,9 @@ private:
 // Builds the program's logging session on the instrument, in the working folder: the run and
 // its timer, the gas analysis on GasLibrary.ini (the shipped library is written when the folder
 // has none; a library that cannot be used is reported in one box and the session runs without
-// concentrations), the .gaz and .ppm.csv outputs, WITS, the alarms (alarms.log and the
-// thresholds of the settings file), in the order the cycles reach them.
+// concentrations), the cycle's depths (the lag from Lag.cfg), the .gaz and .ppm.csv outputs,
+// WITS, the alarms (alarms.log and the thresholds of the settings file), in the order the cycles
+// reach them.
 std::unique_ptr<TLoggingSession> MakeLoggingSession(TInstrument& instrument,
                                                     TLoggingSessionSettings settings,
                                                     const QString& folder);

@@ -62,10 +62,14 @@ QByteArray WitsNullText(double nullValue) {
 }
 
 QByteArray WitsGasFrame(const TGasComposition& composition, qint64 sequence,
-                        const TWitsFrameOptions& options) {
+                        const TWitsFrameOptions& options, std::optional<double> sampleDepth) {
     FrameWriter frame(options);
     frame.Item(1204, QByteArray::number(sequence));
     frame.DateTime(1205, 1206, composition.Time);
+    if (sampleDepth && std::isfinite(*sampleDepth) && std::fabs(*sampleDepth) < 1e6) {
+        frame.Item(1208, QByteArray::number(*sampleDepth, 'f', 2));
+        frame.DateTime(1210, 1211, composition.Time);
+    }
     for (const TGasValue& gas : composition.Gases) {
         if (gas.WitsItem / 100 != kGasRecord || gas.WitsItem % 100 < 7)
             continue;

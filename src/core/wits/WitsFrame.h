@@ -5,11 +5,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // WITS level 0 frames: "&&" CR LF, one "RRIIvalue" CR LF line per item (two-digit record, two-digit
 // item, the value without separator), "!!" CR LF. Every frame holds the items of one record,
 // optionally headed by the vendor identification item 1984.
 //
-//   gas frame (record 12)      1204 sequence, 1205 date YYMMDD, 1206 time HHMMSS, then the gases
+//   gas frame (record 12)      1204 sequence, 1205 date YYMMDD, 1206 time HHMMSS; when the
+//                              sample's depth is known 1208 its lagged depth in metres (two
+//                              decimals) and 1210/1211 the sample's date and time; then the gases
 //                              that have a record-12 item (1212 C1 ... 1218 nC5, 1222 CO2) in
 //                              integer ppm
 //   total gas frame (record 1) 0105 date, 0106 time, 0140 total gas in % (four decimals)
@@ -34,7 +38,9 @@ QString WitsVendorText(const QString& text);
 // The null value as it goes out: "-9999", "-999.25".
 QByteArray WitsNullText(double nullValue);
 
+// sampleDepth: the lagged depth of the sample, metres (none: the depth items are left out).
 QByteArray WitsGasFrame(const TGasComposition& composition, qint64 sequence,
-                        const TWitsFrameOptions& options);
+                        const TWitsFrameOptions& options,
+                        std::optional<double> sampleDepth = std::nullopt);
 QByteArray WitsTotalGasFrame(const TGasComposition& composition, const TWitsFrameOptions& options);
 QByteArray WitsHeartbeatFrame(const TWitsFrameOptions& options);

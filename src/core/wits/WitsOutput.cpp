@@ -241,7 +241,7 @@ qint64 TWitsOutput::PendingBytes() const {
 void TWitsOutput::Send(const TGasComposition& composition) {
     if (!Active())
         return;
-    Broadcast(WitsGasFrame(composition, ++sequence_, settings_.Frame));
+    Broadcast(WitsGasFrame(composition, ++sequence_, settings_.Frame, Context().laggedDepth));
     Broadcast(WitsTotalGasFrame(composition, settings_.Frame));
     FramesOut();
 }

@@ -9,6 +9,7 @@
 #include "core/session/LoggingSession.h"
 #include "core/shell/Instrument.h"
 #include "core/shell/StartupOptions.h"
+#include "core/wits/RigInput.h"
 #include "core/wits/WitsOutput.h"
 #include "ui/alarms/AlarmIndicator.h"
 #include "ui/alarms/AlarmListWindow.h"
@@ -352,7 +353,17 @@ void TChildWindowWiring::Started() {
     if (w_->setup)
         w_->setup->ApplyAllSettings();
     w_->StartWitsOutput();
-    StartRigInput(w_->main, w_->setup ? w_->setup->RigPage : nullptr);
+    TRigInput* rig = StartRigInput(w_->main, w_->setup ? w_->setup->RigPage : nullptr);
+    // Every logging cycle takes its depths from the rig's feed, lagged as the page
+    // "Отставание" says.
+    if (w_->session) {
+        w_->session->SetRigFeed(rig ? &rig->Feed() : nullptr);
+        if (w_->setup)
+            QObject::connect(w_->setup, &TSetupMidiChildForm::LagSettingsApplied, w_->session.get(),
+                             [session = w_->session.get()](const TLagSettings& lag) {
+                                 session->SetLagSettings(lag);
+                             });
+    }
 }
 
 void TChildWindowWiring::ShuttingDown() {

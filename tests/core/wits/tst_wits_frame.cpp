@@ -46,6 +46,20 @@ private slots:
                             "1222346\r\n!!\r\n"));
     }
 
+    // With the sample's lagged depth the frame says where the sample came from, before the gases.
+    void gasFrameWithSampleDepth() {
+        TWitsFrameOptions plain;
+        plain.VendorItem = false;
+        const QByteArray frame = WitsGasFrame(Sample(), 3, plain, 1501.256);
+        QVERIFY(frame.startsWith("&&\r\n12043\r\n1205261206\r\n1206070509\r\n"
+                                 "12081501.26\r\n1210261206\r\n1211070509\r\n121210235\r\n"));
+        const double unusable[] = {std::numeric_limits<double>::quiet_NaN(),
+                                   std::numeric_limits<double>::infinity()};
+        for (double depth : unusable)
+            QVERIFY(!WitsGasFrame(Sample(), 3, plain, depth).contains("\r\n1208"));
+        QVERIFY(!WitsGasFrame(Sample(), 3, plain).contains("\r\n1208"));
+    }
+
     void totalGasAndHeartbeat() {
         TWitsFrameOptions plain;
         plain.VendorItem = false;
