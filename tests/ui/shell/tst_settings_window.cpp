@@ -71,10 +71,10 @@ private slots:
         Fixture f(false);
         QCOMPARE(f.setup.windowTitle(), QStringLiteral("Настройка"));
         QCOMPARE(f.setup.SettingsPage(), -1);
-        const QStringList captions = {
-            "Блок питания ",  "Калибровка",    "Каротаж", "График каротажа", "Настройка",
-            "График спектра", "Нулевая линия", "WITS",    "Тревоги",         "Буровая",
-            "Отставание"};
+        const QStringList captions = {"Блок питания ",   "Калибровка", "Каротаж",
+                                      "График каротажа", "Настройка",  "График спектра",
+                                      "Нулевая линия",   "WITS",       "Тревоги",
+                                      "Буровая",         "Отставание"};
         QCOMPARE(f.setup.PageControl1->Count(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(f.setup.PageControl1->Tab(i)->text(), captions[i]);
