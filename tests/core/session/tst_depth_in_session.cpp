@@ -4,8 +4,8 @@
 // (its own lag: the rig's lag items are not read here) and writes it with every composition; the
 // depth LAS made from the run's .ppm.csv puts the show at the depth it was drilled, not where the
 // bit was when the gas reached the surface. WITS carries the sample's depth.
-#include "CalibrRanges.h"
 #include "LasReader.h"
+#include "MethaneSessionTables.h"
 #include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "WitsReceiver.h"
@@ -92,21 +92,11 @@ private slots:
         QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
         ScopedMessageRecorder boxes;
 
-        for (const std::array<float, 2>& range :
-             {std::array<float, 2>{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}})
-            QVERIFY(AppendBoardCalibr({range}, 2048));
-        QVERIFY(InsertKarotRecord(0, 15.5f, 16.5f, 4096, QStringLiteral("Метан"), 1, 0xFF, 0, 0, 1,
-                                  1, 0));
+        QVERIFY(WriteMethaneSessionTables());
 
         TInstrument instrument;
         instrument.Link.SetPortName(board.PortName());
-        TLoggingSessionSettings settings;
-        settings.CyclePeriodMs = 500;
-        TWitsSettings wits;
-        wits.TcpEnabled = true;
-        wits.Address = QStringLiteral("127.0.0.1");
-        wits.Port = 0;
-        settings.Wits = wits;
+        TLoggingSessionSettings settings = LoopbackWitsSessionSettings(500);
         const std::unique_ptr<TLoggingSession> session =
             MakeLoggingSession(instrument, settings, dir.path());
         QVERIFY(session->Analysis());

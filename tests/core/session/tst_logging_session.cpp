@@ -2,7 +2,7 @@
 // the session built in a fresh working folder, a run of all ranges started and cycled. What the
 // operator's tools would see comes out: the .gaz records, the .ppm.csv lines, a WITS receiver's
 // frames in step with them, and the methane alarm in alarms.log and in the session's alarms.
-#include "CalibrRanges.h"
+#include "MethaneSessionTables.h"
 #include "ScopedWorkDir.h"
 #include "SimulatorRunner.h"
 #include "WitsReceiver.h"
@@ -81,22 +81,12 @@ private slots:
         QVERIFY2(board.Started(), qPrintable(board.ErrorText()));
         ScopedMessageRecorder boxes;
 
-        // The masses of the gas library calibrated, one logging range over methane.
-        for (const std::array<float, 2>& range :
-             {std::array<float, 2>{11.5f, 19.5f}, {25.5f, 34.5f}, {37.5f, 46.5f}, {55.5f, 58.5f}})
-            QVERIFY(AppendBoardCalibr({range}, 2048));
-        QVERIFY(InsertKarotRecord(0, 15.5f, 16.5f, 4096, QStringLiteral("Метан"), 1, 0xFF, 0, 0, 1,
-                                  1, 0));
+        QVERIFY(WriteMethaneSessionTables());
 
         TInstrument instrument;
         instrument.Link.SetPortName(board.PortName());
-        TLoggingSessionSettings settings;
-        settings.CyclePeriodMs = 24 * 3600 * 1000; // the cycles are run below, one per pass
-        TWitsSettings wits;
-        wits.TcpEnabled = true;
-        wits.Address = QStringLiteral("127.0.0.1");
-        wits.Port = 0;
-        settings.Wits = wits;
+        TLoggingSessionSettings settings =
+            LoopbackWitsSessionSettings(24 * 3600 * 1000); // the cycles are run below, one per pass
         TAlarmThresholds thresholds = TAlarmThresholds::Defaults();
         thresholds.Gases[QStringLiteral("C1")].HighPpm = kMethaneHighPpm;
         settings.AlarmThresholds = thresholds;
